@@ -1,0 +1,13 @@
+# Flags shared by every target of the tree.
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -ffunction-sections -fdata-sections)
+
+if(WIN32)
+  # A host built by another compiler may call with the stack aligned to 4 bytes only: no code of ours
+  # may assume more.
+  add_compile_options(-mincoming-stack-boundary=2)
+  # Programs and DLLs import nothing beyond Windows' own DLLs.
+  add_link_options(-static)
+elseif(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,29 @@
+# Code that is built into a plug-in: no exceptions can reach the host, and nothing is visible outside
+# the library unless it is marked for export.
+function(qzr_plugin_code target)
+  target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# qzr_add_plugin(<name> SOURCES <files...> [LIBRARIES <libs...>])
+# One deliverable: a shared library named <name>.dll or <name>.so in QZR_PLUGIN_DIR whose only export
+# is REALPluginMain.
+function(qzr_add_plugin name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE host_binding ${ARG_LIBRARIES})
+  qzr_plugin_code(${name})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY "${QZR_PLUGIN_DIR}"
+    RUNTIME_OUTPUT_DIRECTORY "${QZR_PLUGIN_DIR}")
+  if(WIN32)
+    set_target_properties(${name} PROPERTIES SUFFIX ".dll")
+    target_link_options(${name} PRIVATE -Wl,--gc-sections)
+  else()
+    set_target_properties(${name} PROPERTIES SUFFIX ".so")
+    target_link_options(${name} PRIVATE
+      "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/plugin-exports.map" -Wl,--gc-sections)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY QZR_PLUGINS ${name})
+endfunction()

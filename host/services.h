@@ -1,0 +1,44 @@
+// One wrapper per host service, each bearing the service's name. A wrapper resolves its service on first
+// use and caches the address for the rest of the process; while the host lacks the service, every call
+// asks again and yields the zero of its result type.
+#pragma once
+
+#include "host/abi.h"
+
+namespace host {
+
+using abi::ClassDefinition;
+using abi::HostString;
+using abi::MethodDefinition;
+using abi::PictureDescription;
+
+// Stores the resolver that REALPluginMain received; every wrapper resolves through it.
+void SetResolver(abi::HostResolver resolver);
+// Asks the stored resolver for `name` (null when no resolver is stored).
+void* ResolveService(const char* name);
+
+// Resolves "PluginRegisterClassExtension" into its cache without calling it: the service, or null.
+// RegisterClassExtension resolves first and calls last, with the legacy conversion in between.
+abi::service::PluginRegisterClassExtension* ResolvePluginRegisterClassExtension();
+
+void PluginRegisterMethod(MethodDefinition* definition);
+void PluginRegisterClassExtension(ClassDefinition* definition);
+double REALGetRBVersion();
+void REALLockObject(void* object);
+void REALUnlockObject(void* object);
+void* newPicture(std::int32_t width, std::int32_t height, std::int32_t depth);
+bool REALLockPictureDescription(void* picture, PictureDescription* description, std::uint32_t kind);
+void unlockPictureDescription(void* picture);
+void* pluginPictureGraphicsGetter(void* picture);
+void* REALLoadObjectMethod(void* object, const char* declaration);
+bool REALGetPropValueInt(void* object, const char* property, std::int32_t* value);
+void* memoryBlockGetPtr(void* block);
+std::int32_t RuntimeUBound(void* array);
+std::int32_t RuntimeDirectReadIntArray(void* array, std::int32_t index);
+HostString* REALBuildString(const void* bytes, std::int32_t length);
+void REALUnlockString(HostString* string);
+std::uint32_t REALGetStringEncoding(HostString* string);
+HostString* REALConvertString(HostString* string, std::uint32_t encoding);
+void REALSetStringEncoding(HostString* string, std::uint32_t encoding);
+
+}  // namespace host

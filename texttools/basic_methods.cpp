@@ -1,0 +1,79 @@
+// Comparison, ASCII tests, clearing, concatenation and the whole-string conversions.
+#include <cstring>
+#include <span>
+
+#include "host/services.h"
+#include "host/working_memory.h"
+#include "texttools/basic_ops.h"
+#include "texttools/host_text.h"
+#include "texttools/methods.h"
+
+namespace texttools::methods {
+namespace {
+
+// The working block of a concatenation has this many zero bytes beyond the text.
+constexpr std::size_t kConcatSpareBytes = 10;
+
+HostString* ConcatenateTexts(std::span<const ByteText> parts) {
+    std::uint64_t total = 0;
+    for (const ByteText& part : parts) total += part.size;
+    // A host string holds at most INT32_MAX bytes; checking here also keeps total + spare from overflowing.
+    if (total == 0 || total > INT32_MAX) return nullptr;
+    host::WorkingBlock block(static_cast<std::size_t>(total) + kConcatSpareBytes);
+    if (!block) return nullptr;
+    unsigned char* out = block.data();
+    for (const ByteText& part : parts) {
+        if (part.size != 0) std::memcpy(out, part.data, part.size);
+        out += part.size;
+    }
+    return BuildResultString(block.data(), static_cast<std::size_t>(total), abi::TextEncodingNone);
+}
+
+template <typename... Strings>
+HostString* Concatenate(Strings*... strings) {
+    const ByteText parts[] = {ReadText(strings)...};
+    return ConcatenateTexts(parts);
+}
+
+}  // namespace
+
+std::int32_t StrCompBytes(HostString* a, HostString* b) { return CompareBytes(ReadText(a), ReadText(b)); }
+
+std::int32_t StrCompCharacters(HostString* a, HostString* b) {
+    if (host::REALGetStringEncoding(a) == host::REALGetStringEncoding(b)) {
+        return CompareBytes(ReadText(a), ReadText(b));
+    }
+    // UTF-8 byte order is code-point order. A conversion the host cannot make reads as the empty text.
+    const ConvertedString utf8A(a, abi::TextEncodingUTF8);
+    const ConvertedString utf8B(b, abi::TextEncodingUTF8);
+    return CompareBytes(utf8A.text(), utf8B.text());
+}
+
+void ClearStringContent(HostString* s) {
+    const ByteText text = ReadText(s);
+    // The one write into an argument: its text bytes, never its terminator or the host's other storage.
+    if (text.size != 0) std::memset(const_cast<unsigned char*>(text.data), 0, text.size);
+}
+
+HostString* UnicodeString(HostString* s) { return host::REALConvertString(s, abi::TextEncodingUTF16); }
+
+HostString* NativeString(HostString* s) { return host::REALConvertString(s, abi::TextEncodingUTF8); }
+
+std::int32_t IsASCIIString(HostString* s) { return IsAsciiText(ReadText(s), 0); }
+
+std::int32_t IsASCIIStringWithMode(HostString* s, std::int32_t mode) { return IsAsciiText(ReadText(s), mode); }
+
+HostString* ConcatBinaryStrings6(HostString* a, HostString* b, HostString* c, HostString* d, HostString* e,
+                                 HostString* f) {
+    return Concatenate(a, b, c, d, e, f);
+}
+HostString* ConcatBinaryStrings5(HostString* a, HostString* b, HostString* c, HostString* d, HostString* e) {
+    return Concatenate(a, b, c, d, e);
+}
+HostString* ConcatBinaryStrings4(HostString* a, HostString* b, HostString* c, HostString* d) {
+    return Concatenate(a, b, c, d);
+}
+HostString* ConcatBinaryStrings3(HostString* a, HostString* b, HostString* c) { return Concatenate(a, b, c); }
+HostString* ConcatBinaryStrings2(HostString* a, HostString* b) { return Concatenate(a, b); }
+
+}  // namespace texttools::methods
