@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace abi {
+namespace hostabi {
 
 using Word = std::uintptr_t;
 
@@ -126,4 +126,4 @@ static_assert(offsetof(ClassDefinition, methodTable) == 9 * sizeof(Word));
 static_assert(offsetof(ClassDefinition, methodCount) == 10 * sizeof(Word));
 static_assert(sizeof(PictureDescription) == 9 * sizeof(Word));
 
-}  // namespace abi
+}  // namespace hostabi

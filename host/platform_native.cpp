@@ -61,7 +61,7 @@ void ReleaseMovable(MovableBlock block) {
 
 bool ReadBitmap(void* bitmapHandle, BitmapInfo* info) {
     if (bitmapHandle == nullptr) return false;
-    const auto* bitmap = static_cast<const abi::NativeBitmap*>(bitmapHandle);
+    const auto* bitmap = static_cast<const hostabi::NativeBitmap*>(bitmapHandle);
     *info = {bitmap->bmWidth, bitmap->bmHeight, bitmap->bmWidthBytes, bitmap->bmBitsPixel, bitmap->bmBits};
     return true;
 }

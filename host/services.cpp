@@ -8,7 +8,7 @@ namespace {
 
 // Written by REALPluginMain and read by every resolution. Relaxed atomics: the plain process-wide
 // variable of the design, without a data race in C++.
-constinit std::atomic<abi::HostResolver> gResolver{nullptr};
+constinit std::atomic<hostabi::HostResolver> gResolver{nullptr};
 
 // The cached address of one host service, null until the resolver first answers for it. A null answer is
 // not remembered, so a service that the host lacks is asked for again at the next call; once found, an
@@ -41,7 +41,7 @@ auto Call(HostCallback<Signature>& callback, Args... args) {
 }
 
 // One cache per service; the macro keeps each name identical to the service it resolves.
-#define HOST_CALLBACK(name) constinit HostCallback<abi::service::name> g##name{#name};
+#define HOST_CALLBACK(name) constinit HostCallback<hostabi::service::name> g##name{#name};
 HOST_CALLBACK(PluginRegisterMethod)
 HOST_CALLBACK(PluginRegisterClassExtension)
 HOST_CALLBACK(REALGetRBVersion)
@@ -65,14 +65,14 @@ HOST_CALLBACK(REALSetStringEncoding)
 
 }  // namespace
 
-void SetResolver(abi::HostResolver resolver) { gResolver.store(resolver, std::memory_order_relaxed); }
+void SetResolver(hostabi::HostResolver resolver) { gResolver.store(resolver, std::memory_order_relaxed); }
 
 void* ResolveService(const char* name) {
-    abi::HostResolver resolver = gResolver.load(std::memory_order_relaxed);
+    hostabi::HostResolver resolver = gResolver.load(std::memory_order_relaxed);
     return resolver != nullptr ? resolver(name) : nullptr;
 }
 
-abi::service::PluginRegisterClassExtension* ResolvePluginRegisterClassExtension() {
+hostabi::service::PluginRegisterClassExtension* ResolvePluginRegisterClassExtension() {
     return gPluginRegisterClassExtension.Resolve();
 }
 

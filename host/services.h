@@ -7,19 +7,19 @@
 
 namespace host {
 
-using abi::ClassDefinition;
-using abi::HostString;
-using abi::MethodDefinition;
-using abi::PictureDescription;
+using hostabi::ClassDefinition;
+using hostabi::HostString;
+using hostabi::MethodDefinition;
+using hostabi::PictureDescription;
 
 // Stores the resolver that REALPluginMain received; every wrapper resolves through it.
-void SetResolver(abi::HostResolver resolver);
+void SetResolver(hostabi::HostResolver resolver);
 // Asks the stored resolver for `name` (null when no resolver is stored).
 void* ResolveService(const char* name);
 
 // Resolves "PluginRegisterClassExtension" into its cache without calling it: the service, or null.
 // RegisterClassExtension resolves first and calls last, with the legacy conversion in between.
-abi::service::PluginRegisterClassExtension* ResolvePluginRegisterClassExtension();
+hostabi::service::PluginRegisterClassExtension* ResolvePluginRegisterClassExtension();
 
 void PluginRegisterMethod(MethodDefinition* definition);
 void PluginRegisterClassExtension(ClassDefinition* definition);

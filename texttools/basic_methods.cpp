@@ -26,7 +26,7 @@ HostString* ConcatenateTexts(std::span<const ByteText> parts) {
         if (part.size != 0) std::memcpy(out, part.data, part.size);
         out += part.size;
     }
-    return BuildResultString(block.data(), static_cast<std::size_t>(total), abi::TextEncodingNone);
+    return BuildResultString(block.data(), static_cast<std::size_t>(total), hostabi::TextEncodingNone);
 }
 
 template <typename... Strings>
@@ -44,8 +44,8 @@ std::int32_t StrCompCharacters(HostString* a, HostString* b) {
         return CompareBytes(ReadText(a), ReadText(b));
     }
     // UTF-8 byte order is code-point order. A conversion the host cannot make reads as the empty text.
-    const ConvertedString utf8A(a, abi::TextEncodingUTF8);
-    const ConvertedString utf8B(b, abi::TextEncodingUTF8);
+    const ConvertedString utf8A(a, hostabi::TextEncodingUTF8);
+    const ConvertedString utf8B(b, hostabi::TextEncodingUTF8);
     return CompareBytes(utf8A.text(), utf8B.text());
 }
 
@@ -55,9 +55,9 @@ void ClearStringContent(HostString* s) {
     if (text.size != 0) std::memset(const_cast<unsigned char*>(text.data), 0, text.size);
 }
 
-HostString* UnicodeString(HostString* s) { return host::REALConvertString(s, abi::TextEncodingUTF16); }
+HostString* UnicodeString(HostString* s) { return host::REALConvertString(s, hostabi::TextEncodingUTF16); }
 
-HostString* NativeString(HostString* s) { return host::REALConvertString(s, abi::TextEncodingUTF8); }
+HostString* NativeString(HostString* s) { return host::REALConvertString(s, hostabi::TextEncodingUTF8); }
 
 std::int32_t IsASCIIString(HostString* s) { return IsAsciiText(ReadText(s), 0); }
 

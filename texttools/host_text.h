@@ -11,17 +11,17 @@
 namespace texttools {
 
 // The text of a string argument, read from the host's record; nil reads as the empty text.
-ByteText ReadText(const abi::HostString* string);
+ByteText ReadText(const hostabi::HostString* string);
 
 // A new host string holding `count` bytes, tagged `encoding`, whose one reference passes to the caller;
 // nil for no bytes or when the host cannot build it. A UTF-16 result reaches the host converted to
 // UTF-8; an odd `count` is then raised to whole units, so `bytes` must have one spare byte after it.
-abi::HostString* BuildResultString(const void* bytes, std::size_t count, std::uint32_t encoding);
+hostabi::HostString* BuildResultString(const void* bytes, std::size_t count, std::uint32_t encoding);
 
 // A conversion made by the host, released when it goes out of scope.
 class ConvertedString {
   public:
-    ConvertedString(abi::HostString* string, std::uint32_t encoding);
+    ConvertedString(hostabi::HostString* string, std::uint32_t encoding);
     ~ConvertedString();
     ConvertedString(const ConvertedString&) = delete;
     ConvertedString& operator=(const ConvertedString&) = delete;
@@ -29,7 +29,7 @@ class ConvertedString {
     ByteText text() const { return ReadText(converted_); }
 
   private:
-    abi::HostString* converted_;
+    hostabi::HostString* converted_;
 };
 
 }  // namespace texttools

@@ -7,7 +7,7 @@
 namespace texttools {
 namespace {
 
-using abi::MethodDefinition;
+using hostabi::MethodDefinition;
 namespace m = methods;
 
 // Every record of this library carries flags 4.
@@ -87,5 +87,5 @@ MethodDefinition gTextMethods[] = {
 }  // namespace texttools
 
 void host::PluginEntry() {
-    for (abi::MethodDefinition& definition : texttools::gTextMethods) host::PluginRegisterMethod(&definition);
+    for (hostabi::MethodDefinition& definition : texttools::gTextMethods) host::PluginRegisterMethod(&definition);
 }

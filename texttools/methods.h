@@ -9,7 +9,7 @@
 
 namespace texttools::methods {
 
-using abi::HostString;
+using hostabi::HostString;
 
 std::int32_t StrCompBytes(HostString* a, HostString* b);
 std::int32_t StrCompCharacters(HostString* a, HostString* b);

@@ -1,0 +1,109 @@
+// The platform layer's contract, the same on both builds: zero-filled fixed blocks, movable blocks that
+// resize keeping their bytes and report their size, and bitmap geometry read from a picture's handle.
+#include "host/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include "host/abi.h"
+#endif
+
+namespace {
+
+bool AllZero(const void* bytes, std::size_t count) {
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    return std::all_of(p, p + count, [](unsigned char b) { return b == 0; });
+}
+
+TEST(PlatformHeap, FixedBlocksAreZeroFilled) {
+    for (std::size_t size : {std::size_t{1}, std::size_t{10}, std::size_t{4096}, std::size_t{1} << 20}) {
+        void* block = platform::AllocateZeroed(size);
+        ASSERT_NE(block, nullptr) << size;
+        EXPECT_TRUE(AllZero(block, size)) << size;
+        std::memset(block, 0xAB, size);  // the whole block is writable
+        platform::ReleaseBlock(block);
+    }
+    platform::ReleaseBlock(nullptr);
+}
+
+TEST(PlatformHeap, MovableBlocksGrowZeroFilledAndKeepTheirBytes) {
+    platform::MovableBlock block = platform::AllocateMovable(16);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(platform::MovableSize(block), 16u);
+    auto* bytes = static_cast<unsigned char*>(platform::LockMovable(block));
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_TRUE(AllZero(bytes, 16));
+    for (int i = 0; i < 16; ++i) bytes[i] = static_cast<unsigned char>(i + 1);
+    platform::UnlockMovable(block);
+
+    for (std::size_t size : {std::size_t{100}, std::size_t{70000}, std::size_t{3} << 20}) {
+        platform::MovableBlock grown = platform::ResizeMovable(block, size);
+        ASSERT_NE(grown, nullptr) << size;
+        block = grown;
+        EXPECT_EQ(platform::MovableSize(block), size);
+        bytes = static_cast<unsigned char*>(platform::LockMovable(block));
+        ASSERT_NE(bytes, nullptr);
+        for (int i = 0; i < 16; ++i) ASSERT_EQ(bytes[i], i + 1) << size;
+        EXPECT_TRUE(AllZero(bytes + 16, size - 16)) << size;
+        platform::UnlockMovable(block);
+    }
+
+    platform::MovableBlock shrunk = platform::ResizeMovable(block, 8);
+    ASSERT_NE(shrunk, nullptr);
+    block = shrunk;
+    EXPECT_EQ(platform::MovableSize(block), 8u);
+    bytes = static_cast<unsigned char*>(platform::LockMovable(block));
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(bytes[i], i + 1);
+    platform::UnlockMovable(block);
+    platform::ReleaseMovable(block);
+
+    EXPECT_EQ(platform::MovableSize(nullptr), 0u);
+    EXPECT_EQ(platform::LockMovable(nullptr), nullptr);
+    EXPECT_EQ(platform::ResizeMovable(nullptr, 10), nullptr);
+    platform::ReleaseMovable(nullptr);
+}
+
+TEST(PlatformBitmap, NullHandleFails) {
+    platform::BitmapInfo info{};
+    EXPECT_FALSE(platform::ReadBitmap(nullptr, &info));
+}
+
+// A 3 × 2 bitmap of 24-bit pixels: rows are padded to 4 bytes, so 12 bytes apart.
+TEST(PlatformBitmap, ReadsGeometryAndPixelAddress) {
+#if defined(_WIN32)
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = 3;
+    format.bmiHeader.biHeight = -2;  // top-down: row 0 first
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 24;
+    format.bmiHeader.biCompression = BI_RGB;
+    void* pixels = nullptr;
+    HBITMAP handle = CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    ASSERT_NE(handle, nullptr);
+    void* bitmapHandle = handle;
+#else
+    std::vector<unsigned char> storage(24);
+    void* pixels = storage.data();
+    hostabi::NativeBitmap record{0, 3, 2, 12, 1, 24, pixels};
+    void* bitmapHandle = &record;
+#endif
+    platform::BitmapInfo info{};
+    ASSERT_TRUE(platform::ReadBitmap(bitmapHandle, &info));
+    EXPECT_EQ(info.width, 3);
+    EXPECT_EQ(info.height, 2);
+    EXPECT_EQ(info.rowBytes, 12);
+    EXPECT_EQ(info.bitsPerPixel, 24);
+    EXPECT_EQ(info.bits, pixels);
+#if defined(_WIN32)
+    DeleteObject(handle);
+#endif
+}
+
+}  // namespace
