@@ -5,6 +5,12 @@ function(qzr_plugin_code target)
   set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
+# Every library added with qzr_add_plugin, for targets that need them all built first (test programs,
+# benchmarks, the demo).
+if(NOT TARGET qzr_plugins)
+  add_custom_target(qzr_plugins)
+endif()
+
 # qzr_add_plugin(<name> SOURCES <files...> [LIBRARIES <libs...>])
 # One deliverable: a shared library named <name>.dll or <name>.so in QZR_PLUGIN_DIR whose only export
 # is REALPluginMain.
@@ -25,5 +31,6 @@ function(qzr_add_plugin name)
     target_link_options(${name} PRIVATE
       "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/plugin-exports.map" -Wl,--gc-sections)
   endif()
+  add_dependencies(qzr_plugins ${name})
   set_property(GLOBAL APPEND PROPERTY QZR_PLUGINS ${name})
 endfunction()

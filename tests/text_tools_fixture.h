@@ -2,30 +2,15 @@
 // leaked references and damaged host memory, and every string the test made released at the end.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "host/abi.h"
-#include "testhost/sim_host.h"
+#include "tests/support/plugin_fixture.h"
 
-class TextToolsTest : public ::testing::Test {
+class TextToolsTest : public qzrtest::PluginFixture {
   protected:
-    void SetUp() override {
-        const testhost::LoadResult loaded = host.LoadPlugin("TextToolsPlugin");
-        ASSERT_TRUE(loaded.clean) << loaded.report;
-    }
-
-    void TearDown() override {
-        host.ReleaseTestReferences();
-        EXPECT_EQ(host.LiveObjectCount(), 0u) << host.DescribeLiveObjects();
-    }
-
-    hostabi::HostString* Text(std::string_view bytes, std::uint32_t encoding = hostabi::TextEncodingUTF8) {
-        return host.NewString(bytes, encoding);
-    }
+    TextToolsTest() : PluginFixture("TextToolsPlugin") {}
 
     // A call that must be clean: every reference the plug-in took released, nothing else left alive.
     testhost::CallResult Call(std::string_view declaration, std::vector<testhost::Arg> args,
@@ -34,8 +19,6 @@ class TextToolsTest : public ::testing::Test {
         EXPECT_TRUE(result.clean) << declaration << "\n" << result.report;
         return result;
     }
-
-    testhost::SimHost host;
 };
 
 using namespace std::string_view_literals;

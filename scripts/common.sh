@@ -1,0 +1,42 @@
+# shellcheck shell=bash
+# Shared by the scripts in this folder (sourced, not run): the repository's layout, messages, and the
+# configuration of each build tree.
+
+QZR_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+QZR_BUILD="$QZR_ROOT/build"
+QZR_JOBS="${QZR_JOBS:-$(nproc)}"
+
+qzr_say() { printf '==> %s\n' "$*"; }
+qzr_die() { printf 'error: %s\n' "$*" >&2; exit 1; }
+
+# qzr_configure <tree>: configures build/<tree> (again, if it exists: cheap when nothing changed).
+#   native   Linux x86_64, Debug: sanitizers on, tests and benchmarks built
+#   windows  32-bit Windows DLLs with the mingw cross compiler, Release, tests run under Wine
+#   bench    Linux x86_64, Release, benchmarks only
+qzr_configure() {
+    local tree="$1" options=()
+    case "$tree" in
+        native) options=(-DCMAKE_BUILD_TYPE=Debug -DQZR_BUILD_TESTS=ON -DQZR_BUILD_BENCH=ON) ;;
+        windows) options=(-DCMAKE_TOOLCHAIN_FILE="$QZR_ROOT/cmake/mingw-i686.cmake"
+                          -DCMAKE_BUILD_TYPE=Release -DQZR_BUILD_TESTS=ON -DQZR_BUILD_BENCH=OFF) ;;
+        bench) options=(-DCMAKE_BUILD_TYPE=Release -DQZR_BUILD_TESTS=OFF -DQZR_BUILD_BENCH=ON) ;;
+        *) qzr_die "unknown build tree '$tree' (native, windows or bench)" ;;
+    esac
+    qzr_say "configuring build/$tree"
+    cmake -G Ninja -S "$QZR_ROOT" -B "$QZR_BUILD/$tree" "${options[@]}" >"$QZR_BUILD/$tree.configure.log" 2>&1 || {
+        cat "$QZR_BUILD/$tree.configure.log" >&2
+        qzr_die "configuring build/$tree failed"
+    }
+}
+
+# qzr_build <tree> [targets...]: configures and builds build/<tree> (all of it without targets).
+qzr_build() {
+    local tree="$1"
+    shift
+    mkdir -p "$QZR_BUILD"
+    qzr_configure "$tree"
+    local target_options=()
+    if (($# > 0)); then target_options=(--target "$@"); fi
+    qzr_say "building build/$tree with $QZR_JOBS jobs"
+    cmake --build "$QZR_BUILD/$tree" -j "$QZR_JOBS" "${target_options[@]}"
+}

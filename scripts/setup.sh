@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that a build needs, skipping those already there:
+#   scripts/setup.sh native    compilers, CMake, Ninja, GoogleTest and Google Benchmark
+#   scripts/setup.sh windows   the mingw-w64 cross compiler and Wine (adds the i386 architecture)
+# With no argument, both. Runs apt-get as root (through sudo when not root); apt's output goes to
+# build/apt.log.
+set -euo pipefail
+# shellcheck source=scripts/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+native_packages=(cmake ninja-build g++ googletest libbenchmark-dev)
+# wine32 is the loader of 32-bit programs, an i386 package; naming it with wine keeps apt from
+# choosing wine64, which our 32-bit DLLs cannot use.
+windows_packages=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386)
+
+groups=("$@")
+if ((${#groups[@]} == 0)); then groups=(native windows); fi
+wanted=()
+needs_i386=false
+for group in "${groups[@]}"; do
+    case "$group" in
+        native) wanted+=("${native_packages[@]}") ;;
+        windows) wanted+=("${windows_packages[@]}") needs_i386=true ;;
+        *) qzr_die "unknown package group '$group' (native or windows)" ;;
+    esac
+done
+
+is_installed() {
+    [[ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" == installed ]]
+}
+
+command -v dpkg-query >/dev/null || qzr_die "this is not a Debian system: install by hand ${wanted[*]}"
+missing=()
+for package in "${wanted[@]}"; do
+    is_installed "$package" || missing+=("$package")
+done
+if ((${#missing[@]} == 0)); then
+    qzr_say "packages: all there (${groups[*]})"
+    exit 0
+fi
+
+as_root=()
+if ((EUID != 0)); then
+    command -v sudo >/dev/null || qzr_die "missing packages ${missing[*]}: run this script as root"
+    as_root=(sudo -n)
+fi
+mkdir -p "$QZR_BUILD"
+log="$QZR_BUILD/apt.log"
+run_logged() {
+    "$@" >>"$log" 2>&1 </dev/null || {
+        tail -n 40 "$log" >&2
+        qzr_die "'$*' failed; the whole output is in $log"
+    }
+}
+
+export DEBIAN_FRONTEND=noninteractive
+if $needs_i386 && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    qzr_say "adding the i386 architecture (Wine runs 32-bit programs with i386 libraries)"
+    run_logged "${as_root[@]}" dpkg --add-architecture i386
+fi
+qzr_say "installing ${missing[*]} (log: build/apt.log)"
+run_logged "${as_root[@]}" apt-get update -q
+run_logged "${as_root[@]}" apt-get install -y -q -o DPkg::Lock::Timeout=600 "${missing[@]}"
+for package in "${missing[@]}"; do
+    is_installed "$package" || qzr_die "$package is still not installed; see $log"
+done
+qzr_say "packages installed"

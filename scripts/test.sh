@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing (scripts/setup.sh), builds the native tree (Debug, with
+# AddressSanitizer and UndefinedBehaviorSanitizer; benchmarks built, not run) and the Windows tree (the
+# 32-bit DLLs, cross compiled), and runs every test of both, the Windows ones under Wine. Both trees are
+# tried even when the first fails; the exit status is non-zero when anything failed.
+#   scripts/test.sh [native|windows]...     (default: both)
+set -euo pipefail
+# shellcheck source=scripts/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+trees=("$@")
+if ((${#trees[@]} == 0)); then trees=(native windows); fi
+for tree in "${trees[@]}"; do
+    [[ "$tree" == native || "$tree" == windows ]] || qzr_die "unknown build tree '$tree' (native or windows)"
+done
+
+"$QZR_ROOT/scripts/setup.sh" "${trees[@]}"
+
+total_passed=0
+total_failed=0
+report=()
+for tree in "${trees[@]}"; do
+    started=$SECONDS
+    if ! (qzr_build "$tree"); then
+        report+=("$tree: the build failed")
+        total_failed=$((total_failed + 1))
+        continue
+    fi
+    qzr_say "testing build/$tree"
+    log="$QZR_BUILD/$tree.ctest.log"
+    status=0
+    ctest --test-dir "$QZR_BUILD/$tree" -j "$QZR_JOBS" --output-on-failure --no-tests=error 2>&1 | tee "$log" ||
+        status=$?
+    summary="$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)"
+    if [[ "$summary" =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
+        failed=${BASH_REMATCH[1]}
+        passed=$((BASH_REMATCH[2] - failed))
+    else
+        passed=0
+        failed=1
+        summary="ctest printed no summary"
+    fi
+    if ((status != 0 && failed == 0)); then failed=1; fi
+    total_passed=$((total_passed + passed))
+    total_failed=$((total_failed + failed))
+    report+=("$tree: $summary ($((SECONDS - started)) s with the build)")
+done
+
+qzr_say "summary"
+printf '  %s\n' "${report[@]}"
+echo "total: $total_passed passed, $total_failed failed"
+((total_failed == 0))

@@ -1,0 +1,125 @@
+#include "testhost/objects.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "testhost/text_encoding.h"
+
+namespace testhost {
+namespace {
+
+std::string Hex(std::uintptr_t value) {
+    char buffer[2 + 2 * sizeof value + 1];
+    std::snprintf(buffer, sizeof buffer, "0x%llx", static_cast<unsigned long long>(value));
+    return buffer;
+}
+
+// Released addresses are remembered to tell "released" from "never a host object" in reports; beyond
+// this many the oldest knowledge is dropped rather than growing without bound in long benchmarks.
+constexpr std::size_t kRememberedReleases = 1 << 16;
+
+}  // namespace
+
+std::string Address(const void* address) { return Hex(reinterpret_cast<std::uintptr_t>(address)); }
+
+const char* ObjectKindName(ObjectKind kind) {
+    switch (kind) {
+        case ObjectKind::String: return "string";
+    }
+    return "object";
+}
+
+StringObject::StringObject(std::string_view bytes, std::uint32_t encodingCode, bool guarded)
+    : HostObject(ObjectKind::String), encoding(encodingCode), length_(static_cast<std::int32_t>(bytes.size())) {
+    // storage[0] is the host's own byte, the text follows, then one zero byte.
+    const std::size_t storageSize = bytes.size() + 2;
+    if (guarded) {
+        storage_ = platform::MapEndingAtGuardPage(storageSize, mapping_);
+    } else {
+        heapStorage_.reset(new (std::nothrow) unsigned char[storageSize]);
+        storage_ = heapStorage_.get();
+    }
+    if (storage_ == nullptr) return;
+    storage_[0] = kStorageLeadByte;
+    if (!bytes.empty()) std::memcpy(storage_ + 1, bytes.data(), bytes.size());
+    storage_[1 + bytes.size()] = 0;
+    record_ = {kStringReservedWord0, storage_, kStringReservedWord2, length_};
+}
+
+StringObject::~StringObject() { platform::Unmap(mapping_); }
+
+void StringObject::CheckIntegrity(std::vector<std::string>& problems) const {
+    const std::string who = "string " + Address(&record_);
+    auto word = [&](const char* name, std::int64_t expected, std::int64_t found) {
+        if (expected != found) {
+            problems.push_back(who + ": " + name + " changed from " + Hex(static_cast<std::uintptr_t>(expected)) +
+                               " to " + Hex(static_cast<std::uintptr_t>(found)));
+        }
+    };
+    word("host-private word 0", kStringReservedWord0, record_.reserved0);
+    word("host-private word 2", kStringReservedWord2, record_.reserved2);
+    word("the storage pointer", reinterpret_cast<std::intptr_t>(storage_),
+         reinterpret_cast<std::intptr_t>(record_.storage));
+    word("the length", length_, record_.length);
+    word("storage byte 0 (before the text)", kStorageLeadByte, storage_[0]);
+    word("the zero byte after the text", 0, storage_[1 + length_]);
+}
+
+std::string StringObject::Describe() const {
+    return "string " + Address(&record_) + " " + QuoteBytes(text()) + " (" + EncodingName(encoding) + ", " +
+           std::to_string(length_) + " bytes, " + std::to_string(references) + " reference" +
+           (references == 1 ? "" : "s") + ")";
+}
+
+std::string QuoteBytes(std::string_view bytes) {
+    constexpr std::size_t kShown = 48;
+    std::string quoted = "\"";
+    for (std::size_t i = 0; i < bytes.size() && i < kShown; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+            quoted.push_back(static_cast<char>(byte));
+        } else {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            quoted += escape;
+        }
+    }
+    quoted += bytes.size() > kShown ? "\"..." : "\"";
+    return quoted;
+}
+
+std::string HexBytes(std::string_view bytes) {
+    std::string hex;
+    for (char c : bytes) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned char>(c));
+        hex += digits;
+    }
+    return hex;
+}
+
+HostObject* ObjectRegistry::Add(std::unique_ptr<HostObject> object) {
+    object->serial = nextSerial_++;
+    HostObject* added = object.get();
+    released_.erase(added->handle());
+    objects_[added->handle()] = std::move(object);
+    return added;
+}
+
+HostObject* ObjectRegistry::Find(const void* handle) const {
+    const auto found = objects_.find(handle);
+    return found != objects_.end() ? found->second.get() : nullptr;
+}
+
+StringObject* ObjectRegistry::FindString(const void* handle) const {
+    HostObject* object = Find(handle);
+    return object != nullptr && object->kind() == ObjectKind::String ? static_cast<StringObject*>(object) : nullptr;
+}
+
+void ObjectRegistry::Remove(const void* handle) {
+    if (objects_.erase(handle) == 0) return;
+    if (released_.size() >= kRememberedReleases) released_.clear();
+    released_.insert(handle);
+}
+
+}  // namespace testhost

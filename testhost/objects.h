@@ -1,0 +1,106 @@
+// The host's objects as the simulated host keeps them: reference counted, each with a kind, found by the
+// address that plug-ins hold. Strings are the first kind; pictures, graphics objects, memory blocks and
+// integer arrays join as further subclasses of HostObject.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "host/abi.h"
+#include "testhost/platform.h"
+
+namespace testhost {
+
+enum class ObjectKind { String };
+const char* ObjectKindName(ObjectKind kind);
+
+class HostObject {
+  public:
+    explicit HostObject(ObjectKind kind) : kind_(kind) {}
+    virtual ~HostObject() = default;
+    HostObject(const HostObject&) = delete;
+    HostObject& operator=(const HostObject&) = delete;
+
+    ObjectKind kind() const { return kind_; }
+    // The address that plug-ins receive and pass back.
+    virtual const void* handle() const = 0;
+    // Appends one line per damage a plug-in did to host-private parts of the object.
+    virtual void CheckIntegrity(std::vector<std::string>& problems) const = 0;
+    // One line for reports: kind, address, contents, references.
+    virtual std::string Describe() const = 0;
+
+    std::uint64_t serial = 0;  // order of creation, never reused
+    std::int32_t references = 1;
+
+  private:
+    ObjectKind kind_;
+};
+
+// What the host keeps in the parts of a string record that are its own. A plug-in that changes them has
+// written outside the text.
+inline constexpr std::int32_t kStringReservedWord0 = 0x5EC0DE00;
+inline constexpr std::int32_t kStringReservedWord2 = 0x5EC0DE02;
+inline constexpr unsigned char kStorageLeadByte = 0xA5;  // storage[0], before the text
+
+class StringObject final : public HostObject {
+  public:
+    // A string holding a copy of `bytes`. With `guarded`, the terminating zero byte is the last byte
+    // before a no-access page, so that reading one byte further faults.
+    StringObject(std::string_view bytes, std::uint32_t encoding, bool guarded);
+    ~StringObject() override;
+
+    bool valid() const { return storage_ != nullptr; }  // false when memory was refused
+    hostabi::HostString* record() { return &record_; }
+    const void* handle() const override { return &record_; }
+    // The text as the host laid it out (its own storage pointer and length, whatever the record says now).
+    std::string_view text() const {
+        return {reinterpret_cast<const char*>(storage_ + 1), static_cast<std::size_t>(length_)};
+    }
+    std::uint32_t encoding;
+
+    void CheckIntegrity(std::vector<std::string>& problems) const override;
+    std::string Describe() const override;
+
+  private:
+    hostabi::HostString record_{};
+    unsigned char* storage_ = nullptr;
+    std::int32_t length_ = 0;
+    platform::GuardedMapping mapping_;
+    std::unique_ptr<unsigned char[]> heapStorage_;
+};
+
+// Bytes for reports: printable ASCII as it is, everything else as \xNN, long texts shortened.
+std::string QuoteBytes(std::string_view bytes);
+// An address for reports, as 0x… hex digits.
+std::string Address(const void* address);
+std::string HexBytes(std::string_view bytes);
+
+class ObjectRegistry {
+  public:
+    // Takes the object, gives it the next serial number and returns it.
+    HostObject* Add(std::unique_ptr<HostObject> object);
+    HostObject* Find(const void* handle) const;
+    StringObject* FindString(const void* handle) const;
+    // Destroys the object; its address is remembered as released until a new object takes it.
+    void Remove(const void* handle);
+    bool WasReleased(const void* handle) const { return released_.count(handle) != 0; }
+
+    std::size_t size() const { return objects_.size(); }
+    std::uint64_t lastSerial() const { return nextSerial_ - 1; }
+    template <typename Visit>
+    void ForEach(Visit&& visit) const {
+        for (const auto& [handle, object] : objects_) visit(*object);
+    }
+
+  private:
+    std::unordered_map<const void*, std::unique_ptr<HostObject>> objects_;
+    std::unordered_set<const void*> released_;
+    std::uint64_t nextSerial_ = 1;
+};
+
+}  // namespace testhost

@@ -1,0 +1,24 @@
+// The operating-system pieces that the simulated host needs beyond the standard library: memory whose
+// end faults, and reading memory through a pointer a plug-in handed over without trusting it.
+#pragma once
+
+#include <cstddef>
+
+namespace testhost::platform {
+
+// Whole pages followed by one page that faults on any access.
+struct GuardedMapping {
+    void* base = nullptr;
+    std::size_t size = 0;  // mapped bytes, the guard page included
+};
+
+// Maps room for `bytes` bytes so that the last of them lies right before the guard page: an access one
+// byte past them faults. Returns the first byte (null when the system refuses).
+unsigned char* MapEndingAtGuardPage(std::size_t bytes, GuardedMapping& mapping);
+void Unmap(const GuardedMapping& mapping);
+
+// Copies `size` bytes from `source`, which may be any value a plug-in passed; false, instead of a
+// fault, when some of those bytes cannot be read.
+bool ReadMemory(void* destination, const void* source, std::size_t size);
+
+}  // namespace testhost::platform

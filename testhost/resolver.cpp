@@ -1,0 +1,183 @@
+// The resolver and the registration services.
+#include <cstdio>
+#include <cstring>
+
+#include "testhost/sim_host.h"
+
+namespace testhost {
+namespace {
+
+template <typename Function>
+void* ServiceAddress(Function* function) {
+    return reinterpret_cast<void*>(function);
+}
+
+// Reads a zero-terminated text through a pointer a plug-in handed over, without trusting it; nothing
+// when it cannot be read or has no terminator within `limit` bytes.
+std::optional<std::string> ReadText(const char* text, std::size_t limit = 1 << 16) {
+    if (text == nullptr) return std::nullopt;
+    std::string copy;
+    // Chunks never cross a 256-byte boundary, hence never a page boundary.
+    constexpr std::uintptr_t kChunk = 256;
+    auto address = reinterpret_cast<std::uintptr_t>(text);
+    while (copy.size() < limit) {
+        const std::size_t size = kChunk - address % kChunk;
+        char chunk[kChunk];
+        if (!platform::ReadMemory(chunk, reinterpret_cast<const void*>(address), size)) return std::nullopt;
+        const void* end = std::memchr(chunk, '\0', size);
+        if (end != nullptr) {
+            copy.append(chunk, static_cast<const char*>(end) - chunk);
+            return copy;
+        }
+        copy.append(chunk, size);
+        address += size;
+    }
+    return std::nullopt;
+}
+
+// Registered class extensions hold at most this many methods; a larger count is a damaged record.
+constexpr hostabi::Word kMostClassMethods = 4096;
+
+}  // namespace
+
+void* SimHost::ResolveService(const char* name) {
+    SimHost* host = current_;
+    if (host == nullptr || name == nullptr) return nullptr;
+    struct Service {
+        const char* name;
+        void* address;
+    };
+    // Pictures, graphics objects, memory blocks and arrays are not served yet: their names resolve to null.
+    const Service services[] = {
+        {"RegisterPluginVersion", ServiceAddress(&ServeRegisterPluginVersion)},
+        {"PluginRegisterMethod", ServiceAddress(&ServePluginRegisterMethod)},
+        {"PluginRegisterClassExtension", ServiceAddress(&ServePluginRegisterClassExtension)},
+        {"REALGetRBVersion", ServiceAddress(&ServeREALGetRBVersion)},
+        {"REALLockObject", ServiceAddress(&ServeREALLockObject)},
+        {"REALUnlockObject", ServiceAddress(&ServeREALUnlockObject)},
+        {"REALBuildString", ServiceAddress(&ServeREALBuildString)},
+        {"REALUnlockString", ServiceAddress(&ServeREALUnlockString)},
+        {"REALGetStringEncoding", ServiceAddress(&ServeREALGetStringEncoding)},
+        {"REALConvertString", ServiceAddress(&ServeREALConvertString)},
+        {"REALSetStringEncoding", ServiceAddress(&ServeREALSetStringEncoding)},
+    };
+    std::lock_guard lock(host->mutex_);
+    ++host->requestCounts_[name];
+    if (!host->Serves(name)) return nullptr;
+    for (const Service& service : services) {
+        if (std::strcmp(service.name, name) == 0) return service.address;
+    }
+    return nullptr;
+}
+
+void SimHost::ServeRegisterPluginVersion(std::int32_t version) {
+    SimHost* host = current_;
+    if (host == nullptr) return;
+    std::lock_guard lock(host->mutex_);
+    host->versions_.push_back(version);
+    host->registrationLog_.push_back({RegistrationKind::Version, host->versions_.size() - 1});
+}
+
+void SimHost::RecordMethod(const void* record, void* function, void* secondEntry, const char* declaration,
+                           std::optional<std::uint32_t> flags, RegisteredMethod& method) {
+    method.record = record;
+    method.function = function;
+    method.secondEntry = secondEntry;
+    method.flags = flags;
+    method.declarationAddress = declaration;
+    const std::optional<std::string> text = ReadText(declaration);
+    if (!text) {
+        Violation("method record " + Address(record) + ": its declaration " + Address(declaration) +
+                  " is not a readable text");
+        return;
+    }
+    method.declaration = *text;
+    std::string error;
+    method.parsed = ParseDeclaration(method.declaration, &error);
+    if (!method.parsed) Violation("declaration \"" + method.declaration + "\" does not parse: " + error);
+    if (function == nullptr) Violation("declaration \"" + method.declaration + "\" has no function");
+}
+
+void SimHost::ServePluginRegisterMethod(hostabi::MethodDefinition* definition) {
+    SimHost* host = current_;
+    if (host == nullptr) return;
+    std::lock_guard lock(host->mutex_);
+    if (host->versions_.empty()) host->Violation("PluginRegisterMethod was called before RegisterPluginVersion");
+    hostabi::MethodDefinition copy{};
+    if (definition == nullptr || !platform::ReadMemory(&copy, definition, sizeof copy)) {
+        host->Violation("PluginRegisterMethod got " + Address(definition) + ", not a readable method record");
+        return;
+    }
+    RegisteredMethod method;
+    host->RecordMethod(definition, copy.function, copy.secondEntry, copy.declaration, copy.flags, method);
+    host->methods_.push_back(std::move(method));
+    host->registrationLog_.push_back({RegistrationKind::Method, host->methods_.size() - 1});
+}
+
+void SimHost::ServePluginRegisterClassExtension(hostabi::ClassDefinition* definition) {
+    SimHost* host = current_;
+    if (host == nullptr) return;
+    std::lock_guard lock(host->mutex_);
+    if (host->versions_.empty()) {
+        host->Violation("PluginRegisterClassExtension was called before RegisterPluginVersion");
+    }
+    RegisteredClass extension;
+    extension.record = definition;
+    if (definition == nullptr || !platform::ReadMemory(extension.words.data(), definition, sizeof extension.words)) {
+        host->Violation("PluginRegisterClassExtension got " + Address(definition) + ", not a readable class record");
+        return;
+    }
+    const std::string where = "class extension " + Address(definition);
+    if (extension.words[0] != hostabi::kClassDefinitionVersion) {
+        host->Violation(where + ": version word is " + std::to_string(extension.words[0]) + ", not 9");
+    }
+    const std::optional<std::string> className = ReadText(reinterpret_cast<const char*>(extension.words[1]));
+    if (!className) {
+        host->Violation(where + ": the class name is not a readable text");
+    } else {
+        extension.className = *className;
+        if (extension.className != "Picture") host->Violation(where + ": the host has no class " + *className);
+    }
+    extension.methodTable = reinterpret_cast<const void*>(extension.words[9]);
+    extension.legacyTable = host->ExpectsLegacyTables();
+    const hostabi::Word count = extension.words[10];
+    if (count > kMostClassMethods || (count != 0 && extension.methodTable == nullptr)) {
+        host->Violation(where + ": method table " + Address(extension.methodTable) + " with " + std::to_string(count) +
+                        " records is not usable");
+    } else {
+        const auto* table = static_cast<const unsigned char*>(extension.methodTable);
+        for (hostabi::Word i = 0; i < count; ++i) {
+            RegisteredMethod method;
+            if (extension.legacyTable) {
+                const auto* record = table + i * sizeof(hostabi::LegacyMethodDefinition);
+                hostabi::LegacyMethodDefinition copy{};
+                if (!platform::ReadMemory(&copy, record, sizeof copy)) {
+                    host->Violation(where + ": legacy method record " + std::to_string(i) + " is not readable");
+                    break;
+                }
+                host->RecordMethod(record, copy.function, copy.secondEntry, copy.declaration, std::nullopt, method);
+            } else {
+                const auto* record = table + i * sizeof(hostabi::MethodDefinition);
+                hostabi::MethodDefinition copy{};
+                if (!platform::ReadMemory(&copy, record, sizeof copy)) {
+                    host->Violation(where + ": method record " + std::to_string(i) + " is not readable");
+                    break;
+                }
+                host->RecordMethod(record, copy.function, copy.secondEntry, copy.declaration, copy.flags, method);
+            }
+            extension.methods.push_back(std::move(method));
+        }
+    }
+    host->classes_.push_back(std::move(extension));
+    host->registrationLog_.push_back({RegistrationKind::ClassExtension, host->classes_.size() - 1});
+}
+
+double SimHost::ServeREALGetRBVersion() {
+    SimHost* host = current_;
+    if (host == nullptr) return 0.0;
+    std::lock_guard lock(host->mutex_);
+    // A plug-in that cached the service keeps calling it; the host then still tells its version.
+    return host->hostVersion_.value_or(0.0);
+}
+
+}  // namespace testhost

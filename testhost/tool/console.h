@@ -1,0 +1,33 @@
+// What qzrhost reads from its command line and prints: argument values in a small text syntax and
+// readable registrations and results.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "testhost/sim_host.h"
+
+namespace qzrhost {
+
+// The syntax of an argument, by the declared type of its parameter:
+//   string       text (UTF-8), nil, hex:414243 (raw bytes), utf16:text, latin1:text, macroman:text,
+//                ascii:text, raw:text (the text's bytes, no encoding)
+//   integer      -12, 0x1F, &h1F         color  0xFF8000, &hFF8000, or an integer
+//   boolean      true, false, 1, 0, or word:0x100 (a raw word, for any integer-like type)
+//   picture, memoryblock, array: nil only
+// The argument, or nothing with `error` set. Strings are made in `host` and held by the test's side.
+std::optional<testhost::Arg> ParseArgument(testhost::SimHost& host, testhost::ValueType type, std::string_view text,
+                                           std::string* error);
+
+// The plug-in path for a command-line name: a bare name (TextToolsPlugin) means the build's library.
+std::string ResolvePluginPath(std::string_view nameOrPath);
+
+// Prints what the host recorded from the libraries it loaded.
+void PrintRegistrations(const testhost::SimHost& host, std::string_view indent);
+
+// Prints an argument or a result value; a string with its bytes, hex and encoding.
+std::string DescribeString(const testhost::SimHost& host, const hostabi::HostString* string);
+void PrintResult(const testhost::SimHost& host, const testhost::CallResult& result, std::string_view indent);
+
+}  // namespace qzrhost
