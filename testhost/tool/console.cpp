@@ -92,7 +92,7 @@ std::optional<Arg> ParseArgument(testhost::SimHost& host, ValueType type, std::s
             if (const std::optional<std::uint32_t> word = ParseWord(text)) {
                 return type == ValueType::Color ? Arg::Color(*word) : Arg(static_cast<std::int32_t>(*word));
             }
-            *error = "'" + std::string(text) + "' is not a number";
+            *error = "not a number: " + std::string(text);
             return std::nullopt;
         default:
             if (text == "nil") return Arg(nullptr);
