@@ -1,5 +1,4 @@
 // Calling registered methods as the host does, and the bookkeeping that judges each call.
-#include <cstdio>
 
 #include "testhost/call_thunk.h"
 #include "testhost/sim_host.h"

@@ -1,5 +1,4 @@
 // The resolver and the registration services.
-#include <cstdio>
 #include <cstring>
 
 #include "testhost/sim_host.h"

@@ -1,11 +1,10 @@
 // The services on host objects: references, and building, reading and converting strings. Every pointer
 // a plug-in passes is looked up among the live objects before it is used; a pointer that is not one is
 // reported and answered with the service's zero.
-#include <cstdio>
-
 #include "testhost/sim_host.h"
 
 namespace testhost {
+
 void SimHost::ServeREALLockObject(void* object) {
     SimHost* host = current_;
     if (host == nullptr) return;
