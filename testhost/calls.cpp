@@ -1,11 +1,9 @@
 // Calling registered methods as the host does, and the bookkeeping that judges each call.
-
 #include "testhost/call_thunk.h"
 #include "testhost/sim_host.h"
 
 namespace testhost {
 namespace {
-
 
 std::string References(int count) { return std::to_string(count) + (count == 1 ? " reference" : " references"); }
 
