@@ -80,7 +80,7 @@ TEST(TextEncoding, ConvertsByTheSameRulesOnEveryPlatform) {
         {"UTF-32 beyond U+10FFFF", kUtf32, kUtf8, Bytes({0, 0, 0x11, 0}), replacement},
         {"UTF-32 surrogate", kUtf32, kUtf8, Bytes({0, 0xD8, 0, 0}), replacement},
         {"partial UTF-32 unit", kUtf32, kUtf8, Bytes({0x41, 0, 0, 0, 0x42}), "A" + replacement},
-        {"ASCII above 0x7F", kAscii, kUtf8, "A\x80\xFF", "A" + Repeat(replacement, 2)},
+        {"ASCII above 0x7F", kAscii, kUtf8, "A\x80\xFF", std::string("A") + Repeat(replacement, 2)},
         {"WindowsLatin1 undefined bytes", kLatin1, kUtf8, "\x81\x8D\x8F\x90\x9D", Repeat(replacement, 5)},
         {"malformed to a code page", kUtf8, kLatin1, "a\xFF" "b", "a?b"},
         // Characters the target lacks: one '?' each, never an approximation.
