@@ -223,6 +223,9 @@ class SimHost {
                       std::optional<std::uint32_t> flags, RegisteredMethod& method);
     hostabi::HostString* AddString(std::string_view bytes, std::uint32_t encoding);  // callers hold mutex_
     void DropReference(HostObject& object);                                      // callers hold mutex_
+    // The live object or string a service was handed, or null after reporting the pointer as bad.
+    HostObject* LiveObjectFor(const char* service, const void* handle);    // callers hold mutex_
+    StringObject* LiveStringFor(const char* service, const void* handle);  // callers hold mutex_
     void HoldForTest(const HostObject& object);                                  // callers hold mutex_
     Snapshot TakeSnapshot() const;
     void CheckAfterCall(const Snapshot& before, std::uint64_t lastSerialBefore, const void* result);

@@ -5,16 +5,30 @@
 
 namespace testhost {
 
+HostObject* SimHost::LiveObjectFor(const char* service, const void* handle) {
+    HostObject* found = objects_.Find(handle);
+    if (found == nullptr) {
+        Violation(std::string(service) + "(" + Address(handle) + "): not a live host object" +
+                  (objects_.WasReleased(handle) ? " (released earlier)" : ""));
+    }
+    return found;
+}
+
+StringObject* SimHost::LiveStringFor(const char* service, const void* handle) {
+    StringObject* found = objects_.FindString(handle);
+    if (found == nullptr) {
+        Violation(std::string(service) + "(" + Address(handle) + "): not a live host string" +
+                  (objects_.WasReleased(handle) ? " (released earlier)" : ""));
+    }
+    return found;
+}
+
 void SimHost::ServeREALLockObject(void* object) {
     SimHost* host = current_;
     if (host == nullptr) return;
     std::lock_guard lock(host->mutex_);
-    HostObject* found = host->objects_.Find(object);
-    if (found == nullptr) {
-        host->Violation("REALLockObject(" + Address(object) + "): not a live host object" +
-                        (host->objects_.WasReleased(object) ? " (released earlier)" : ""));
-        return;
-    }
+    HostObject* found = host->LiveObjectFor("REALLockObject", object);
+    if (found == nullptr) return;
     ++found->references;
 }
 
@@ -22,12 +36,8 @@ void SimHost::ServeREALUnlockObject(void* object) {
     SimHost* host = current_;
     if (host == nullptr) return;
     std::lock_guard lock(host->mutex_);
-    HostObject* found = host->objects_.Find(object);
-    if (found == nullptr) {
-        host->Violation("REALUnlockObject(" + Address(object) + "): not a live host object" +
-                        (host->objects_.WasReleased(object) ? " (released earlier)" : ""));
-        return;
-    }
+    HostObject* found = host->LiveObjectFor("REALUnlockObject", object);
+    if (found == nullptr) return;
     host->DropReference(*found);
 }
 
@@ -47,12 +57,8 @@ void SimHost::ServeREALUnlockString(hostabi::HostString* string) {
     SimHost* host = current_;
     if (host == nullptr) return;
     std::lock_guard lock(host->mutex_);
-    StringObject* found = host->objects_.FindString(string);
-    if (found == nullptr) {
-        host->Violation("REALUnlockString(" + Address(string) + "): not a live host string" +
-                        (host->objects_.WasReleased(string) ? " (released earlier)" : ""));
-        return;
-    }
+    StringObject* found = host->LiveStringFor("REALUnlockString", string);
+    if (found == nullptr) return;
     host->DropReference(*found);
 }
 
@@ -60,11 +66,8 @@ std::uint32_t SimHost::ServeREALGetStringEncoding(hostabi::HostString* string) {
     SimHost* host = current_;
     if (host == nullptr || string == nullptr) return hostabi::TextEncodingNone;
     std::lock_guard lock(host->mutex_);
-    const StringObject* found = host->objects_.FindString(string);
-    if (found == nullptr) {
-        host->Violation("REALGetStringEncoding(" + Address(string) + "): not a live host string");
-        return hostabi::TextEncodingNone;
-    }
+    const StringObject* found = host->LiveStringFor("REALGetStringEncoding", string);
+    if (found == nullptr) return hostabi::TextEncodingNone;
     return found->encoding;
 }
 
@@ -72,11 +75,8 @@ hostabi::HostString* SimHost::ServeREALConvertString(hostabi::HostString* string
     SimHost* host = current_;
     if (host == nullptr || string == nullptr) return nullptr;
     std::lock_guard lock(host->mutex_);
-    const StringObject* found = host->objects_.FindString(string);
-    if (found == nullptr) {
-        host->Violation("REALConvertString(" + Address(string) + "): not a live host string");
-        return nullptr;
-    }
+    const StringObject* found = host->LiveStringFor("REALConvertString", string);
+    if (found == nullptr) return nullptr;
     const std::optional<std::string> converted = ConvertText(found->text(), found->encoding, encoding);
     return converted ? host->AddString(*converted, encoding) : nullptr;
 }
@@ -85,11 +85,8 @@ void SimHost::ServeREALSetStringEncoding(hostabi::HostString* string, std::uint3
     SimHost* host = current_;
     if (host == nullptr) return;
     std::lock_guard lock(host->mutex_);
-    StringObject* found = host->objects_.FindString(string);
-    if (found == nullptr) {
-        host->Violation("REALSetStringEncoding(" + Address(string) + "): not a live host string");
-        return;
-    }
+    StringObject* found = host->LiveStringFor("REALSetStringEncoding", string);
+    if (found == nullptr) return;
     if (!IsKnownEncoding(encoding)) {
         host->Violation("REALSetStringEncoding(" + Address(string) + ", " + std::to_string(encoding) +
                         "): not an encoding the host knows");
