@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a build needs, skipping those already there:
-#   scripts/setup.sh native    compilers, CMake, Ninja, GoogleTest and Google Benchmark
+#   scripts/setup.sh native    compilers, CMake, Ninja, GoogleTest, Google Benchmark and the benchmarks' peers
 #   scripts/setup.sh windows   the mingw-w64 cross compiler and Wine (adds the i386 architecture)
 # With no argument, both. Runs apt-get as root (through sudo when not root); apt's output goes to
 # build/apt.log.
@@ -8,7 +8,12 @@ set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-native_packages=(cmake ninja-build g++ googletest libbenchmark-dev)
+native_packages=(cmake ninja-build g++ googletest libbenchmark-dev pkg-config)
+# The native tree also builds the benchmarks, which measure the plug-ins beside established libraries
+# (linked into the benchmark programs only, never into a plug-in), and the tests that check the entity
+# table against the HTML 4.01 entity sets that Debian ships as SGML data.
+peer_packages=(libyuv-dev libpixman-1-dev libicu-dev libglib2.0-dev libxml2-dev libabsl-dev libboost-dev
+               libcurl4-openssl-dev libgmime-3.0-dev sgml-data)
 # wine32 is the loader of 32-bit programs, an i386 package; naming it with wine keeps apt from
 # choosing wine64, which our 32-bit DLLs cannot use.
 windows_packages=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386)
@@ -19,7 +24,7 @@ wanted=()
 needs_i386=false
 for group in "${groups[@]}"; do
     case "$group" in
-        native) wanted+=("${native_packages[@]}") ;;
+        native) wanted+=("${native_packages[@]}" "${peer_packages[@]}") ;;
         windows) wanted+=("${windows_packages[@]}") needs_i386=true ;;
         *) qzr_die "unknown package group '$group' (native or windows)" ;;
     esac
