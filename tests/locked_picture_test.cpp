@@ -180,15 +180,16 @@ TEST_P(PaddedRows, AreFoundByRowBytesAndTheirPaddingIsLeftAlone) {
     EXPECT_EQ(Colors(p), std::vector<std::uint32_t>(colors.size(), 0xABCDEF));
 }
 
-INSTANTIATE_TEST_SUITE_P(Padding, PaddedRows,
-                         ::testing::Values(PaddingCase{"ThreePixelsOf24Bits", 3, 24, 0, LockMode::Strict24},
-                                           PaddingCase{"OnePixelOf24Bits", 1, 24, 0, LockMode::Strict24}
+const PaddingCase kPaddingCases[] = {
+    {"ThreePixelsOf24Bits", 3, 24, 0, LockMode::Strict24},
+    {"OnePixelOf24Bits", 1, 24, 0, LockMode::Strict24},
 #if !defined(_WIN32)
-                                           ,
-                                           PaddingCase{"WiderThanGdi32Bits", 5, 32, 12, LockMode::Strict32},
-                                           PaddingCase{"WiderThanGdi24Bits", 2, 24, 7, LockMode::Strict24}
+    {"WiderThanGdi32Bits", 5, 32, 12, LockMode::Strict32},
+    {"WiderThanGdi24Bits", 2, 24, 7, LockMode::Strict24},
 #endif
-                                           ),
+};
+
+INSTANTIATE_TEST_SUITE_P(Padding, PaddedRows, ::testing::ValuesIn(kPaddingCases),
                          [](const ::testing::TestParamInfo<PaddingCase>& param) { return std::string(param.param.name); });
 
 // --- What the conversion needs of the host ------------------------------------------------------------
