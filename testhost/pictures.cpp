@@ -88,6 +88,9 @@ void DrawByPixels(const PictureBitmap& source, PictureBitmap& destination, std::
 
 PictureObject::PictureObject(const PictureSpec& spec, bool guarded) : HostObject(kKind), spec_(spec) {
     if (spec.width <= 0 || spec.height <= 0 || !IsPictureDepth(spec.depth) || spec.extraRowPadding < 0) return;
+#if !defined(_WIN32)
+    if (spec.unreadableBitmap) return;
+#endif
     if (!bitmap_.Create(spec.width, spec.height, spec.depth, spec.extraRowPadding, spec.nullBits, guarded)) return;
     valid_ = true;
     // White: row 0 pixel by pixel, the other rows copied from it (a new picture of the plug-in's is made
@@ -128,6 +131,9 @@ void PictureObject::SetPixel(std::int32_t x, std::int32_t y, std::uint32_t color
 void PictureObject::Describe(hostabi::PictureDescription& description) const {
     description.kind = spec_.descriptionKind;
     description.bitmap = spec_.nullBitmapHandle ? nullptr : bitmap_.handle;
+#if defined(_WIN32)
+    if (spec_.unreadableBitmap) description.bitmap = StaleBitmapHandle();
+#endif
     for (std::size_t i = 0; i < std::size(description.room); ++i) description.room[i] = kDescriptionRoomFill + i;
 }
 
@@ -171,6 +177,7 @@ std::string PictureObject::Describe() const {
                        std::to_string(spec_.height) + "x" + std::to_string(spec_.depth);
     if (spec_.descriptionKind != 7) text += " kind " + std::to_string(spec_.descriptionKind);
     if (spec_.nullBitmapHandle) text += " without bitmap handle";
+    if (spec_.unreadableBitmap) text += " with an unreadable bitmap handle";
     if (spec_.nullBits) text += " without bmBits";
     text += " (" + Counted(references, "reference");
     if (descriptionLocks != 0) text += ", description locked " + Counted(descriptionLocks, "time");

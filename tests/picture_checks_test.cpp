@@ -18,6 +18,7 @@ struct FaultCase {
     const char* declaration;
     PictureSpec picture;  // the picture the fault is committed on
     std::vector<const char*> reported;  // phrases the report must contain
+    friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PictureFaults : public ::testing::TestWithParam<FaultCase> {};
