@@ -116,7 +116,7 @@ class SimHost {
         return ConvertText(bytes, from, to);
     }
 
-    // --- Pictures, memory blocks and integer arrays (picture_access.cpp) ----------------------------------
+    // --- Pictures, memory blocks and integer arrays (test_objects.cpp) ------------------------------------
     // A new picture held by the test, white unless `colors` gives every pixel (row by row, pictures.h
     // says how each depth holds a colour); null for an impossible spec or a wrong number of colours.
     void* NewPicture(const PictureSpec& spec, const std::vector<std::uint32_t>& colors = {});
