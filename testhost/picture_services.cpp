@@ -120,7 +120,13 @@ void HostServices::DrawPicture(void* graphics, void* picture, std::int32_t x, st
     GraphicsObject* target = host->LiveFor<GraphicsObject>("DrawPicture", graphics);
     const PictureObject* source = host->LiveFor<PictureObject>("DrawPicture", picture);
     if (target == nullptr || source == nullptr) return;
-    target->picture().bitmap().Draw(source->bitmap(), x, y, dw, dh, sx, sy, sw, sh);
+    PictureObject* drawnInto = target->picture(host->objects_);
+    if (drawnInto == nullptr) {
+        host->Violation("DrawPicture(" + Address(graphics) + ", ...): the graphics object's picture was freed " +
+                        "while the graphics object held a reference to it");
+        return;
+    }
+    drawnInto->bitmap().Draw(source->bitmap(), x, y, dw, dh, sx, sy, sw, sh);
 }
 
 }  // namespace testhost

@@ -147,19 +147,27 @@ class PictureObject final : public HostObject {
     bool valid_ = false;
 };
 
-// The graphics object of a picture: it holds one reference to the picture while it lives.
+// The graphics object of a picture: it holds one reference to the picture while it lives. The picture
+// is named by address and serial, not held by pointer: a plug-in that over-releases the picture frees it
+// anyway, and the graphics object must then find it gone rather than touch freed memory.
 class GraphicsObject final : public HostObject {
   public:
     static constexpr ObjectKind kKind = ObjectKind::Graphics;
-    explicit GraphicsObject(PictureObject& picture) : HostObject(kKind), picture_(&picture) {}
+    explicit GraphicsObject(const PictureObject& picture)
+        : HostObject(kKind), picture_(picture.handle()), pictureSerial_(picture.serial) {}
 
     const void* handle() const override { return this; }
-    PictureObject& picture() const { return *picture_; }
+    // The picture drawn into, or null once it has been freed.
+    PictureObject* picture(const ObjectRegistry& objects) const {
+        PictureObject* found = objects.FindKind<PictureObject>(picture_);
+        return found != nullptr && found->serial == pictureSerial_ ? found : nullptr;
+    }
     void CheckIntegrity(std::vector<std::string>&) const override {}
     std::string Describe() const override;
 
   private:
-    PictureObject* picture_;
+    const void* picture_;
+    std::uint64_t pictureSerial_;
 };
 
 // The fill of the bytes after a row's last pixel and after the last row: a different byte at each

@@ -38,7 +38,7 @@ void SimHost::DropReference(HostObject& object) {
     for (std::string& problem : problems) Violation(std::move(problem));
     // A graphics object gives back the reference it holds to its picture.
     HostObject* picture = nullptr;
-    if (object.kind() == ObjectKind::Graphics) picture = &static_cast<GraphicsObject&>(object).picture();
+    if (object.kind() == ObjectKind::Graphics) picture = static_cast<GraphicsObject&>(object).picture(objects_);
     objects_.Remove(object.handle());
     if (picture != nullptr) DropReference(*picture);
 }

@@ -79,6 +79,21 @@ TEST(PictureFaults, OneBytePastAMemoryBlockIsReportedByTheCall) {
     EXPECT_NE(r.report.find("guard byte 0 after its 5 bytes was written"), std::string::npos) << r.report;
 }
 
+// A picture over-released while its graphics object lives is gone for good: drawing with that graphics
+// object and releasing it are reported, and touch nothing that was freed.
+TEST(PictureFaults, APictureFreedUnderItsGraphicsObjectIsReportedNotTouched) {
+    testhost::SimHost host;
+    ASSERT_TRUE(host.LoadPlugin("PictureProbePlugin").clean);
+    void* p = host.NewPicture({});
+    void* source = host.NewPicture({});
+    const testhost::CallResult r = host.Call("FaultyFreeUnderGraphicsQZR(p as picture, source as picture)",
+                                             {Arg::Object(p), Arg::Object(source)});
+    EXPECT_FALSE(r.clean);
+    EXPECT_NE(r.report.find("the graphics object's picture was freed"), std::string::npos) << r.report;
+    EXPECT_NE(r.report.find("released references it did not own"), std::string::npos) << r.report;
+    EXPECT_FALSE(host.IsLive(p));
+}
+
 // The same plug-in used correctly is clean: the reports above are the faults', not the host's noise.
 TEST(PictureFaults, CorrectUseOfTheSameServicesIsClean) {
     testhost::SimHost host;

@@ -140,6 +140,15 @@ void WritePastBlock(void* block, std::int32_t size) {
     if (auto* bytes = static_cast<unsigned char*>(host::memoryBlockGetPtr(block))) bytes[size] ^= 0xFF;
 }
 void LeakGraphics(void* p) { host::pluginPictureGraphicsGetter(p); }
+// Frees the picture `p` under its own graphics object, then draws `source` with that graphics object and
+// releases it.
+void FreeUnderGraphics(void* p, void* source) {
+    void* graphics = host::pluginPictureGraphicsGetter(p);
+    host::REALUnlockObject(p);
+    host::REALUnlockObject(p);
+    picture::DrawPictureInto(graphics, source, 0, 0, 1, 1, 0, 0, 1, 1);
+    host::REALUnlockObject(graphics);
+}
 
 #define Entry(function) reinterpret_cast<void*>(&function)
 
@@ -162,6 +171,7 @@ hostabi::MethodDefinition gGlobals[] = {
     {Entry(WritePastRow), nullptr, "FaultyWritePastRowQZR(p as picture)", 0},
     {Entry(WritePastBlock), nullptr, "FaultyWritePastBlockQZR(block as memoryblock, size as integer)", 0},
     {Entry(LeakGraphics), nullptr, "FaultyLeakGraphicsQZR(p as picture)", 0},
+    {Entry(FreeUnderGraphics), nullptr, "FaultyFreeUnderGraphicsQZR(p as picture, source as picture)", 0},
 };
 
 hostabi::MethodDefinition gPictureMethods[] = {
