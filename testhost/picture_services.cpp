@@ -17,7 +17,7 @@ void* HostServices::newPicture(std::int32_t width, std::int32_t height, std::int
     PictureSpec spec = host->newPictureForm_;
     spec.width = width;
     spec.height = height;
-    spec.depth = depth;
+    spec.depth = host->newPictureDepth_.value_or(depth);
     HostObject* picture = host->Adopt(std::make_unique<PictureObject>(spec, host->options_.guardPages));
     return picture != nullptr ? const_cast<void*>(picture->handle()) : nullptr;
 }
@@ -37,7 +37,7 @@ bool HostServices::REALLockPictureDescription(void* picture, hostabi::PictureDes
         host->Violation("REALLockPictureDescription asked for kind " + std::to_string(kind) + ", not 7");
     }
     if (Fails(*host, "REALLockPictureDescription")) return false;
-    found->Describe(*description);
+    found->FillDescription(*description);
     ++found->descriptionLocks;
     return true;
 }

@@ -128,7 +128,7 @@ void PictureObject::SetPixel(std::int32_t x, std::int32_t y, std::uint32_t color
                bitmap_.depth, color);
 }
 
-void PictureObject::Describe(hostabi::PictureDescription& description) const {
+void PictureObject::FillDescription(hostabi::PictureDescription& description) const {
     description.kind = spec_.descriptionKind;
     description.bitmap = spec_.nullBitmapHandle ? nullptr : bitmap_.handle;
 #if defined(_WIN32)

@@ -131,7 +131,7 @@ class PictureObject final : public HostObject {
     std::uint32_t Pixel(std::int32_t x, std::int32_t y) const;
     void SetPixel(std::int32_t x, std::int32_t y, std::uint32_t color);
     // What REALLockPictureDescription writes: the kind, the handle, and the rest of the nine words.
-    void Describe(hostabi::PictureDescription& description) const;
+    void FillDescription(hostabi::PictureDescription& description) const;
 
     std::int32_t descriptionLocks = 0;
     int LockCount() const override { return descriptionLocks; }

@@ -42,9 +42,10 @@ int SimHost::ServiceCalls(std::string_view service) const {
     return controls_.Calls(service);
 }
 
-void SimHost::SetNewPictureForm(const PictureSpec& form) {
+void SimHost::SetNewPictureForm(const PictureSpec& form, std::optional<std::int32_t> depth) {
     std::lock_guard lock(mutex_);
     newPictureForm_ = form;
+    newPictureDepth_ = depth;
 }
 
 void SimHost::SetHostVersion(std::optional<double> version) {

@@ -63,8 +63,10 @@ class SimHost {
     // How often a plug-in called a service since the host was made (a failed call counts).
     int ServiceCalls(std::string_view service) const;
     // What newPicture makes beyond the size and depth it is asked for: description kind, handle, bits,
-    // padding and readable properties as in `form` (its width, height and depth are not used).
-    void SetNewPictureForm(const PictureSpec& form);
+    // padding and readable properties as in `form` (its width, height and depth are not used). With
+    // `depth`, newPicture makes pictures of that depth whatever depth it is asked for, as a host that
+    // does not honour the request would.
+    void SetNewPictureForm(const PictureSpec& form, std::optional<std::int32_t> depth = std::nullopt);
     // The answer of REALGetRBVersion; nothing means the host has no REALGetRBVersion at all.
     void SetHostVersion(std::optional<double> version);
     void SetResolverMode(ResolverMode mode);
@@ -192,6 +194,7 @@ class SimHost {
     ResolverMode resolverMode_ = ResolverMode::AllServices;
     ServiceControls controls_;
     PictureSpec newPictureForm_;
+    std::optional<std::int32_t> newPictureDepth_;
     std::optional<double> hostVersion_ = 7.0;
 
     std::vector<std::unique_ptr<PluginLibrary>> libraries_;

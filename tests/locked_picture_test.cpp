@@ -307,6 +307,18 @@ TEST_F(LockedPictureTest, AStrictlyLockablePictureNeedsNoReadableSize) {
     EXPECT_EQ(host.ServiceCalls("REALGetPropValueInt"), 0);
 }
 
+// A host whose new pictures are not 32-bit cannot give a 32-bit copy: the copy cannot be locked and is
+// freed at once, and the lock fails.
+TEST_F(LockedPictureTest, ACopyThatIsNot32BitIsFreedAndTheLockFails) {
+    PictureSpec spec = Depth(16);
+    spec.width = 2;
+    void* p = Picture(spec);
+    host.SetNewPictureForm({}, 24);
+    EXPECT_FALSE(Lock(p, LockMode::Converting32).locked);
+    EXPECT_EQ(host.ServiceCalls("newPicture"), 1);
+    EXPECT_EQ(host.LiveObjectCount(), 1u) << host.DescribeLiveObjects();
+}
+
 // --- ConvertPictureTo32, RedrawPictureTo32, the size properties -----------------------------------------
 
 TEST_F(LockedPictureTest, ConvertGivesANew32BitPictureWithThePicturesColours) {
@@ -424,6 +436,7 @@ struct CreateFailure {
     const char* name;
     const char* service;  // made to fail on every call, or null
     PictureSpec form;     // what newPicture makes
+    std::optional<std::int32_t> depth = std::nullopt;  // of what newPicture makes, whatever it is asked for
     friend void PrintTo(const CreateFailure& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -434,7 +447,7 @@ class CreateFailures : public LockedPictureTest, public ::testing::WithParamInte
 TEST_P(CreateFailures, LeaveNothingAllocatedOrLocked) {
     const CreateFailure& c = GetParam();
     if (c.service != nullptr) host.FailService(c.service);
-    host.SetNewPictureForm(c.form);
+    host.SetNewPictureForm(c.form, c.depth);
     const CallResult r = host.Call(kCreate, {4, 4, Arg::Color(0xFFFFFF)});
     EXPECT_TRUE(r.clean) << r.report;
     EXPECT_EQ(r.object, nullptr);
@@ -446,7 +459,8 @@ INSTANTIATE_TEST_SUITE_P(Failures, CreateFailures,
                                            CreateFailure{"NoDescription", "REALLockPictureDescription", {}},
                                            CreateFailure{"AnotherKind", nullptr, Kind(5)},
                                            CreateFailure{"NullHandle", nullptr, NullHandle(32)},
-                                           CreateFailure{"NullBits", nullptr, NullBits(32)}),
+                                           CreateFailure{"NullBits", nullptr, NullBits(32)},
+                                           CreateFailure{"Made24Bit", nullptr, {}, 24}),
                          [](const ::testing::TestParamInfo<CreateFailure>& param) { return std::string(param.param.name); });
 
 // --- DrawPictureInto ------------------------------------------------------------------------------------
