@@ -1,5 +1,5 @@
-// Natively a picture's pixels are a buffer of padded rows followed by canary bytes, and its bitmap
-// handle is the address of the NativeBitmap record that describes them.
+// Natively a picture's pixels are a buffer of padded rows between canary bytes, and its bitmap handle is
+// the address of the NativeBitmap record that describes them.
 #include <new>
 
 #include "testhost/pictures.h"
@@ -7,20 +7,24 @@
 namespace testhost {
 namespace {
 constexpr std::size_t kTailBytes = 16;
+constexpr std::size_t kHeadBytes = 16;
 }  // namespace
 
 bool PictureBitmap::Create(std::int32_t pixelsPerRow, std::int32_t rows, std::int32_t bitsPerPixel,
                            std::int32_t extraRowPadding, bool withoutBits, bool guarded) {
     const std::int64_t padded = static_cast<std::int64_t>(GdiRowBytes(pixelsPerRow, bitsPerPixel)) + extraRowPadding;
     if (padded > INT32_MAX) return false;
-    const std::size_t size = static_cast<std::size_t>(padded) * static_cast<std::size_t>(rows) + kTailBytes;
+    const std::size_t size = kHeadBytes + static_cast<std::size_t>(padded) * static_cast<std::size_t>(rows) + kTailBytes;
+    unsigned char* memory = nullptr;
     if (guarded) {
-        bits = platform::MapEndingAtGuardPage(size, mapping_);
+        memory = platform::MapEndingAtGuardPage(size, mapping_);
     } else {
         heap_.reset(new (std::nothrow) unsigned char[size]);
-        bits = heap_.get();
+        memory = heap_.get();
     }
-    if (bits == nullptr) return false;
+    if (memory == nullptr) return false;
+    bits = memory + kHeadBytes;
+    headBytes = kHeadBytes;
     width = pixelsPerRow;
     height = rows;
     depth = bitsPerPixel;

@@ -114,6 +114,8 @@ void PictureObject::FillCanaries() {
     }
     unsigned char* tail = bitmap_.bits + static_cast<std::size_t>(bitmap_.height) * bitmap_.rowBytes;
     for (std::size_t i = 0; i < bitmap_.tailBytes; ++i) tail[i] = CanaryByte(i);
+    unsigned char* head = bitmap_.bits - bitmap_.headBytes;
+    for (std::size_t i = 0; i < bitmap_.headBytes; ++i) head[i] = CanaryByte(i + 1);
 }
 
 std::uint32_t PictureObject::Pixel(std::int32_t x, std::int32_t y) const {
@@ -154,6 +156,13 @@ void PictureObject::CheckIntegrity(std::vector<std::string>& problems) const {
     for (std::size_t i = 0; i < bitmap_.tailBytes; ++i) {
         if (tail[i] != CanaryByte(i)) {
             problems.push_back(who + ": byte " + std::to_string(i) + " after the last row was written");
+            break;
+        }
+    }
+    const unsigned char* head = bitmap_.bits - bitmap_.headBytes;
+    for (std::size_t i = 0; i < bitmap_.headBytes; ++i) {
+        if (head[i] != CanaryByte(i + 1)) {
+            problems.push_back(who + ": byte " + std::to_string(bitmap_.headBytes - i) + " before row 0 was written");
             break;
         }
     }

@@ -3,7 +3,8 @@
 // A picture's pixels are stored row 0 first, `rowBytes` apart, as a real host's GDI bitmaps are: on
 // Windows a top-down DIB section whose geometry the plug-in reads with GDI's own GetObjectA; natively a
 // buffer described by a NativeBitmap record, whose address is the bitmap handle. Every byte of a row
-// past its last pixel and a few bytes after the last row hold a canary that a plug-in must leave alone.
+// past its last pixel, a few bytes after the last row and (natively) a few before row 0 hold a canary
+// that a plug-in must leave alone.
 //
 // Pixel values for tests are colours 0xRRGGBB; a 32-bit picture keeps its fourth byte in bits 24 to 31.
 // Depths and how a colour is held:
@@ -80,6 +81,7 @@ class PictureBitmap {
     std::int32_t rowBytes = 0;
     unsigned char* bits = nullptr;
     std::size_t tailBytes = 0;  // canary bytes after the last row, part of the pixel memory
+    std::size_t headBytes = 0;  // canary bytes before row 0 (natively; a DIB section starts a page)
     void* handle = nullptr;     // the bitmap handle of a kind-7 description
 
   private:
@@ -114,6 +116,7 @@ struct PictureGeometry {
     std::int32_t rowBytes = 0;
     const unsigned char* bits = nullptr;
     std::size_t tailBytes = 0;  // canary bytes after the last row
+    std::size_t headBytes = 0;  // canary bytes before row 0
 };
 
 class PictureObject final : public HostObject {

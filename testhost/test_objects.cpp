@@ -144,7 +144,7 @@ PictureGeometry SimHost::GeometryOf(const void* picture) const {
     const PictureObject* found = objects_.FindKind<PictureObject>(picture);
     if (found == nullptr) return {};
     const PictureBitmap& bitmap = found->bitmap();
-    return {bitmap.width, bitmap.height, bitmap.depth, bitmap.rowBytes, bitmap.bits, bitmap.tailBytes};
+    return {bitmap.width, bitmap.height, bitmap.depth, bitmap.rowBytes, bitmap.bits, bitmap.tailBytes, bitmap.headBytes};
 }
 
 int SimHost::DescriptionLocks(const void* picture) const {

@@ -293,7 +293,7 @@ struct StrayWrite {
     const char* name;
     std::int32_t depth;
     std::int32_t width;
-    bool afterLastRow;  // else just past row 0's last pixel
+    int where;  // 0: just past row 0's last pixel, 1: after the last row, -1: right before row 0
     const char* reported;
     friend void PrintTo(const StrayWrite& c, std::ostream* os) { *os << c.name; }
 };
@@ -310,10 +310,13 @@ TEST_P(PictureCanaries, TellAByteWrittenPastARowOrAfterTheLastRow) {
     void* p = host.NewPicture(spec);
     ASSERT_NE(p, nullptr);
     const testhost::PictureGeometry geometry = host.GeometryOf(p);
-    if (c.afterLastRow && geometry.tailBytes == 0) GTEST_SKIP() << "no room after the last row here";
+    if ((c.where > 0 && geometry.tailBytes == 0) || (c.where < 0 && geometry.headBytes == 0)) {
+        GTEST_SKIP() << "no canary there on this platform";
+    }
     auto* bits = const_cast<unsigned char*>(geometry.bits);
-    const std::size_t at = c.afterLastRow ? static_cast<std::size_t>(geometry.rowBytes) * 2
-                                          : static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.depth / 8);
+    const std::ptrdiff_t at = c.where > 0   ? static_cast<std::ptrdiff_t>(geometry.rowBytes) * 2
+                              : c.where < 0 ? -1
+                                            : static_cast<std::ptrdiff_t>(c.width) * (c.depth / 8);
     bits[at] ^= 0x01;
     host.Release(p);
     const std::vector<std::string> violations = host.TakeViolations();
@@ -323,10 +326,11 @@ TEST_P(PictureCanaries, TellAByteWrittenPastARowOrAfterTheLastRow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Writes, PictureCanaries,
-    ::testing::Values(StrayWrite{"PastA24BitRow", 24, 3, false, "byte 9 of row 0, past the row's last pixel"},
-                      StrayWrite{"PastA16BitRow", 16, 1, false, "byte 2 of row 0"},
-                      StrayWrite{"PastAn8BitRow", 8, 2, false, "byte 2 of row 0"},
-                      StrayWrite{"AfterTheLastRow", 32, 2, true, "byte 0 after the last row"}),
+    ::testing::Values(StrayWrite{"PastA24BitRow", 24, 3, 0, "byte 9 of row 0, past the row's last pixel"},
+                      StrayWrite{"PastA16BitRow", 16, 1, 0, "byte 2 of row 0"},
+                      StrayWrite{"PastAn8BitRow", 8, 2, 0, "byte 2 of row 0"},
+                      StrayWrite{"AfterTheLastRow", 32, 2, 1, "byte 0 after the last row"},
+                      StrayWrite{"BeforeRowZero", 32, 2, -1, "byte 1 before row 0 was written"}),
     [](const ::testing::TestParamInfo<StrayWrite>& param) { return std::string(param.param.name); });
 
 #if !defined(_WIN32)
