@@ -268,22 +268,6 @@ std::string DescribeString(const testhost::SimHost& host, const hostabi::HostStr
     return description;
 }
 
-std::string DescribePicture(const testhost::SimHost& host, const void* picture) {
-    if (picture == nullptr) return "nil";
-    const testhost::PictureGeometry geometry = host.GeometryOf(picture);
-    std::string description = std::to_string(geometry.width) + " x " + std::to_string(geometry.height) + ", " +
-                              std::to_string(geometry.depth) + " bits, first pixels";
-    const std::vector<std::uint32_t> pixels = host.Pixels(picture);
-    constexpr std::size_t kShown = 4;
-    for (std::size_t i = 0; i < pixels.size() && i < kShown; ++i) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, " %08X", static_cast<unsigned>(pixels[i]));
-        description += hex;
-    }
-    if (pixels.size() > kShown) description += " ...";
-    return description;
-}
-
 void PrintResult(const testhost::SimHost& host, const testhost::CallResult& result, std::string_view indent) {
     const std::string pad(indent);
     if (!result.called) {
@@ -297,9 +281,6 @@ void PrintResult(const testhost::SimHost& host, const testhost::CallResult& resu
         case ValueType::Boolean: std::printf("%s-> boolean %s\n", pad.c_str(), result.boolean ? "true" : "false"); break;
         case ValueType::String:
             std::printf("%s-> string %s\n", pad.c_str(), DescribeString(host, result.string).c_str());
-            break;
-        case ValueType::Picture:
-            std::printf("%s-> picture %s\n", pad.c_str(), DescribePicture(host, result.object).c_str());
             break;
         default: std::printf("%s-> %s %p\n", pad.c_str(), testhost::ValueTypeName(result.type), result.object); break;
     }

@@ -33,8 +33,6 @@ void PrintRegistrations(const testhost::SimHost& host, std::string_view indent);
 
 // Prints an argument or a result value; a string with its bytes, hex and encoding.
 std::string DescribeString(const testhost::SimHost& host, const hostabi::HostString* string);
-// A picture's size, depth and first pixels (0xAARRGGBB, AA the fourth byte), or "nil".
-std::string DescribePicture(const testhost::SimHost& host, const void* picture);
 void PrintResult(const testhost::SimHost& host, const testhost::CallResult& result, std::string_view indent);
 
 }  // namespace qzrhost
