@@ -35,8 +35,12 @@ void HostServices::REALUnlockObject(void* object) {
 
 hostabi::HostString* HostServices::REALBuildString(const void* bytes, std::int32_t length) {
     SimHost* host = Current();
-    if (host == nullptr || length < 0) return nullptr;
+    if (host == nullptr) return nullptr;
     std::lock_guard lock(host->mutex_);
+    if (length < 0) {
+        host->Violation("REALBuildString(" + Address(bytes) + ", " + std::to_string(length) + "): a negative length");
+        return nullptr;
+    }
     if (Fails(*host, "REALBuildString")) return nullptr;
     if (bytes == nullptr && length != 0) {
         host->Violation("REALBuildString(null, " + std::to_string(length) + "): no bytes to copy");
