@@ -1,12 +1,14 @@
 // The host's bookkeeping after every call must catch a picture plug-in that breaks the rules, or the
 // picture tests would pass over real faults. PictureProbePlugin's Faulty methods commit one fault each;
 // each must show in the call's report.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "testhost/sim_host.h"
+#include "tests/support/picture_probe.h"
 
 namespace {
 
@@ -93,6 +95,46 @@ TEST(PictureFaults, APictureFreedUnderItsGraphicsObjectIsReportedNotTouched) {
     EXPECT_NE(r.report.find("released references it did not own"), std::string::npos) << r.report;
     EXPECT_FALSE(host.IsLive(p));
 }
+
+// The fixture fails a test for the same faults even when the test never looks at the call's report:
+// what the fault left behind shows when the fixture releases the test's objects at the end.
+struct UncheckedFault {
+    const char* name;
+    const char* declaration;
+    std::int32_t depth;
+    const char* failure;  // a phrase of the failure the fixture reports
+    friend void PrintTo(const UncheckedFault& c, std::ostream* os) { *os << c.name; }
+};
+
+class FixtureCatches : public qzrtest::PictureProbeFixture, public ::testing::WithParamInterface<UncheckedFault> {
+  protected:
+    // The fixture's own end, with its failures caught here and checked instead of failing this test.
+    void TearDown() override {
+        ::testing::TestPartResultArray failures;
+        {
+            const ::testing::ScopedFakeTestPartResultReporter intercept(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            PictureProbeFixture::TearDown();
+        }
+        std::string reported;
+        for (int i = 0; i < failures.size(); ++i) reported += failures.GetTestPartResult(i).message() + std::string("\n");
+        EXPECT_NE(reported.find(GetParam().failure), std::string::npos) << "the fixture reported:\n" << reported;
+    }
+};
+
+TEST_P(FixtureCatches, AFaultThatTheTestDoesNotCheck) {
+    PictureSpec spec = Spec(3, GetParam().depth);
+    host.Call(GetParam().declaration, {Arg::Object(Picture(spec))});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FixtureCatches,
+    ::testing::Values(UncheckedFault{"LeakedReference", "FaultyKeepLockQZR(p as picture) as boolean", 32, "left alive"},
+                      UncheckedFault{"DescriptionLeftLocked", "FaultyLeaveDescriptionLockedQZR(p as picture)", 32,
+                                     "freed with its description locked 1 time"},
+                      UncheckedFault{"OneBytePastARow", "FaultyWritePastRowQZR(p as picture)", 24,
+                                     "past the row's last pixel, was written"}),
+    [](const ::testing::TestParamInfo<UncheckedFault>& param) { return std::string(param.param.name); });
 
 // The same plug-in used correctly is clean: the reports above are the faults', not the host's noise.
 TEST(PictureFaults, CorrectUseOfTheSameServicesIsClean) {
