@@ -1,10 +1,11 @@
-// SimHost's life, its controls and the test's view of its objects.
+// SimHost's life, its controls, loading libraries and finding what they registered.
 #include "testhost/sim_host.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "testhost/call_thunk.h"
+#include "testhost/host_services.h"
 
 namespace testhost {
 
@@ -18,12 +19,33 @@ SimHost::~SimHost() {
 
 void SimHost::Withhold(std::string_view service) {
     std::lock_guard lock(mutex_);
-    withheld_.emplace(service);
+    controls_.Withhold(service);
 }
 
 void SimHost::Provide(std::string_view service) {
     std::lock_guard lock(mutex_);
-    if (auto found = withheld_.find(service); found != withheld_.end()) withheld_.erase(found);
+    controls_.Provide(service);
+}
+
+void SimHost::FailService(std::string_view service, int nth) {
+    std::lock_guard lock(mutex_);
+    controls_.Fail(service, nth);
+}
+
+void SimHost::StopFailing(std::string_view service) {
+    std::lock_guard lock(mutex_);
+    controls_.StopFailing(service);
+}
+
+int SimHost::ServiceCalls(std::string_view service) const {
+    std::lock_guard lock(mutex_);
+    return controls_.Calls(service);
+}
+
+void SimHost::SetNewPictureForm(const PictureSpec& form, std::optional<std::int32_t> depth) {
+    std::lock_guard lock(mutex_);
+    newPictureForm_ = form;
+    newPictureDepth_ = depth;
 }
 
 void SimHost::SetHostVersion(std::optional<double> version) {
@@ -38,16 +60,15 @@ void SimHost::SetResolverMode(ResolverMode mode) {
 
 int SimHost::RequestCount(std::string_view name) const {
     std::lock_guard lock(mutex_);
-    const auto found = requestCounts_.find(name);
-    return found != requestCounts_.end() ? found->second : 0;
+    return controls_.Requests(name);
 }
 
 void SimHost::ResetRequestCounts() {
     std::lock_guard lock(mutex_);
-    requestCounts_.clear();
+    controls_.ResetRequests();
 }
 
-hostabi::HostResolver SimHost::Resolver() { return &SimHost::ResolveService; }
+hostabi::HostResolver SimHost::Resolver() { return &HostServices::Resolve; }
 
 bool SimHost::Serves(std::string_view service) const {
     switch (resolverMode_) {
@@ -55,7 +76,7 @@ bool SimHost::Serves(std::string_view service) const {
         case ResolverMode::OnlyRegisterPluginVersion: return service == "RegisterPluginVersion";
         case ResolverMode::AllServices: break;
     }
-    if (withheld_.count(service) != 0) return false;
+    if (controls_.IsWithheld(service)) return false;
     return service != "REALGetRBVersion" || hostVersion_.has_value();
 }
 
@@ -113,96 +134,6 @@ const RegisteredMethod* SimHost::FindClassMethod(std::string_view className, std
         }
     }
     return nullptr;
-}
-
-hostabi::HostString* SimHost::NewString(std::string_view bytes, std::uint32_t encoding) {
-    std::lock_guard lock(mutex_);
-    hostabi::HostString* string = AddString(bytes, encoding);
-    if (string != nullptr) HoldForTest(*objects_.Find(string));
-    return string;
-}
-
-hostabi::HostString* SimHost::AddString(std::string_view bytes, std::uint32_t encoding) {
-    auto string = std::make_unique<StringObject>(bytes, encoding, options_.guardPages);
-    if (!string->valid()) return nullptr;
-    hostabi::HostString* record = string->record();
-    objects_.Add(std::move(string));
-    return record;
-}
-
-void SimHost::HoldForTest(const HostObject& object) {
-    TestHold& hold = testReferences_[object.handle()];
-    if (hold.serial != object.serial) hold = {object.serial, 0};
-    ++hold.count;
-}
-
-void SimHost::DropReference(HostObject& object) {
-    if (--object.references <= 0) objects_.Remove(object.handle());
-}
-
-std::string SimHost::Bytes(const hostabi::HostString* string) const {
-    std::lock_guard lock(mutex_);
-    const StringObject* object = objects_.FindString(string);
-    return object != nullptr ? std::string(object->text()) : std::string();
-}
-
-std::uint32_t SimHost::EncodingOf(const hostabi::HostString* string) const {
-    std::lock_guard lock(mutex_);
-    const StringObject* object = objects_.FindString(string);
-    return object != nullptr ? object->encoding : hostabi::TextEncodingNone;
-}
-
-int SimHost::RefCount(const void* object) const {
-    std::lock_guard lock(mutex_);
-    const HostObject* found = objects_.Find(object);
-    return found != nullptr ? found->references : 0;
-}
-
-bool SimHost::IsLive(const void* object) const {
-    std::lock_guard lock(mutex_);
-    return objects_.Find(object) != nullptr;
-}
-
-std::size_t SimHost::LiveObjectCount() const {
-    std::lock_guard lock(mutex_);
-    return objects_.size();
-}
-
-std::string SimHost::DescribeLiveObjects() const {
-    std::lock_guard lock(mutex_);
-    std::vector<std::pair<std::uint64_t, std::string>> lines;
-    objects_.ForEach([&](const HostObject& object) { lines.emplace_back(object.serial, object.Describe()); });
-    std::sort(lines.begin(), lines.end());
-    std::string description;
-    for (const auto& [serial, line] : lines) description += line + "\n";
-    return description;
-}
-
-void SimHost::Release(const void* object) {
-    std::lock_guard lock(mutex_);
-    const auto held = testReferences_.find(object);
-    HostObject* found = objects_.Find(object);
-    if (held == testReferences_.end() || found == nullptr || found->serial != held->second.serial) {
-        Violation("the test released an object it does not hold: " +
-                  (found != nullptr ? found->Describe() : std::string("a dead or unknown address")));
-        return;
-    }
-    if (--held->second.count == 0) testReferences_.erase(held);
-    DropReference(*found);
-}
-
-void SimHost::ReleaseTestReferences() {
-    std::lock_guard lock(mutex_);
-    for (const auto& [handle, hold] : testReferences_) {
-        // An object the plug-in over-released is gone already (the call reported it), and another may
-        // live at its address now.
-        for (int i = 0; i < hold.count; ++i) {
-            HostObject* object = objects_.Find(handle);
-            if (object == nullptr || object->serial != hold.serial) break;
-            DropReference(*object);
-        }
-    }
-    testReferences_.clear();
 }
 
 std::vector<std::string> SimHost::TakeViolations() {
