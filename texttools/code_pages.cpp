@@ -1,7 +1,9 @@
 #include "texttools/code_pages.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "texttools/simd_sse2.h"
 #include "texttools/unit_map.h"
 
 namespace texttools {
@@ -20,11 +22,28 @@ struct InversePage {
     static constexpr auto kCandidates = BuildUnitMap<CountKeyPages(kMappings)>(kMappings, /*absent=*/0);
 };
 
+// Where a page's table is the identity: every value below 0x100 but those of one range.
+constexpr bool IsIdentityOutside(const CodePageTable& table, markup_sse2::IdentityRange range) {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const bool excluded = byte >= range.excludedFirst && byte < range.excludedEnd;
+        if ((table[byte] == byte) == excluded) return false;
+    }
+    return true;
+}
+constexpr markup_sse2::IdentityRange kIso8859Identity = {0, 0};
+constexpr markup_sse2::IdentityRange kCp1252Identity = {0x80, 0xA0};
+static_assert(IsIdentityOutside(kIso8859Table, kIso8859Identity));
+static_assert(IsIdentityOutside(kCp1252Table, kCp1252Identity));
+
+// The blocks that the SSE2 kernels take at once: when fewer values are left, the plain loops code them.
+constexpr std::size_t kDecodeBlock = 16;
+constexpr std::size_t kEncodeBlock = 8;
+
 template <const CodePageTable& table>
-std::size_t Encode(Utf16Text text, unsigned char* out) {
+std::size_t EncodePlain(Utf16Text text, std::size_t from, std::size_t to, unsigned char* out) {
     constexpr auto& candidates = InversePage<table>::kCandidates;
     std::size_t written = 0;
-    for (std::size_t i = 0; i < text.units; ++i) {
+    for (std::size_t i = from; i < to; ++i) {
         const char16_t unit = text[i];
         const std::uint8_t byte = candidates[unit];
         out[written] = byte;
@@ -34,10 +53,42 @@ std::size_t Encode(Utf16Text text, unsigned char* out) {
 }
 
 template <const CodePageTable& table>
-void Decode(ByteText text, unsigned char* out) {
-    for (std::size_t i = 0; i < text.size; ++i) {
-        const char16_t unit = table[text.data[i]];
+void DecodePlain(const unsigned char* bytes, std::size_t count, unsigned char* out) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const char16_t unit = table[bytes[i]];
         std::memcpy(out + 2 * i, &unit, 2);
+    }
+}
+
+template <const CodePageTable& table, const markup_sse2::IdentityRange& identity>
+std::size_t Encode(Utf16Text text, unsigned char* out) {
+    if (!markup_sse2::Available()) return EncodePlain<table>(text, 0, text.units, out);
+    std::size_t read = 0;
+    std::size_t written = 0;
+    while (read < text.units) {
+        // Runs of identity units at once; the unit that stops a run, or the tail, by the table.
+        const std::size_t run = markup_sse2::EncodeIdentityBlocks(text.bytes + 2 * read, text.units - read,
+                                                                  out + written, identity);
+        read += run;
+        written += run;
+        const std::size_t left = text.units - read;
+        const std::size_t stop = read + (left < kEncodeBlock ? left : 1);
+        written += EncodePlain<table>(text, read, stop, out + written);
+        read = stop;
+    }
+    return written;
+}
+
+template <const CodePageTable& table, const markup_sse2::IdentityRange& identity>
+void Decode(ByteText text, unsigned char* out) {
+    if (!markup_sse2::Available()) return DecodePlain<table>(text.data, text.size, out);
+    std::size_t done = 0;
+    while (done < text.size) {
+        done += markup_sse2::DecodeIdentityBlocks(text.data + done, text.size - done, out + 2 * done, identity);
+        const std::size_t left = text.size - done;
+        const std::size_t stop = done + (left < kDecodeBlock ? left : 1);
+        DecodePlain<table>(text.data + done, stop - done, out + 2 * done);
+        done = stop;
     }
 }
 
@@ -52,14 +103,15 @@ int FindCodePageByte(CodePage page, char16_t unit) {
 }
 
 std::size_t EncodeToCodePage(CodePage page, Utf16Text text, unsigned char* out) {
-    return page == CodePage::Iso8859 ? Encode<kIso8859Table>(text, out) : Encode<kCp1252Table>(text, out);
+    return page == CodePage::Iso8859 ? Encode<kIso8859Table, kIso8859Identity>(text, out)
+                                     : Encode<kCp1252Table, kCp1252Identity>(text, out);
 }
 
 void DecodeFromCodePage(CodePage page, ByteText text, unsigned char* out) {
     if (page == CodePage::Iso8859) {
-        Decode<kIso8859Table>(text, out);
+        Decode<kIso8859Table, kIso8859Identity>(text, out);
     } else {
-        Decode<kCp1252Table>(text, out);
+        Decode<kCp1252Table, kCp1252Identity>(text, out);
     }
 }
 

@@ -1,22 +1,7 @@
 #include "texttools/entity_table.h"
 
-#include "texttools/unit_map.h"
-
 namespace texttools {
 namespace {
-
-// --- By code point: a unit map to the row number plus one (0: no row) -----------------------------------
-constexpr std::array<UnitMapping, kEntityTable.size()> kCodePointMappings = [] {
-    std::array<UnitMapping, kEntityTable.size()> mappings{};
-    for (std::size_t row = 0; row < kEntityTable.size(); ++row) {
-        mappings[row] = {kEntityTable[row].codePoint, static_cast<std::uint8_t>(row + 1)};
-    }
-    return mappings;
-}();
-static_assert(kEntityTable.size() < 255, "row numbers plus one must fit in a byte");
-
-constexpr auto kRowByCodePoint =
-    BuildUnitMap<CountKeyPages(kCodePointMappings)>(kCodePointMappings, /*absent=*/0);
 
 // --- By name: a perfect hash over the name packed into two words -----------------------------------------
 // A name of up to eight ASCII units, one byte each, low word first, zero-padded. Names hold no zero unit,
@@ -90,11 +75,6 @@ constexpr NameIndex kNameIndex = [] {
 }();
 
 }  // namespace
-
-const EntityRow* FindEntityByCodePoint(char16_t codePoint) {
-    const std::uint8_t rowPlusOne = kRowByCodePoint[codePoint];
-    return rowPlusOne != 0 ? &kEntityTable[rowPlusOne - 1] : nullptr;
-}
 
 const EntityRow* FindEntityByName(const char16_t* name, std::size_t length) {
     if (length == 0 || length > kLongestEntityName) return nullptr;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "texttools/unit_map.h"
+
 namespace texttools {
 
 struct EntityRow {
@@ -55,13 +57,28 @@ inline constexpr std::array<EntityRow, 253> kEntityTable = {{
     {8838, "sube"}, {8839, "supe"}, {8853, "oplus"}, {8855, "otimes"}, {8869, "perp"}, {8901, "sdot"},
     {8968, "lceil"}, {8969, "rceil"}, {8970, "lfloor"}, {8971, "rfloor"}, {9001, "lang"}, {9002, "rang"},
     {9674, "loz"}, {9824, "spades"}, {9827, "clubs"}, {9829, "hearts"}, {9830, "diams"},
-
 }};
 
 inline constexpr std::size_t kLongestEntityName = 8;  // thetasym, alefsym, epsilon, Epsilon, ...
 
+// The row number plus one of each unit, 0 for a unit without a row: built from the table, constant time.
+inline constexpr auto kEntityRowPlusOneByCodePoint = [] {
+    constexpr auto mappings = [] {
+        std::array<UnitMapping, kEntityTable.size()> byRow{};
+        for (std::size_t row = 0; row < kEntityTable.size(); ++row) {
+            byRow[row] = {kEntityTable[row].codePoint, static_cast<std::uint8_t>(row + 1)};
+        }
+        return byRow;
+    }();
+    static_assert(kEntityTable.size() < 255, "row numbers plus one must fit in a byte");
+    return BuildUnitMap<CountKeyPages(mappings)>(mappings, /*absent=*/0);
+}();
+
 // The row of `codePoint`, or null: constant time.
-const EntityRow* FindEntityByCodePoint(char16_t codePoint);
+inline const EntityRow* FindEntityByCodePoint(char16_t codePoint) {
+    const std::uint8_t rowPlusOne = kEntityRowPlusOneByCodePoint[codePoint];
+    return rowPlusOne != 0 ? &kEntityTable[rowPlusOne - 1] : nullptr;
+}
 
 // The row whose name is exactly the `length` units at `name`, or null: constant time. Any length is
 // accepted; names longer than kLongestEntityName never match.

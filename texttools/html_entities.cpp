@@ -1,60 +1,103 @@
 #include "texttools/html_entities.h"
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "texttools/entity_table.h"
+#include "texttools/simd_sse2.h"
 
 namespace texttools {
 namespace {
 
 constexpr char16_t kApostrophe = u'\'';
 
-// Units below 0x80 that the encoder writes as they are: all but the apostrophe and the table's rows.
+// What the encoder writes for the unit of each row: "&name;", but &#39; for the apostrophe, since
+// HTML 4 has no apos (the table's row serves the decoder only).
+struct Reference {
+    char16_t units[kLongestEntityName + 2];
+    std::uint8_t length;
+};
+
+constexpr std::array<Reference, kEntityTable.size()> kReferenceOfRow = [] {
+    std::array<Reference, kEntityTable.size()> references{};
+    for (std::size_t row = 0; row < kEntityTable.size(); ++row) {
+        const std::string_view name = kEntityTable[row].codePoint == kApostrophe ? "#39" : kEntityTable[row].name;
+        Reference& reference = references[row];
+        reference.units[0] = u'&';
+        for (std::size_t i = 0; i < name.size(); ++i) reference.units[1 + i] = static_cast<unsigned char>(name[i]);
+        reference.units[1 + name.size()] = u';';
+        reference.length = static_cast<std::uint8_t>(name.size() + 2);
+    }
+    return references;
+}();
+static_assert(kEntityRowPlusOneByCodePoint[kApostrophe] != 0, "the apostrophe's reference hangs on its row");
+
+// Units below 0x80 that the encoder writes as they are: all but those of the table's rows.
 constexpr std::array<bool, 0x80> kAsciiPassesUnchanged = [] {
     std::array<bool, 0x80> passes{};
     passes.fill(true);
     for (const EntityRow& row : kEntityTable) {
         if (row.codePoint < 0x80) passes[row.codePoint] = false;
     }
-    passes[kApostrophe] = false;
     return passes;
 }();
 
 bool PassesUnchanged(char16_t unit) { return unit < 0x80 && kAsciiPassesUnchanged[unit]; }
 
-// The body of a numeric reference, "#" and the decimal digits of `value`.
-void AppendDecimalReference(std::uint32_t value, WideTextBuffer& out) {
-    char body[12];
-    char* start = body + sizeof body;
-    do {
-        *--start = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    *--start = '#';
-    out.AppendReference(std::string_view(start, static_cast<std::size_t>(body + sizeof body - start)));
+// The encoder writes in place, a chunk of the text at a time, into room for the most that the chunk can
+// give: ten units for each unit ("&thetasym;", or "&#1114111;" for a pair of units), and one block of
+// eight units that the run copy may store beyond its run.
+constexpr std::size_t kEncodeChunkUnits = 512;
+constexpr std::size_t kMostUnitsPerUnit = kLongestEntityName + 2;
+constexpr std::size_t kRunCopySpareUnits = 8;
+
+void PutUnit(unsigned char*& out, char16_t unit) {
+    std::memcpy(out, &unit, 2);
+    out += 2;
 }
 
-// Encodes the unit at `index`, which does not pass unchanged; answers how many units it took.
-std::size_t EncodeUnit(Utf16Text text, std::size_t index, WideTextBuffer& out) {
+// &#, the decimal digits of `value` without leading zeros, and ;.
+void PutDecimalReference(std::uint32_t value, unsigned char*& out) {
+    char digits[10];
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    PutUnit(out, u'&');
+    PutUnit(out, u'#');
+    while (count != 0) PutUnit(out, static_cast<unsigned char>(digits[--count]));
+    PutUnit(out, u';');
+}
+
+// Writes the reference for the unit at `index`, which does not pass unchanged; answers how many units
+// it took.
+std::size_t PutReference(Utf16Text text, std::size_t index, unsigned char*& out) {
     const char16_t unit = text[index];
-    if (unit == kApostrophe) {
-        // HTML 4 has no apos: the table's row serves the decoder only.
-        out.AppendReference("#39");
-    } else if (const EntityRow* row = FindEntityByCodePoint(unit)) {
-        out.AppendReference(row->name);
-    } else if (unit < 0x80) {
-        out.AppendUnit(unit);
+    if (const std::uint8_t rowPlusOne = kEntityRowPlusOneByCodePoint[unit]; rowPlusOne != 0) {
+        const Reference& reference = kReferenceOfRow[rowPlusOne - 1];
+        std::memcpy(out, reference.units, sizeof reference.units);  // fixed width: the room has it
+        out += 2 * reference.length;
     } else if (IsHighSurrogate(unit) && index + 1 < text.units && IsLowSurrogate(text[index + 1])) {
-        const std::uint32_t codePoint = 0x10000 + ((std::uint32_t{unit} - 0xD800) << 10) + (text[index + 1] - 0xDC00);
-        AppendDecimalReference(codePoint, out);
+        PutDecimalReference(0x10000 + ((std::uint32_t{unit} - 0xD800) << 10) + (text[index + 1] - 0xDC00), out);
         return 2;
     } else {
-        AppendDecimalReference(unit, out);
+        PutDecimalReference(unit, out);  // no row: 0x80 and above, a lone surrogate included
     }
     return 1;
+}
+
+// Copies the units from `index` up to the first that does not pass unchanged (or `end`); answers how
+// many. May store up to kRunCopySpareUnits units beyond them.
+std::size_t CopyRun(Utf16Text text, std::size_t index, std::size_t end, bool sse2, unsigned char* out) {
+    if (sse2) return markup_sse2::CopyUnitsToEncode(text.bytes + 2 * index, end - index, out);
+    std::size_t run = 0;
+    while (index + run < end && PassesUnchanged(text[index + run])) ++run;
+    std::memcpy(out, text.bytes + 2 * index, 2 * run);
+    return run;
 }
 
 // --- Decoding ---------------------------------------------------------------------------------------------
@@ -127,21 +170,34 @@ bool IsHtmlReady(ByteText text) {
 }
 
 void EncodeHtmlReferences(Utf16Text text, WideTextBuffer& out) {
+    const bool sse2 = markup_sse2::Available();
     std::size_t index = 0;
     while (index < text.units) {
-        std::size_t runEnd = index;
-        while (runEnd < text.units && PassesUnchanged(text[runEnd])) ++runEnd;
-        out.AppendUnits(text.bytes + 2 * index, runEnd - index);
-        if (runEnd == text.units) break;
-        index = runEnd + EncodeUnit(text, runEnd, out);
+        const std::size_t chunkEnd = std::min(text.units, index + kEncodeChunkUnits);
+        unsigned char* const room = out.Room(kMostUnitsPerUnit * (chunkEnd - index) + kRunCopySpareUnits);
+        if (room == nullptr) return;  // the buffer is empty for good
+        unsigned char* written = room;
+        // A pair of surrogates may end one unit past the chunk: its room is that of its first unit.
+        while (index < chunkEnd) {
+            const std::size_t run = CopyRun(text, index, chunkEnd, sse2, written);
+            index += run;
+            written += 2 * run;
+            if (index < chunkEnd) index += PutReference(text, index, written);
+        }
+        out.Commit(static_cast<std::size_t>(written - room) / 2);
     }
 }
 
 void DecodeHtmlReferences(Utf16Text text, WideTextBuffer& out) {
+    const bool sse2 = markup_sse2::Available();
     std::size_t index = 0;
     while (index < text.units) {
         std::size_t ampersand = index;
-        while (ampersand < text.units && text[ampersand] != u'&') ++ampersand;
+        if (sse2) {
+            ampersand += markup_sse2::FindUnit(text.bytes + 2 * index, text.units - index, u'&');
+        } else {
+            while (ampersand < text.units && text[ampersand] != u'&') ++ampersand;
+        }
         out.AppendUnits(text.bytes + 2 * index, ampersand - index);
         if (ampersand == text.units) break;
         index = ampersand + DecodeReference(text, ampersand, out);

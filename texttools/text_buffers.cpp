@@ -18,7 +18,7 @@ bool GrowingBlock::Grow(std::size_t needed) {
     if (bytes_ == nullptr) return false;
     platform::UnlockMovable(block_);
     bytes_ = nullptr;
-    const std::size_t wanted = SaturatingSum(needed, growthMargin_);
+    const std::size_t wanted = SaturatingSum(needed, growthMargin_ > needed / 2 ? growthMargin_ : needed / 2);
     platform::MovableBlock resized = wanted != SIZE_MAX ? platform::ResizeMovable(block_, wanted) : nullptr;
     if (resized != nullptr) {
         block_ = resized;

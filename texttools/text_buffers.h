@@ -13,8 +13,11 @@
 namespace texttools {
 
 // A movable block with a growth rule: when a write needs more bytes than the block has, the block is
-// resized to the bytes needed plus `growthMargin`, and its capacity becomes the size that the heap
-// reports. The block stays locked while the buffer writes into it, and is released with the buffer.
+// resized to the bytes needed plus a margin, and its capacity becomes the size that the heap reports.
+// The margin is `growthMargin`, or half the bytes needed when that is more: a fixed step alone would
+// make a long text grow thousands of times, and a heap that moves the block on each resize would copy
+// it each time (quadratic time). The block stays locked while the buffer writes into it, and is
+// released with the buffer.
 class GrowingBlock {
   public:
     GrowingBlock(std::size_t capacity, std::size_t growthMargin);
@@ -72,6 +75,10 @@ class WideTextBuffer {
     }
     // A character reference: the unit '&', one unit per byte of the ASCII `name`, and the unit ';'.
     void AppendReference(std::string_view name);
+    // Room for writing up to `units` units in place (needs what appending them needs), or null; then
+    // Commit the units written there.
+    unsigned char* Room(std::size_t units) { return ReserveUnits(units) ? block_.bytes() + 2 * count_ : nullptr; }
+    void Commit(std::size_t units) { count_ += units; }
 
   private:
     // Appending `units` units needs (count + units + 4) × 2 bytes: one unit at a time, each needs room
@@ -104,6 +111,13 @@ class ByteTextBuffer {
         count_ += n;
     }
     void AppendByte(unsigned char byte) { Append(&byte, 1); }
+
+    // Room for writing up to n bytes in place (needs what appending n bytes needs), or null; then
+    // Commit the bytes written there.
+    unsigned char* Room(std::size_t n) {
+        return block_.Reserve(SaturatingSum(count_, n, 4)) ? block_.bytes() + count_ : nullptr;
+    }
+    void Commit(std::size_t n) { count_ += n; }
 
   private:
     GrowingBlock block_;

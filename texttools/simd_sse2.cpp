@@ -1,0 +1,196 @@
+// The SSE2 kernels of the HTML and code-page coders. Unaligned loads and stores only: host strings start
+// one byte into their storage and blocks may lie anywhere.
+#include "texttools/simd_sse2.h"
+
+#include <atomic>
+
+#if defined(__i386__)
+#include <cpuid.h>
+#endif
+
+namespace texttools::markup_sse2 {
+
+namespace {
+constinit std::atomic<bool> disabledForTesting{false};
+}  // namespace
+
+void DisableForTesting(bool disabled) { disabledForTesting.store(disabled, std::memory_order_relaxed); }
+
+bool Available() {
+    if (disabledForTesting.load(std::memory_order_relaxed)) return false;
+#if defined(__x86_64__)
+    return true;
+#elif defined(__i386__)
+    // 0 until asked, then 1 (no) or 2 (yes); two threads asking at once store the same answer.
+    static constinit std::atomic<int> known{0};
+    int answer = known.load(std::memory_order_relaxed);
+    if (answer == 0) {
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        answer = (__get_cpuid(1, &eax, &ebx, &ecx, &edx) && (edx & bit_SSE2) != 0) ? 2 : 1;
+        known.store(answer, std::memory_order_relaxed);
+    }
+    return answer == 2;
+#else
+    return false;
+#endif
+}
+
+// Everything below may use SSE2 instructions; Available() above must not.
+#if defined(__i386__) || defined(__x86_64__)
+#pragma GCC target("sse2")
+#include <emmintrin.h>
+#define QZR_MARKUP_SSE2 1
+#endif
+
+#if defined(QZR_MARKUP_SSE2)
+namespace {
+
+// Lanes of 16-bit values in [first, end) as all ones: an unsigned compare by shifting both sides by 0x8000.
+__m128i InRange16(__m128i values, unsigned first, unsigned end) {
+    const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i offset = _mm_xor_si128(_mm_sub_epi16(values, _mm_set1_epi16(static_cast<short>(first))), bias);
+    return _mm_cmplt_epi16(offset, _mm_set1_epi16(static_cast<short>((end - first) ^ 0x8000)));
+}
+
+// The same for bytes.
+__m128i InRange8(__m128i values, unsigned first, unsigned end) {
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i offset = _mm_xor_si128(_mm_sub_epi8(values, _mm_set1_epi8(static_cast<char>(first))), bias);
+    return _mm_cmplt_epi8(offset, _mm_set1_epi8(static_cast<char>((end - first) ^ 0x80)));
+}
+
+}  // namespace
+
+std::size_t DecodeIdentityBlocks(const unsigned char* bytes, std::size_t count, unsigned char* units,
+                                 IdentityRange range) {
+    const bool excludes = range.excludedEnd > range.excludedFirst;
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t done = 0;
+    for (; done + 16 <= count; done += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + done));
+        // The whole block is written; units after the first excluded byte are written again later.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + 2 * done), _mm_unpacklo_epi8(block, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + 2 * done + 16), _mm_unpackhi_epi8(block, zero));
+        const int excluded = excludes ? _mm_movemask_epi8(InRange8(block, range.excludedFirst, range.excludedEnd)) : 0;
+        if (excluded != 0) return done + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(excluded)));
+    }
+    return done;
+}
+
+std::size_t EncodeIdentityBlocks(const unsigned char* units, std::size_t count, unsigned char* bytes,
+                                 IdentityRange range) {
+    const bool excludes = range.excludedEnd > range.excludedFirst;
+    const __m128i highBytes = _mm_set1_epi16(static_cast<short>(0xFF00));
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t done = 0;
+    for (; done + 8 <= count; done += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done));
+        __m128i outside = _mm_cmpeq_epi16(_mm_and_si128(block, highBytes), zero);  // below 0x100
+        if (excludes) outside = _mm_andnot_si128(InRange16(block, range.excludedFirst, range.excludedEnd), outside);
+        // The whole block is written; bytes after the first unit outside are written again later.
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + done), _mm_packus_epi16(block, block));
+        const int inside = ~_mm_movemask_epi8(outside) & 0xFFFF;  // two bits per unit
+        if (inside != 0) return done + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(inside))) / 2;
+    }
+    return done;
+}
+
+const unsigned char* FindEitherByte(const unsigned char* start, const unsigned char* end, unsigned char a,
+                                    unsigned char b) {
+    const __m128i wantA = _mm_set1_epi8(static_cast<char>(a));
+    const __m128i wantB = _mm_set1_epi8(static_cast<char>(b));
+    const unsigned char* p = start;
+    for (; end - p >= 16; p += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, wantA), _mm_cmpeq_epi8(block, wantB)));
+        if (found != 0) return p + __builtin_ctz(static_cast<unsigned>(found));
+    }
+    for (; p != end; ++p) {
+        if (*p == a || *p == b) return p;
+    }
+    return end;
+}
+
+std::size_t CopyUnitsToEncode(const unsigned char* units, std::size_t count, unsigned char* out) {
+    const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t done = 0;
+    for (; done + 8 <= count; done += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * done), block);
+        __m128i stops = _mm_cmpeq_epi16(_mm_and_si128(block, notAscii), zero);  // below 0x80
+        stops = _mm_xor_si128(stops, _mm_set1_epi16(-1));
+        for (const char character : {'"', '&', '\'', '<', '>'}) {
+            stops = _mm_or_si128(stops, _mm_cmpeq_epi16(block, _mm_set1_epi16(character)));
+        }
+        const int found = _mm_movemask_epi8(stops);
+        if (found != 0) return done + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found))) / 2;
+    }
+    for (; done < count; ++done) {
+        const unsigned unit = units[2 * done] | units[2 * done + 1] << 8;
+        if (unit >= 0x80 || unit == '"' || unit == '&' || unit == '\'' || unit == '<' || unit == '>') return done;
+        out[2 * done] = units[2 * done];
+        out[2 * done + 1] = units[2 * done + 1];
+    }
+    return count;
+}
+
+std::size_t FindUnit(const unsigned char* units, std::size_t count, char16_t unit) {
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(unit));
+    std::size_t done = 0;
+    for (; done + 8 <= count; done += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done));
+        const int found = _mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted));
+        if (found != 0) return done + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found))) / 2;
+    }
+    for (; done < count; ++done) {
+        if ((units[2 * done] | units[2 * done + 1] << 8) == unit) return done;
+    }
+    return count;
+}
+
+TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth) {
+    const __m128i open = _mm_set1_epi8('<');
+    const __m128i close = _mm_set1_epi8('>');
+    std::size_t read = 0;
+    std::size_t written = 0;
+    while (count - read >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + read));
+        // Outside a tag the whole block is written; what follows a bracket is written again later.
+        // written <= read, so the 16 bytes stay within the room for `count`.
+        if (depth == 0) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written), block);
+        const unsigned brackets = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, open), _mm_cmpeq_epi8(block, close))));
+        if (brackets == 0) {
+            if (depth == 0) written += 16;
+            read += 16;
+            continue;
+        }
+        const std::size_t offset = static_cast<std::size_t>(__builtin_ctz(brackets));
+        if (depth == 0) written += offset;
+        read += offset;
+        if (text[read] == '<') {
+            ++depth;
+        } else if (depth != 0) {
+            --depth;
+        }
+        ++read;
+    }
+    return {read, written, depth};
+}
+#else
+std::size_t DecodeIdentityBlocks(const unsigned char*, std::size_t, unsigned char*, IdentityRange) { return 0; }
+std::size_t EncodeIdentityBlocks(const unsigned char*, std::size_t, unsigned char*, IdentityRange) { return 0; }
+const unsigned char* FindEitherByte(const unsigned char* start, const unsigned char* end, unsigned char a,
+                                    unsigned char b) {
+    for (const unsigned char* p = start; p != end; ++p) {
+        if (*p == a || *p == b) return p;
+    }
+    return end;
+}
+std::size_t CopyUnitsToEncode(const unsigned char*, std::size_t, unsigned char*) { return 0; }
+std::size_t FindUnit(const unsigned char*, std::size_t, char16_t) { return 0; }
+TagWalk RemoveTagBlocks(const unsigned char*, std::size_t, unsigned char*, std::size_t depth) { return {0, 0, depth}; }
+#endif
+
+}  // namespace texttools::markup_sse2

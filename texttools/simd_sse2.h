@@ -1,0 +1,54 @@
+// Whether the SSE2 kernels of the HTML and code-page coders may run: always on x86-64, after one CPUID
+// test on 32-bit x86, never elsewhere.
+#pragma once
+
+#include <cstddef>
+
+namespace texttools::markup_sse2 {
+
+bool Available();
+
+// Test hook: with true, Available() answers false, so that the plain paths run on any machine.
+void DisableForTesting(bool disabled);
+
+// The code-page kernels work on the runs of a text where the page's table is the identity: every byte or
+// unit below 0x100 outside [excludedFirst, excludedEnd) (ISO 8859-1: nothing excluded; Windows-1252:
+// 0x80 to 0x9F). Each kernel codes from the start up to the first value that is not such, or up to the
+// last whole block, and answers how many bytes or units it coded; the caller codes the next value or
+// the tail itself and calls again. A kernel writes whole blocks: it may write output for up to one block
+// beyond what it answers (never past the output of `count` values).
+struct IdentityRange {
+    unsigned excludedFirst;
+    unsigned excludedEnd;
+};
+
+// Bytes to little-endian units, 16 bytes a block.
+std::size_t DecodeIdentityBlocks(const unsigned char* bytes, std::size_t count, unsigned char* units,
+                                 IdentityRange range);
+// Little-endian units (any alignment) to bytes, 8 units a block.
+std::size_t EncodeIdentityBlocks(const unsigned char* units, std::size_t count, unsigned char* bytes,
+                                 IdentityRange range);
+
+// The first position from `start` of a byte of `text` equal to `a` or `b`, or `end`; 16 bytes a step.
+const unsigned char* FindEitherByte(const unsigned char* start, const unsigned char* end, unsigned char a,
+                                    unsigned char b);
+
+// Copies `count` little-endian units (any alignment) to `out` up to the first that is 0x80 or above or
+// one of the five units " & ' < >, and answers how many it copied: the HTML encoder's run of unchanged
+// units. Stores whole blocks of 8 units: `out` needs room for the run and 8 units more.
+std::size_t CopyUnitsToEncode(const unsigned char* units, std::size_t count, unsigned char* out);
+
+// The index of the first of `count` little-endian units equal to `unit`, or `count`.
+std::size_t FindUnit(const unsigned char* units, std::size_t count, char16_t unit);
+
+// Tag removal without a replacement over whole blocks of 16 bytes: the bytes outside angle brackets go
+// to `out`, a '<' opens a level, a '>' closes one and, with none open, is dropped. Starts at `depth` and
+// stops when fewer than 16 bytes are left; `out` must have room for `count` bytes.
+struct TagWalk {
+    std::size_t read;
+    std::size_t written;
+    std::size_t depth;
+};
+TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth);
+
+}  // namespace texttools::markup_sse2
