@@ -12,7 +12,7 @@
 #include "texttools/code_pages.h"
 #include "texttools/entity_table.h"
 #include "texttools/html_entities.h"
-#include "texttools/simd_sse2.h"
+#include "texttools/markup_simd.h"
 #include "texttools/tag_removal.h"
 #include "texttools/text_buffers.h"
 
@@ -73,8 +73,8 @@ constexpr std::size_t kAlignments = 4;
 // Every test runs twice: with the SSE2 kernels where the machine has them, and with the plain paths.
 class KernelTest : public testing::TestWithParam<bool> {
   protected:
-    void SetUp() override { texttools::markup_sse2::DisableForTesting(!GetParam()); }
-    void TearDown() override { texttools::markup_sse2::DisableForTesting(false); }
+    void SetUp() override { texttools::markup_simd::DisableForTesting(!GetParam()); }
+    void TearDown() override { texttools::markup_simd::DisableForTesting(false); }
 };
 
 // --- Code pages ------------------------------------------------------------------------------------------

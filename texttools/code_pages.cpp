@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "texttools/simd_sse2.h"
+#include "texttools/markup_simd.h"
 #include "texttools/unit_map.h"
 
 namespace texttools {
@@ -23,15 +23,15 @@ struct InversePage {
 };
 
 // Where a page's table is the identity: every value below 0x100 but those of one range.
-constexpr bool IsIdentityOutside(const CodePageTable& table, markup_sse2::IdentityRange range) {
+constexpr bool IsIdentityOutside(const CodePageTable& table, markup_simd::IdentityRange range) {
     for (unsigned byte = 0; byte < 256; ++byte) {
         const bool excluded = byte >= range.excludedFirst && byte < range.excludedEnd;
         if ((table[byte] == byte) == excluded) return false;
     }
     return true;
 }
-constexpr markup_sse2::IdentityRange kIso8859Identity = {0, 0};
-constexpr markup_sse2::IdentityRange kCp1252Identity = {0x80, 0xA0};
+constexpr markup_simd::IdentityRange kIso8859Identity = {0, 0};
+constexpr markup_simd::IdentityRange kCp1252Identity = {0x80, 0xA0};
 static_assert(IsIdentityOutside(kIso8859Table, kIso8859Identity));
 static_assert(IsIdentityOutside(kCp1252Table, kCp1252Identity));
 
@@ -60,14 +60,14 @@ void DecodePlain(const unsigned char* bytes, std::size_t count, unsigned char* o
     }
 }
 
-template <const CodePageTable& table, const markup_sse2::IdentityRange& identity>
+template <const CodePageTable& table, const markup_simd::IdentityRange& identity>
 std::size_t Encode(Utf16Text text, unsigned char* out) {
-    if (!markup_sse2::Available()) return EncodePlain<table>(text, 0, text.units, out);
+    if (!markup_simd::Sse2Available()) return EncodePlain<table>(text, 0, text.units, out);
     std::size_t read = 0;
     std::size_t written = 0;
     while (read < text.units) {
         // Runs of identity units at once; the unit that stops a run, or the tail, by the table.
-        const std::size_t run = markup_sse2::EncodeIdentityBlocks(text.bytes + 2 * read, text.units - read,
+        const std::size_t run = markup_simd::EncodeIdentityBlocks(text.bytes + 2 * read, text.units - read,
                                                                   out + written, identity);
         read += run;
         written += run;
@@ -79,12 +79,12 @@ std::size_t Encode(Utf16Text text, unsigned char* out) {
     return written;
 }
 
-template <const CodePageTable& table, const markup_sse2::IdentityRange& identity>
+template <const CodePageTable& table, const markup_simd::IdentityRange& identity>
 void Decode(ByteText text, unsigned char* out) {
-    if (!markup_sse2::Available()) return DecodePlain<table>(text.data, text.size, out);
+    if (!markup_simd::Sse2Available()) return DecodePlain<table>(text.data, text.size, out);
     std::size_t done = 0;
     while (done < text.size) {
-        done += markup_sse2::DecodeIdentityBlocks(text.data + done, text.size - done, out + 2 * done, identity);
+        done += markup_simd::DecodeIdentityBlocks(text.data + done, text.size - done, out + 2 * done, identity);
         const std::size_t left = text.size - done;
         const std::size_t stop = done + (left < kDecodeBlock ? left : 1);
         DecodePlain<table>(text.data + done, stop - done, out + 2 * done);

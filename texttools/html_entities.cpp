@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "texttools/entity_table.h"
-#include "texttools/simd_sse2.h"
+#include "texttools/markup_simd.h"
 
 namespace texttools {
 namespace {
@@ -93,7 +93,7 @@ std::size_t PutReference(Utf16Text text, std::size_t index, unsigned char*& out)
 // Copies the units from `index` up to the first that does not pass unchanged (or `end`); answers how
 // many. May store up to kRunCopySpareUnits units beyond them.
 std::size_t CopyRun(Utf16Text text, std::size_t index, std::size_t end, bool sse2, unsigned char* out) {
-    if (sse2) return markup_sse2::CopyUnitsToEncode(text.bytes + 2 * index, end - index, out);
+    if (sse2) return markup_simd::CopyUnitsToEncode(text.bytes + 2 * index, end - index, out);
     std::size_t run = 0;
     while (index + run < end && PassesUnchanged(text[index + run])) ++run;
     std::memcpy(out, text.bytes + 2 * index, 2 * run);
@@ -170,7 +170,7 @@ bool IsHtmlReady(ByteText text) {
 }
 
 void EncodeHtmlReferences(Utf16Text text, WideTextBuffer& out) {
-    const bool sse2 = markup_sse2::Available();
+    const bool sse2 = markup_simd::Sse2Available();
     std::size_t index = 0;
     while (index < text.units) {
         const std::size_t chunkEnd = std::min(text.units, index + kEncodeChunkUnits);
@@ -189,12 +189,12 @@ void EncodeHtmlReferences(Utf16Text text, WideTextBuffer& out) {
 }
 
 void DecodeHtmlReferences(Utf16Text text, WideTextBuffer& out) {
-    const bool sse2 = markup_sse2::Available();
+    const bool sse2 = markup_simd::Sse2Available();
     std::size_t index = 0;
     while (index < text.units) {
         std::size_t ampersand = index;
         if (sse2) {
-            ampersand += markup_sse2::FindUnit(text.bytes + 2 * index, text.units - index, u'&');
+            ampersand += markup_simd::FindUnit(text.bytes + 2 * index, text.units - index, u'&');
         } else {
             while (ampersand < text.units && text[ampersand] != u'&') ++ampersand;
         }

@@ -1,12 +1,12 @@
 #include "texttools/tag_removal.h"
 
-#include "texttools/simd_sse2.h"
+#include "texttools/markup_simd.h"
 
 namespace texttools {
 namespace {
 
 const unsigned char* FindBracket(const unsigned char* start, const unsigned char* end, bool sse2) {
-    if (sse2) return markup_sse2::FindEitherByte(start, end, '<', '>');
+    if (sse2) return markup_simd::FindEitherByte(start, end, '<', '>');
     const unsigned char* p = start;
     while (p != end && *p != '<' && *p != '>') ++p;
     return p;
@@ -15,14 +15,14 @@ const unsigned char* FindBracket(const unsigned char* start, const unsigned char
 }  // namespace
 
 void RemoveHtmlTags(ByteText text, ByteText replacement, ByteTextBuffer& out) {
-    const bool sse2 = markup_sse2::Available();
+    const bool sse2 = markup_simd::Sse2Available();
     std::size_t depth = 0;
     const unsigned char* const end = text.data + text.size;
     const unsigned char* p = text.data;
     if (sse2 && replacement.size == 0) {
         // Without a replacement the output is never longer than the text: whole blocks at once.
         if (unsigned char* room = out.Room(text.size)) {
-            const markup_sse2::TagWalk walk = markup_sse2::RemoveTagBlocks(text.data, text.size, room, 0);
+            const markup_simd::TagWalk walk = markup_simd::RemoveTagBlocks(text.data, text.size, room, 0);
             out.Commit(walk.written);
             p += walk.read;
             depth = walk.depth;

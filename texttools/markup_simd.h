@@ -1,14 +1,14 @@
-// Whether the SSE2 kernels of the HTML and code-page coders may run: always on x86-64, after one CPUID
-// test on 32-bit x86, never elsewhere.
+// The SIMD kernels of the HTML and code-page coders and of tag removal, and whether the processor can run
+// them. Every kernel has a plain path beside it in its coder, which gives the same output.
 #pragma once
 
 #include <cstddef>
 
-namespace texttools::markup_sse2 {
+namespace texttools::markup_simd {
 
-bool Available();
+bool Sse2Available();
 
-// Test hook: with true, Available() answers false, so that the plain paths run on any machine.
+// Test hook: with true, every kernel is reported unavailable, so that the plain paths run on any machine.
 void DisableForTesting(bool disabled);
 
 // The code-page kernels work on the runs of a text where the page's table is the identity: every byte or
@@ -29,7 +29,7 @@ std::size_t DecodeIdentityBlocks(const unsigned char* bytes, std::size_t count, 
 std::size_t EncodeIdentityBlocks(const unsigned char* units, std::size_t count, unsigned char* bytes,
                                  IdentityRange range);
 
-// The first position from `start` of a byte of `text` equal to `a` or `b`, or `end`; 16 bytes a step.
+// The first byte in [start, end) equal to `a` or `b`, or `end`; 16 bytes a step.
 const unsigned char* FindEitherByte(const unsigned char* start, const unsigned char* end, unsigned char a,
                                     unsigned char b);
 
@@ -51,4 +51,4 @@ struct TagWalk {
 };
 TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth);
 
-}  // namespace texttools::markup_sse2
+}  // namespace texttools::markup_simd

@@ -1,46 +1,16 @@
-// The SSE2 kernels of the HTML and code-page coders. Unaligned loads and stores only: host strings start
-// one byte into their storage and blocks may lie anywhere.
-#include "texttools/simd_sse2.h"
+// The SSE2 kernels of the HTML and code-page coders and of tag removal. Unaligned loads and stores only:
+// host strings start one byte into their storage and blocks may lie anywhere.
+#include "texttools/markup_simd.h"
 
-#include <atomic>
+#include <initializer_list>
 
-#if defined(__i386__)
-#include <cpuid.h>
-#endif
-
-namespace texttools::markup_sse2 {
-
-namespace {
-constinit std::atomic<bool> disabledForTesting{false};
-}  // namespace
-
-void DisableForTesting(bool disabled) { disabledForTesting.store(disabled, std::memory_order_relaxed); }
-
-bool Available() {
-    if (disabledForTesting.load(std::memory_order_relaxed)) return false;
-#if defined(__x86_64__)
-    return true;
-#elif defined(__i386__)
-    // 0 until asked, then 1 (no) or 2 (yes); two threads asking at once store the same answer.
-    static constinit std::atomic<int> known{0};
-    int answer = known.load(std::memory_order_relaxed);
-    if (answer == 0) {
-        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-        answer = (__get_cpuid(1, &eax, &ebx, &ecx, &edx) && (edx & bit_SSE2) != 0) ? 2 : 1;
-        known.store(answer, std::memory_order_relaxed);
-    }
-    return answer == 2;
-#else
-    return false;
-#endif
-}
-
-// Everything below may use SSE2 instructions; Available() above must not.
 #if defined(__i386__) || defined(__x86_64__)
 #pragma GCC target("sse2")
 #include <emmintrin.h>
 #define QZR_MARKUP_SSE2 1
 #endif
+
+namespace texttools::markup_simd {
 
 #if defined(QZR_MARKUP_SSE2)
 namespace {
@@ -193,4 +163,4 @@ std::size_t FindUnit(const unsigned char*, std::size_t, char16_t) { return 0; }
 TagWalk RemoveTagBlocks(const unsigned char*, std::size_t, unsigned char*, std::size_t depth) { return {0, 0, depth}; }
 #endif
 
-}  // namespace texttools::markup_sse2
+}  // namespace texttools::markup_simd
