@@ -1,9 +1,9 @@
 #include "texttools/html_entities.h"
 
 #include <algorithm>
-#include <cstring>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "texttools/entity_table.h"
@@ -46,6 +46,16 @@ constexpr std::array<bool, 0x80> kAsciiPassesUnchanged = [] {
 }();
 
 bool PassesUnchanged(char16_t unit) { return unit < 0x80 && kAsciiPassesUnchanged[unit]; }
+
+// The SSE2 run copy stops at the same units: 0x80 and above, and these five.
+constexpr bool StopsAtTheFiveOnly() {
+    for (char16_t unit = 0; unit < 0x80; ++unit) {
+        const bool oneOfTheFive = unit == u'"' || unit == u'&' || unit == u'\'' || unit == u'<' || unit == u'>';
+        if (kAsciiPassesUnchanged[unit] == oneOfTheFive) return false;
+    }
+    return true;
+}
+static_assert(StopsAtTheFiveOnly(), "markup_simd::CopyUnitsToEncode must stop where the table says");
 
 // The encoder writes in place, a chunk of the text at a time, into room for the most that the chunk can
 // give: ten units for each unit ("&thetasym;", or "&#1114111;" for a pair of units), and one block of
