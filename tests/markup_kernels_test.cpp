@@ -270,6 +270,45 @@ TEST_P(KernelTest, TagRemovalEqualsTheRule) {
     }
 }
 
+// --- The buffers ---------------------------------------------------------------------------------------
+TEST(TextBuffers, GrowKeepingWhatTheyHold) {
+    texttools::WideTextBuffer wide(8);
+    texttools::ByteTextBuffer bytes(8, 0);
+    std::u16string expectedUnits;
+    std::string expectedBytes;
+    for (int i = 0; i < 20000; ++i) {
+        const char16_t unit = static_cast<char16_t>(0x100 + i % 300);
+        wide.AppendUnit(unit);
+        expectedUnits.push_back(unit);
+        wide.AppendReference("amp");
+        expectedUnits += u"&amp;";
+        const unsigned char byte = static_cast<unsigned char>(i);
+        bytes.AppendByte(byte);
+        expectedBytes.push_back(static_cast<char>(byte));
+    }
+    EXPECT_EQ(Units(wide), expectedUnits);
+    ASSERT_EQ(bytes.count(), expectedBytes.size());
+    EXPECT_EQ(std::string(bytes.bytes(), bytes.bytes() + bytes.count()), expectedBytes);
+}
+
+TEST(TextBuffers, ABufferThatCannotGrowStaysEmpty) {
+    // A request no heap can meet: the block is given up with what it held, and appends do nothing.
+    texttools::WideTextBuffer wide(64);
+    wide.AppendUnit(u'a');
+    EXPECT_EQ(wide.Room(SIZE_MAX / 2), nullptr);
+    EXPECT_FALSE(wide);
+    wide.AppendUnit(u'b');
+    wide.AppendReference("lt");
+    EXPECT_EQ(wide.bytes(), nullptr);
+
+    texttools::ByteTextBuffer bytes(64, 0);
+    bytes.AppendByte('a');
+    EXPECT_EQ(bytes.Room(SIZE_MAX - 2), nullptr);
+    EXPECT_FALSE(bytes);
+    bytes.AppendByte('b');
+    EXPECT_EQ(bytes.bytes(), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutSse2, KernelTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "sse2" : "plain"; });
 
