@@ -1,7 +1,8 @@
 // TextToolsPlugin's HTML and code-page coders beside established libraries doing the same work on the
 // same text: glibc's iconv and ICU's converters for ISO 8859-1 and Windows-1252, GLib's
 // g_markup_escape_text and libxml2's htmlEncodeEntities for character references, memcpy for tag
-// removal, and a plain implementation that scans the entity table and the code-page table for every
+// removal (into one buffer used again and again, and into a new block each time, as the method writes),
+// and a plain implementation that scans the entity table and the code-page table for every
 // character. The text is mixed: ASCII words with accented letters, symbols and markup, in a page (4 KiB)
 // and far beyond the caches (16 MiB). The methods are also timed whole, through the simulated host,
 // beside the host's own conversions that they pay inside their time. After the runs a table of ratios
@@ -401,6 +402,14 @@ void RegisterAll() {
             benchmark::ClobberMemory();
         }
     });
+    // The same copy into a new block each time, as every call of the method writes a new block.
+    Register("TagRemoval", "memcpy-new", Utf8Bytes, [](benchmark::State& state, const Sample& s) {
+        for (auto _ : state) {
+            texttools::ByteTextBuffer out(s.utf8.size() + 10, hostabi::TextEncodingUTF8);
+            out.Append(reinterpret_cast<const unsigned char*>(s.utf8.data()), s.utf8.size());
+            benchmark::DoNotOptimize(out.bytes());
+        }
+    });
     Register("TagRemoval", "method", Utf8Bytes,
              MethodOn("RemoveHTMLTagsQZR(AsciiTextWithTags as string) as string", &Sample::utf8));
 
@@ -435,7 +444,7 @@ constexpr Target kRatios[] = {
     {"Cp1252Decode", "icu", 1},     {"Cp1252Decode", "iconv", 4},    {"Cp1252Decode", "plain", 0},
     {"Cp1252Encode", "icu", 1},     {"Cp1252Encode", "iconv", 4},    {"Cp1252Encode", "scan", 0},
     {"HtmlEncode", "glib", 2},      {"HtmlEncode", "libxml2", 2},    {"HtmlEncode", "scan", 0},
-    {"TagRemoval", "memcpy", 0.5},
+    {"TagRemoval", "memcpy", 0.5},     {"TagRemoval", "memcpy-new", 0.5},
 };
 
 void PrintRatios(const std::map<std::string, double>& times) {
