@@ -246,6 +246,18 @@ TEST_P(KernelTest, TagRemovalEqualsTheRule) {
         for (std::size_t i = 0; i < length; ++i) text.push_back(alphabet[picker.Next(alphabet.size())]);
         texts.push_back(text);
     }
+    // Markup long enough for the chunks of 64 bytes: mostly tags that do not nest, now and then a
+    // stray '>' or a nested tag, at lengths that end the last chunk anywhere.
+    const std::string_view pieces[] = {"<b>", "</p>", "word ", "caf\xc3\xa9 ", "<a href=x>", "a", "x y",
+                                       "<br>", ">", "<<i>>"};
+    for (std::size_t length = 90; length <= 300; length += 7) {
+        std::string markup;
+        while (markup.size() < length) {
+            const std::size_t piece = picker.Next(100);
+            markup += pieces[piece < 96 ? piece % 8 : 8 + piece % 2];
+        }
+        texts.emplace_back(markup.begin(), markup.end());
+    }
     // Deep nesting and long runs on both sides of a tag.
     std::vector<unsigned char> deep(300, '<');
     deep.insert(deep.end(), 40, 'x');

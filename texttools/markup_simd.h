@@ -41,9 +41,9 @@ std::size_t CopyUnitsToEncode(const unsigned char* units, std::size_t count, uns
 // The index of the first of `count` little-endian units equal to `unit`, or `count`.
 std::size_t FindUnit(const unsigned char* units, std::size_t count, char16_t unit);
 
-// Tag removal without a replacement over whole blocks of 16 bytes: the bytes outside angle brackets go
+// Tag removal without a replacement over whole chunks of 64 bytes: the bytes outside angle brackets go
 // to `out`, a '<' opens a level, a '>' closes one and, with none open, is dropped. Starts at `depth` and
-// stops when fewer than 16 bytes are left; `out` must have room for `count` bytes.
+// stops when fewer than 96 bytes are left; `out` must have room for `count` bytes.
 struct TagWalk {
     std::size_t read;
     std::size_t written;
