@@ -35,9 +35,15 @@ constexpr markup_simd::IdentityRange kCp1252Identity = {0x80, 0xA0};
 static_assert(IsIdentityOutside(kIso8859Table, kIso8859Identity));
 static_assert(IsIdentityOutside(kCp1252Table, kCp1252Identity));
 
-// The blocks that the SSE2 kernels take at once: when fewer values are left, the plain loops code them.
-constexpr std::size_t kDecodeBlock = 16;
+// The block of the identity encoder: when fewer units are left, the plain loop codes them.
 constexpr std::size_t kEncodeBlock = 8;
+
+constexpr bool HoldsNothingAbove0xFF(const CodePageTable& table) {
+    for (char16_t unit : table) {
+        if (unit > 0xFF) return false;
+    }
+    return true;
+}
 
 template <const CodePageTable& table>
 std::size_t EncodePlain(Utf16Text text, std::size_t from, std::size_t to, unsigned char* out) {
@@ -65,6 +71,11 @@ std::size_t Encode(Utf16Text text, unsigned char* out) {
     if (!markup_simd::Sse2Available()) return EncodePlain<table>(text, 0, text.units, out);
     std::size_t read = 0;
     std::size_t written = 0;
+    if constexpr (HoldsNothingAbove0xFF(table) && identity.excludedFirst == identity.excludedEnd) {
+        // Every unit is its own byte or dropped: whole blocks at once, the tail by the table.
+        read = markup_simd::EncodeBlocksDroppingHigh(text.bytes, text.units, out, &written);
+        return written + EncodePlain<table>(text, read, text.units, out + written);
+    }
     while (read < text.units) {
         // Runs of identity units at once; the unit that stops a run, or the tail, by the table.
         const std::size_t run = markup_simd::EncodeIdentityBlocks(text.bytes + 2 * read, text.units - read,
@@ -81,15 +92,9 @@ std::size_t Encode(Utf16Text text, unsigned char* out) {
 
 template <const CodePageTable& table, const markup_simd::IdentityRange& identity>
 void Decode(ByteText text, unsigned char* out) {
-    if (!markup_simd::Sse2Available()) return DecodePlain<table>(text.data, text.size, out);
-    std::size_t done = 0;
-    while (done < text.size) {
-        done += markup_simd::DecodeIdentityBlocks(text.data + done, text.size - done, out + 2 * done, identity);
-        const std::size_t left = text.size - done;
-        const std::size_t stop = done + (left < kDecodeBlock ? left : 1);
-        DecodePlain<table>(text.data + done, stop - done, out + 2 * done);
-        done = stop;
-    }
+    const std::size_t done =
+        markup_simd::Sse2Available() ? markup_simd::DecodeBlocks(text.data, text.size, out, table.data(), identity) : 0;
+    DecodePlain<table>(text.data + done, text.size - done, out + 2 * done);
 }
 
 }  // namespace

@@ -11,23 +11,29 @@ bool Sse2Available();
 // Test hook: with true, every kernel is reported unavailable, so that the plain paths run on any machine.
 void DisableForTesting(bool disabled);
 
-// The code-page kernels work on the runs of a text where the page's table is the identity: every byte or
-// unit below 0x100 outside [excludedFirst, excludedEnd) (ISO 8859-1: nothing excluded; Windows-1252:
-// 0x80 to 0x9F). Each kernel codes from the start up to the first value that is not such, or up to the
-// last whole block, and answers how many bytes or units it coded; the caller codes the next value or
-// the tail itself and calls again. A kernel writes whole blocks: it may write output for up to one block
-// beyond what it answers (never past the output of `count` values).
+// The code-page kernels rest on where a page's table is the identity: every byte or unit below 0x100
+// outside [excludedFirst, excludedEnd) (ISO 8859-1: nothing excluded; Windows-1252: 0x80 to 0x9F).
 struct IdentityRange {
     unsigned excludedFirst;
     unsigned excludedEnd;
 };
 
-// Bytes to little-endian units, 16 bytes a block.
-std::size_t DecodeIdentityBlocks(const unsigned char* bytes, std::size_t count, unsigned char* units,
-                                 IdentityRange range);
-// Little-endian units (any alignment) to bytes, 8 units a block.
+// Bytes to little-endian units through `table`, 16 bytes a block: the whole blocks of `count`; answers
+// how many bytes it decoded (the caller decodes the rest).
+std::size_t DecodeBlocks(const unsigned char* bytes, std::size_t count, unsigned char* units,
+                         const char16_t* table, IdentityRange range);
+
+// Little-endian units (any alignment) to bytes, 8 units a block, from the start up to the first unit
+// outside the identity or up to the last whole block; answers how many units it coded, one byte each.
+// It may write up to 8 bytes beyond them (never past `count` bytes).
 std::size_t EncodeIdentityBlocks(const unsigned char* units, std::size_t count, unsigned char* bytes,
                                  IdentityRange range);
+
+// The same for a page that is the identity below 0x100 and holds nothing above (ISO 8859-1): the whole
+// blocks of `count`, dropping the units of 0x100 and above. Answers how many units it read, and stores
+// in `written` how many bytes it wrote (never more than `count`).
+std::size_t EncodeBlocksDroppingHigh(const unsigned char* units, std::size_t count, unsigned char* bytes,
+                                     std::size_t* written);
 
 // The first byte in [start, end) equal to `a` or `b`, or `end`; 16 bytes a step.
 const unsigned char* FindEitherByte(const unsigned char* start, const unsigned char* end, unsigned char a,

@@ -3,6 +3,7 @@
 #include "texttools/markup_simd.h"
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -32,19 +33,54 @@ __m128i InRange8(__m128i values, unsigned first, unsigned end) {
 
 }  // namespace
 
-std::size_t DecodeIdentityBlocks(const unsigned char* bytes, std::size_t count, unsigned char* units,
-                                 IdentityRange range) {
+std::size_t DecodeBlocks(const unsigned char* bytes, std::size_t count, unsigned char* units,
+                         const char16_t* table, IdentityRange range) {
     const bool excludes = range.excludedEnd > range.excludedFirst;
     const __m128i zero = _mm_setzero_si128();
     std::size_t done = 0;
     for (; done + 16 <= count; done += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + done));
-        // The whole block is written; units after the first excluded byte are written again later.
         _mm_storeu_si128(reinterpret_cast<__m128i*>(units + 2 * done), _mm_unpacklo_epi8(block, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(units + 2 * done + 16), _mm_unpackhi_epi8(block, zero));
-        const int excluded = excludes ? _mm_movemask_epi8(InRange8(block, range.excludedFirst, range.excludedEnd)) : 0;
-        if (excluded != 0) return done + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(excluded)));
+        // The bytes of the excluded range, looked up one by one over what the block wrote.
+        unsigned excluded = excludes ? static_cast<unsigned>(
+                                           _mm_movemask_epi8(InRange8(block, range.excludedFirst, range.excludedEnd)))
+                                     : 0;
+        for (; excluded != 0; excluded &= excluded - 1) {
+            const std::size_t at = done + static_cast<std::size_t>(__builtin_ctz(excluded));
+            const char16_t unit = table[bytes[at]];
+            std::memcpy(units + 2 * at, &unit, 2);
+        }
     }
+    return done;
+}
+
+std::size_t EncodeBlocksDroppingHigh(const unsigned char* units, std::size_t count, unsigned char* bytes,
+                                     std::size_t* written) {
+    const __m128i highBytes = _mm_set1_epi16(static_cast<short>(0xFF00));
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t done = 0;
+    std::size_t out = 0;
+    for (; done + 8 <= count; done += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done));
+        const __m128i packed = _mm_packus_epi16(block, block);
+        // The whole block is written; out <= done, so the 8 bytes stay within `count`.
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + out), packed);
+        // One bit per unit below 0x100: the even bits of the byte mask.
+        const unsigned pairs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, highBytes), zero)));
+        if (pairs == 0xFFFF) {
+            out += 8;
+            continue;
+        }
+        // Units of 0x100 and above are dropped: the block's kept bytes moved together.
+        unsigned char lanes[16];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), packed);
+        for (int lane = 0; lane < 8; ++lane) {
+            bytes[out] = lanes[lane];
+            out += (pairs >> (2 * lane)) & 1;
+        }
+    }
+    *written = out;
     return done;
 }
 
@@ -220,7 +256,11 @@ TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned c
     return {read, written, depth};
 }
 #else
-std::size_t DecodeIdentityBlocks(const unsigned char*, std::size_t, unsigned char*, IdentityRange) { return 0; }
+std::size_t DecodeBlocks(const unsigned char*, std::size_t, unsigned char*, const char16_t*, IdentityRange) { return 0; }
+std::size_t EncodeBlocksDroppingHigh(const unsigned char*, std::size_t, unsigned char*, std::size_t* written) {
+    *written = 0;
+    return 0;
+}
 std::size_t EncodeIdentityBlocks(const unsigned char*, std::size_t, unsigned char*, IdentityRange) { return 0; }
 const unsigned char* FindEitherByte(const unsigned char* start, const unsigned char* end, unsigned char a,
                                     unsigned char b) {
