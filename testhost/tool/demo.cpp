@@ -38,6 +38,18 @@ const std::vector<DemoPlugin>& DemoPlugins() {
               {"Hello, ", "nil", "world"}},
              {"UnicodeStringQZR(s as string) as string", {"caf\xC3\xA9"}},
              {"NativeStringQZR(s as string) as string", {"latin1:caf\xC3\xA9"}},
+             // HTML character references, tags and code pages on one sample text.
+             {"EncodingToHTMLQZR(s as string) as string", {"Tom & Jerry's <b>caf\xC3\xA9</b>: 5 \xE2\x82\xAC \xF0\x9F\x98\x80"}},
+             {"DecodingFromHTMLQZR(s as string) as string",
+              {"Tom &amp; Jerry&#39;s &lt;b&gt;caf&eacute;&lt;/b&gt;: 5 &euro; &#128512;"}},
+             {"RemoveHTMLTagsQZR(AsciiTextWithTags as string) as string", {"<p>Tom & Jerry's <b>caf\xC3\xA9</b></p>"}},
+             {"RemoveHTMLTagsWithQZR(AsciiTextWithTags as string, Replacement as string) as string", {"a<br>c", "X"}},
+             {"StringIsHTMLreadyQZR(s as string) as boolean", {"Tom & Jerry's"}},
+             {"EncodingToCP1252QZR(s as string) as string", {"caf\xC3\xA9: 5 \xE2\x82\xAC"}},
+             {"EncodingToISO8859QZR(s as string) as string", {"caf\xC3\xA9: 5 \xE2\x82\xAC"}},
+             {"DecodingFromCP1252QZR(s as string) as string", {"hex:636166E93A20352080"}},
+             {"DetectUnicodeMarkersQZR(s as string) as integer", {"hex:FFFE4100"}},
+             {"GetUnicodeMarkersQZR(kind as integer) as string", {"1"}},
          }},
         {"PixelMemoryPlugin", {}},
     };

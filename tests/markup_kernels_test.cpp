@@ -1,0 +1,327 @@
+// The coders, with their SSE2 kernels and without, against the rules written out one value at a time,
+// on texts of every length from 0 to 67 at every start alignment, mixing the values that stop a block at
+// every position. Inputs and outputs end exactly where their allocation ends, so a read or write past
+// them is caught (natively by AddressSanitizer).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "texttools/code_pages.h"
+#include "texttools/entity_table.h"
+#include "texttools/html_entities.h"
+#include "texttools/markup_simd.h"
+#include "texttools/tag_removal.h"
+#include "texttools/text_buffers.h"
+
+namespace {
+
+using texttools::CodePage;
+
+// A fixed pseudo-random sequence.
+class Picker {
+  public:
+    explicit Picker(std::uint32_t seed) : state_(seed) {}
+    std::size_t Next(std::size_t bound) {
+        state_ = state_ * 1664525u + 1013904223u;
+        return (state_ >> 8) % bound;
+    }
+
+  private:
+    std::uint32_t state_;
+};
+
+// `bytes` copied to the end of a block of `offset` + size bytes: the text starts at any alignment and
+// ends where its memory ends.
+class PlacedBytes {
+  public:
+    PlacedBytes(const std::vector<unsigned char>& bytes, std::size_t offset)
+        : block_(std::make_unique<unsigned char[]>(offset + bytes.size() + 1)), data_(block_.get() + offset),
+          size_(bytes.size()) {
+        std::copy(bytes.begin(), bytes.end(), data_);
+        data_[size_] = 0;  // the zero byte after a host string's text
+    }
+    const unsigned char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+  private:
+    std::unique_ptr<unsigned char[]> block_;
+    unsigned char* data_;
+    std::size_t size_;
+};
+
+std::vector<unsigned char> UnitBytes(const std::u16string& units) {
+    std::vector<unsigned char> bytes;
+    for (char16_t unit : units) {
+        bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(unit >> 8));
+    }
+    return bytes;
+}
+
+std::u16string RandomUnits(Picker& picker, std::size_t length, const std::u16string& alphabet) {
+    std::u16string units;
+    for (std::size_t i = 0; i < length; ++i) units.push_back(alphabet[picker.Next(alphabet.size())]);
+    return units;
+}
+
+constexpr std::size_t kLongestShortText = 67;
+constexpr std::size_t kAlignments = 4;
+
+// Every test runs twice: with the SSE2 kernels where the machine has them, and with the plain paths.
+class KernelTest : public testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override { texttools::markup_simd::DisableForTesting(!GetParam()); }
+    void TearDown() override { texttools::markup_simd::DisableForTesting(false); }
+};
+
+// --- Code pages ------------------------------------------------------------------------------------------
+TEST_P(KernelTest, CodePageEncodingEqualsTheLowestIndexScan) {
+    // ASCII, the C1 range that Windows-1252 remaps, Latin-1, characters of Windows-1252 only, and
+    // characters of neither page.
+    const std::u16string alphabet = u"aZ\u0000\u007f\u0080\u0081\u009f\u00a0\u00e9\u00ff\u20ac\u0152\u2122\u0100\u4e2d";
+    Picker picker(1);
+    for (CodePage page : {CodePage::Iso8859, CodePage::Cp1252}) {
+        const texttools::CodePageTable& table = texttools::TableOf(page);
+        for (std::size_t length = 0; length <= kLongestShortText; ++length) {
+            for (std::size_t offset = 0; offset < kAlignments; ++offset) {
+                const std::u16string units = RandomUnits(picker, length, alphabet);
+                std::string expected;
+                for (char16_t unit : units) {
+                    for (int byte = 0; byte < 256; ++byte) {
+                        if (table[byte] == unit) {
+                            expected.push_back(static_cast<char>(byte));
+                            break;
+                        }
+                    }
+                }
+                const PlacedBytes text(UnitBytes(units), offset);
+                auto out = std::make_unique<unsigned char[]>(length);  // exactly one byte per unit
+                const std::size_t written = texttools::EncodeToCodePage(page, {text.data(), length}, out.get());
+                ASSERT_EQ(std::string(out.get(), out.get() + written), expected)
+                    << "page " << static_cast<int>(page) << ", length " << length << ", offset " << offset;
+            }
+        }
+    }
+}
+
+TEST_P(KernelTest, CodePageDecodingEqualsTheTable) {
+    const std::vector<unsigned char> alphabet = {'a', 0x00, 0x7F, 0x80, 0x81, 0x8D, 0x9F, 0xA0, 0xE9, 0xFF};
+    Picker picker(2);
+    for (CodePage page : {CodePage::Iso8859, CodePage::Cp1252}) {
+        const texttools::CodePageTable& table = texttools::TableOf(page);
+        for (std::size_t length = 0; length <= kLongestShortText; ++length) {
+            for (std::size_t offset = 0; offset < kAlignments; ++offset) {
+                std::vector<unsigned char> bytes;
+                std::u16string expected;
+                for (std::size_t i = 0; i < length; ++i) {
+                    bytes.push_back(alphabet[picker.Next(alphabet.size())]);
+                    expected.push_back(table[bytes.back()]);
+                }
+                const PlacedBytes text(bytes, offset);
+                auto out = std::make_unique<unsigned char[]>(2 * length);
+                texttools::DecodeFromCodePage(page, {text.data(), length}, out.get());
+                ASSERT_EQ(std::vector<unsigned char>(out.get(), out.get() + 2 * length), UnitBytes(expected))
+                    << "page " << static_cast<int>(page) << ", length " << length << ", offset " << offset;
+            }
+        }
+    }
+}
+
+// --- HTML references -------------------------------------------------------------------------------------
+// The encoder's rule, one unit at a time with a scan of the table.
+std::u16string EncodeByTheRule(const std::u16string& units) {
+    std::u16string out;
+    const auto append = [&out](std::string_view ascii) { out.append(ascii.begin(), ascii.end()); };
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char16_t unit = units[i];
+        const texttools::EntityRow* row = nullptr;
+        for (const texttools::EntityRow& candidate : texttools::kEntityTable) {
+            if (candidate.codePoint == unit) row = &candidate;
+        }
+        if (unit == u'\'') {
+            append("&#39;");
+        } else if (row != nullptr) {
+            append("&" + std::string(row->name) + ";");
+        } else if (unit < 0x80) {
+            out.push_back(unit);
+        } else if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+                   units[i + 1] <= 0xDFFF) {
+            append("&#" + std::to_string(0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00)) + ";");
+            ++i;
+        } else {
+            append("&#" + std::to_string(unit) + ";");
+        }
+    }
+    return out;
+}
+
+std::u16string Units(const texttools::WideTextBuffer& buffer) {
+    std::u16string units(buffer.count(), u'\0');
+    if (buffer.count() != 0) std::memcpy(units.data(), buffer.bytes(), 2 * buffer.count());
+    return units;
+}
+
+TEST_P(KernelTest, HtmlEncodingEqualsTheRule) {
+    // Units that pass, the five that never do, named and unnamed characters, and surrogates.
+    const std::u16string alphabet = u"ab \t\"&'<>\u00e9\u00a0\u03d1\u0100\u20ac\xd83d\xde00";
+    Picker picker(3);
+    std::vector<std::u16string> texts;
+    for (std::size_t length = 0; length <= kLongestShortText; ++length) texts.push_back(RandomUnits(picker, length, alphabet));
+    // Long texts, written a chunk at a time: a pair of surrogates across every chunk boundary there is.
+    for (std::size_t pairAt : {std::size_t{511}, std::size_t{1023}}) {
+        std::u16string text = RandomUnits(picker, 1500, u"abc\u00e9<");
+        text[pairAt] = 0xD83D;
+        text[pairAt + 1] = 0xDE00;
+        texts.push_back(text);
+    }
+    texts.push_back(std::u16string(3000, u'\u03d1'));  // the longest reference for every unit
+    for (const std::u16string& units : texts) {
+        for (std::size_t offset = 0; offset < kAlignments; ++offset) {
+            const PlacedBytes text(UnitBytes(units), offset);
+            texttools::WideTextBuffer out(text.size() + 4096);
+            texttools::EncodeHtmlReferences({text.data(), units.size()}, out);
+            ASSERT_EQ(Units(out), EncodeByTheRule(units)) << "length " << units.size() << ", offset " << offset;
+        }
+    }
+}
+
+TEST_P(KernelTest, HtmlDecodingFindsEveryAmpersand) {
+    // A reference or a lone ampersand at every position of texts of every length.
+    Picker picker(4);
+    for (std::size_t length = 0; length <= kLongestShortText; ++length) {
+        for (std::size_t offset = 0; offset < kAlignments; ++offset) {
+            std::u16string units;
+            std::u16string expected;
+            while (units.size() < length) {
+                switch (picker.Next(4)) {
+                    case 0:
+                        units += u"&lt;";
+                        expected += u"<";
+                        break;
+                    case 1:
+                        units += u"& ";
+                        expected += u"& ";
+                        break;
+                    default:
+                        units += u"x\u00e9";
+                        expected += u"x\u00e9";
+                }
+            }
+            const PlacedBytes text(UnitBytes(units), offset);
+            texttools::WideTextBuffer out(text.size() + 4096);
+            texttools::DecodeHtmlReferences({text.data(), units.size()}, out);
+            ASSERT_EQ(Units(out), expected) << "length " << units.size() << ", offset " << offset;
+        }
+    }
+}
+
+// --- Tag removal -----------------------------------------------------------------------------------------
+// The rule, one byte at a time.
+std::string RemoveByTheRule(const std::vector<unsigned char>& text, const std::string& replacement) {
+    std::string out;
+    std::size_t depth = 0;
+    for (unsigned char byte : text) {
+        if (byte == '<') {
+            ++depth;
+        } else if (byte == '>') {
+            if (depth != 0) --depth;
+        } else if (depth == 0) {
+            out.push_back(static_cast<char>(byte));
+        } else {
+            out += replacement;
+        }
+    }
+    return out;
+}
+
+TEST_P(KernelTest, TagRemovalEqualsTheRule) {
+    const std::vector<unsigned char> alphabet = {'a', 'b', ' ', '<', '>', 0xC3, 0xA9, 0x00};
+    Picker picker(5);
+    std::vector<std::vector<unsigned char>> texts;
+    for (std::size_t length = 0; length <= kLongestShortText; ++length) {
+        std::vector<unsigned char> text;
+        for (std::size_t i = 0; i < length; ++i) text.push_back(alphabet[picker.Next(alphabet.size())]);
+        texts.push_back(text);
+    }
+    // Markup long enough for the chunks of 64 bytes: mostly tags that do not nest, now and then a
+    // stray '>' or a nested tag, at lengths that end the last chunk anywhere.
+    const std::string_view pieces[] = {"<b>", "</p>", "word ", "caf\xc3\xa9 ", "<a href=x>", "a", "x y",
+                                       "<br>", ">", "<<i>>"};
+    for (std::size_t length = 90; length <= 300; length += 7) {
+        std::string markup;
+        while (markup.size() < length) {
+            const std::size_t piece = picker.Next(100);
+            markup += pieces[piece < 96 ? piece % 8 : 8 + piece % 2];
+        }
+        texts.emplace_back(markup.begin(), markup.end());
+    }
+    // Deep nesting and long runs on both sides of a tag.
+    std::vector<unsigned char> deep(300, '<');
+    deep.insert(deep.end(), 40, 'x');
+    deep.insert(deep.end(), 299, '>');
+    deep.insert(deep.end(), 40, 'y');
+    deep.push_back('>');
+    deep.insert(deep.end(), 40, 'z');
+    texts.push_back(deep);
+    for (const std::vector<unsigned char>& bytes : texts) {
+        for (std::size_t offset = 0; offset < kAlignments; ++offset) {
+            for (const std::string replacement : {"", "-", "xyz"}) {
+                const PlacedBytes text(bytes, offset);
+                texttools::ByteTextBuffer out(text.size() + 10, 0);
+                const texttools::ByteText with = {reinterpret_cast<const unsigned char*>(replacement.data()),
+                                                  replacement.size()};
+                texttools::RemoveHtmlTags({text.data(), text.size()}, with, out);
+                const std::string result = out.count() != 0 ? std::string(out.bytes(), out.bytes() + out.count()) : "";
+                ASSERT_EQ(result, RemoveByTheRule(bytes, replacement))
+                    << "length " << bytes.size() << ", offset " << offset << ", replacement " << replacement;
+            }
+        }
+    }
+}
+
+// --- The buffers ---------------------------------------------------------------------------------------
+TEST(TextBuffers, GrowKeepingWhatTheyHold) {
+    texttools::WideTextBuffer wide(8);
+    texttools::ByteTextBuffer bytes(8, 0);
+    std::u16string expectedUnits;
+    std::string expectedBytes;
+    for (int i = 0; i < 20000; ++i) {
+        const char16_t unit = static_cast<char16_t>(0x100 + i % 300);
+        wide.AppendUnit(unit);
+        expectedUnits.push_back(unit);
+        wide.AppendReference("amp");
+        expectedUnits += u"&amp;";
+        const unsigned char byte = static_cast<unsigned char>(i);
+        bytes.AppendByte(byte);
+        expectedBytes.push_back(static_cast<char>(byte));
+    }
+    EXPECT_EQ(Units(wide), expectedUnits);
+    ASSERT_EQ(bytes.count(), expectedBytes.size());
+    EXPECT_EQ(std::string(bytes.bytes(), bytes.bytes() + bytes.count()), expectedBytes);
+}
+
+TEST(TextBuffers, ABufferThatCannotGrowStaysEmpty) {
+    // A request no heap can meet: the block is given up with what it held, and appends do nothing.
+    texttools::WideTextBuffer wide(64);
+    wide.AppendUnit(u'a');
+    EXPECT_EQ(wide.Room(SIZE_MAX / 2), nullptr);
+    EXPECT_FALSE(wide);
+    wide.AppendUnit(u'b');
+    wide.AppendReference("lt");
+    EXPECT_EQ(wide.bytes(), nullptr);
+
+    texttools::ByteTextBuffer bytes(64, 0);
+    bytes.AppendByte('a');
+    EXPECT_EQ(bytes.Room(SIZE_MAX - 2), nullptr);
+    EXPECT_FALSE(bytes);
+    bytes.AppendByte('b');
+    EXPECT_EQ(bytes.bytes(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutSse2, KernelTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "sse2" : "plain"; });
+
+}  // namespace

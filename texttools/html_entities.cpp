@@ -1,0 +1,217 @@
+#include "texttools/html_entities.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "texttools/entity_table.h"
+#include "texttools/markup_simd.h"
+
+namespace texttools {
+namespace {
+
+constexpr char16_t kApostrophe = u'\'';
+
+// What the encoder writes for the unit of each row: "&name;", but &#39; for the apostrophe, since
+// HTML 4 has no apos (the table's row serves the decoder only).
+struct Reference {
+    char16_t units[kLongestEntityName + 2];
+    std::uint8_t length;
+};
+
+constexpr std::array<Reference, kEntityTable.size()> kReferenceOfRow = [] {
+    std::array<Reference, kEntityTable.size()> references{};
+    for (std::size_t row = 0; row < kEntityTable.size(); ++row) {
+        const std::string_view name = kEntityTable[row].codePoint == kApostrophe ? "#39" : kEntityTable[row].name;
+        Reference& reference = references[row];
+        reference.units[0] = u'&';
+        for (std::size_t i = 0; i < name.size(); ++i) reference.units[1 + i] = static_cast<unsigned char>(name[i]);
+        reference.units[1 + name.size()] = u';';
+        reference.length = static_cast<std::uint8_t>(name.size() + 2);
+    }
+    return references;
+}();
+static_assert(kEntityRowPlusOneByCodePoint[kApostrophe] != 0, "the apostrophe's reference hangs on its row");
+
+// Units below 0x80 that the encoder writes as they are: all but those of the table's rows.
+constexpr std::array<bool, 0x80> kAsciiPassesUnchanged = [] {
+    std::array<bool, 0x80> passes{};
+    passes.fill(true);
+    for (const EntityRow& row : kEntityTable) {
+        if (row.codePoint < 0x80) passes[row.codePoint] = false;
+    }
+    return passes;
+}();
+
+bool PassesUnchanged(char16_t unit) { return unit < 0x80 && kAsciiPassesUnchanged[unit]; }
+
+// The SSE2 run copy stops at the same units: 0x80 and above, and these five.
+constexpr bool StopsAtTheFiveOnly() {
+    for (char16_t unit = 0; unit < 0x80; ++unit) {
+        const bool oneOfTheFive = unit == u'"' || unit == u'&' || unit == u'\'' || unit == u'<' || unit == u'>';
+        if (kAsciiPassesUnchanged[unit] == oneOfTheFive) return false;
+    }
+    return true;
+}
+static_assert(StopsAtTheFiveOnly(), "markup_simd::CopyUnitsToEncode must stop where the table says");
+
+// The encoder writes in place, a chunk of the text at a time, into room for the most that the chunk can
+// give: ten units for each unit ("&thetasym;", or "&#1114111;" for a pair of units), and one block of
+// eight units that the run copy may store beyond its run.
+constexpr std::size_t kEncodeChunkUnits = 512;
+constexpr std::size_t kMostUnitsPerUnit = kLongestEntityName + 2;
+constexpr std::size_t kRunCopySpareUnits = 8;
+
+void PutUnit(unsigned char*& out, char16_t unit) {
+    std::memcpy(out, &unit, 2);
+    out += 2;
+}
+
+// &#, the decimal digits of `value` without leading zeros, and ;.
+void PutDecimalReference(std::uint32_t value, unsigned char*& out) {
+    char digits[10];
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    PutUnit(out, u'&');
+    PutUnit(out, u'#');
+    while (count != 0) PutUnit(out, static_cast<unsigned char>(digits[--count]));
+    PutUnit(out, u';');
+}
+
+// Writes the reference for the unit at `index`, which does not pass unchanged; answers how many units
+// it took.
+std::size_t PutReference(Utf16Text text, std::size_t index, unsigned char*& out) {
+    const char16_t unit = text[index];
+    if (const std::uint8_t rowPlusOne = kEntityRowPlusOneByCodePoint[unit]; rowPlusOne != 0) {
+        const Reference& reference = kReferenceOfRow[rowPlusOne - 1];
+        std::memcpy(out, reference.units, sizeof reference.units);  // fixed width: the room has it
+        out += 2 * reference.length;
+    } else if (IsHighSurrogate(unit) && index + 1 < text.units && IsLowSurrogate(text[index + 1])) {
+        PutDecimalReference(0x10000 + ((std::uint32_t{unit} - 0xD800) << 10) + (text[index + 1] - 0xDC00), out);
+        return 2;
+    } else {
+        PutDecimalReference(unit, out);  // no row: 0x80 and above, a lone surrogate included
+    }
+    return 1;
+}
+
+// Copies the units from `index` up to the first that does not pass unchanged (or `end`); answers how
+// many. May store up to kRunCopySpareUnits units beyond them.
+std::size_t CopyRun(Utf16Text text, std::size_t index, std::size_t end, bool sse2, unsigned char* out) {
+    if (sse2) return markup_simd::CopyUnitsToEncode(text.bytes + 2 * index, end - index, out);
+    std::size_t run = 0;
+    while (index + run < end && PassesUnchanged(text[index + run])) ++run;
+    std::memcpy(out, text.bytes + 2 * index, 2 * run);
+    return run;
+}
+
+// --- Decoding ---------------------------------------------------------------------------------------------
+constexpr std::size_t kMaxHexDigits = 6;
+constexpr std::uint32_t kLargestCodePoint = 0x10FFFF;
+constexpr std::uint32_t kNoCodePoint = 0;  // 0 is never a reference's value
+
+int HexDigitValue(char16_t unit) {
+    if (unit >= u'0' && unit <= u'9') return unit - u'0';
+    if (unit >= u'a' && unit <= u'f') return unit - u'a' + 10;
+    if (unit >= u'A' && unit <= u'F') return unit - u'A' + 10;
+    return -1;
+}
+
+// The value of a numeric body ("#65", "#x41"), or kNoCodePoint. Digits are read up to the end of the
+// body or the first unit that is neither a digit nor '-'; a '-' read among them spoils the reference.
+std::uint32_t NumericValue(const char16_t* body, std::size_t length) {
+    const bool hex = length >= 2 && body[1] == u'x';
+    const std::size_t first = hex ? 2 : 1;
+    const std::size_t end = hex ? std::min(length, first + kMaxHexDigits) : length;
+    std::uint32_t value = 0;
+    for (std::size_t i = first; i < end; ++i) {
+        if (body[i] == u'-') return kNoCodePoint;
+        const int digit = hex ? HexDigitValue(body[i]) : (body[i] >= u'0' && body[i] <= u'9' ? body[i] - u'0' : -1);
+        if (digit < 0) break;
+        value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
+    }
+    // A body holds at most 7 decimal or 6 hex digits, so the value cannot wrap around before this test.
+    return value <= kLargestCodePoint ? value : kNoCodePoint;
+}
+
+// Decodes the reference whose '&' is at `index`, or writes the '&' alone; answers how many units it took.
+std::size_t DecodeReference(Utf16Text text, std::size_t index, WideTextBuffer& out) {
+    // The body runs to the next ';' or, when none follows, to the end of the text; a body longer than
+    // any valid one is no reference, so the search stops after kLongestEntityName + 1 units.
+    const std::size_t bodyStart = index + 1;
+    const std::size_t remaining = text.units - bodyStart;
+    const std::size_t searched = std::min(remaining, kLongestEntityName + 1);
+    std::size_t length = 0;
+    while (length < searched && text[bodyStart + length] != u';') ++length;
+    const bool terminated = length < searched;
+    if (!terminated && remaining > kLongestEntityName) length = 0;  // too long to be a reference
+    std::uint32_t codePoint = kNoCodePoint;
+    if (length != 0) {
+        char16_t body[kLongestEntityName];
+        for (std::size_t i = 0; i < length; ++i) body[i] = text[bodyStart + i];
+        if (const EntityRow* row = FindEntityByName(body, length)) {
+            codePoint = row->codePoint;
+        } else if (body[0] == u'#') {
+            codePoint = NumericValue(body, length);
+        }
+    }
+    if (codePoint == kNoCodePoint) {
+        out.AppendUnit(u'&');
+        return 1;
+    }
+    if (codePoint <= 0xFFFF) {
+        out.AppendUnit(static_cast<char16_t>(codePoint));
+    } else {
+        out.AppendUnit(static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10)));
+        out.AppendUnit(static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF)));
+    }
+    return 1 + length + (terminated ? 1 : 0);
+}
+
+}  // namespace
+
+bool IsHtmlReady(ByteText text) {
+    return std::all_of(text.data, text.data + text.size, [](unsigned char byte) { return PassesUnchanged(byte); });
+}
+
+void EncodeHtmlReferences(Utf16Text text, WideTextBuffer& out) {
+    const bool sse2 = markup_simd::Sse2Available();
+    std::size_t index = 0;
+    while (index < text.units) {
+        const std::size_t chunkEnd = std::min(text.units, index + kEncodeChunkUnits);
+        unsigned char* const room = out.Room(kMostUnitsPerUnit * (chunkEnd - index) + kRunCopySpareUnits);
+        if (room == nullptr) return;  // the buffer is empty for good
+        unsigned char* written = room;
+        // A pair of surrogates may end one unit past the chunk: its room is that of its first unit.
+        while (index < chunkEnd) {
+            const std::size_t run = CopyRun(text, index, chunkEnd, sse2, written);
+            index += run;
+            written += 2 * run;
+            if (index < chunkEnd) index += PutReference(text, index, written);
+        }
+        out.Commit(static_cast<std::size_t>(written - room) / 2);
+    }
+}
+
+void DecodeHtmlReferences(Utf16Text text, WideTextBuffer& out) {
+    const bool sse2 = markup_simd::Sse2Available();
+    std::size_t index = 0;
+    while (index < text.units) {
+        std::size_t ampersand = index;
+        if (sse2) {
+            ampersand += markup_simd::FindUnit(text.bytes + 2 * index, text.units - index, u'&');
+        } else {
+            while (ampersand < text.units && text[ampersand] != u'&') ++ampersand;
+        }
+        out.AppendUnits(text.bytes + 2 * index, ampersand - index);
+        if (ampersand == text.units) break;
+        index = ampersand + DecodeReference(text, ampersand, out);
+    }
+}
+
+}  // namespace texttools

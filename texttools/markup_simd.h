@@ -1,0 +1,60 @@
+// The SIMD kernels of the HTML and code-page coders and of tag removal, and whether the processor can run
+// them. Every kernel has a plain path beside it in its coder, which gives the same output.
+#pragma once
+
+#include <cstddef>
+
+namespace texttools::markup_simd {
+
+bool Sse2Available();
+
+// Test hook: with true, every kernel is reported unavailable, so that the plain paths run on any machine.
+void DisableForTesting(bool disabled);
+
+// The code-page kernels rest on where a page's table is the identity: every byte or unit below 0x100
+// outside [excludedFirst, excludedEnd) (ISO 8859-1: nothing excluded; Windows-1252: 0x80 to 0x9F).
+struct IdentityRange {
+    unsigned excludedFirst;
+    unsigned excludedEnd;
+};
+
+// Bytes to little-endian units through `table`, 16 bytes a block: the whole blocks of `count`; answers
+// how many bytes it decoded (the caller decodes the rest).
+std::size_t DecodeBlocks(const unsigned char* bytes, std::size_t count, unsigned char* units,
+                         const char16_t* table, IdentityRange range);
+
+// Little-endian units (any alignment) to bytes, 8 units a block, from the start up to the first unit
+// outside the identity or up to the last whole block; answers how many units it coded, one byte each.
+// It may write up to 8 bytes beyond them (never past `count` bytes).
+std::size_t EncodeIdentityBlocks(const unsigned char* units, std::size_t count, unsigned char* bytes,
+                                 IdentityRange range);
+
+// The same for a page that is the identity below 0x100 and holds nothing above (ISO 8859-1): the whole
+// blocks of `count`, dropping the units of 0x100 and above. Answers how many units it read, and stores
+// in `written` how many bytes it wrote (never more than `count`).
+std::size_t EncodeBlocksDroppingHigh(const unsigned char* units, std::size_t count, unsigned char* bytes,
+                                     std::size_t* written);
+
+// The first byte in [start, end) equal to `a` or `b`, or `end`; 16 bytes a step.
+const unsigned char* FindEitherByte(const unsigned char* start, const unsigned char* end, unsigned char a,
+                                    unsigned char b);
+
+// Copies `count` little-endian units (any alignment) to `out` up to the first that is 0x80 or above or
+// one of the five units " & ' < >, and answers how many it copied: the HTML encoder's run of unchanged
+// units. Stores whole blocks of 8 units: `out` needs room for the run and 8 units more.
+std::size_t CopyUnitsToEncode(const unsigned char* units, std::size_t count, unsigned char* out);
+
+// The index of the first of `count` little-endian units equal to `unit`, or `count`.
+std::size_t FindUnit(const unsigned char* units, std::size_t count, char16_t unit);
+
+// Tag removal without a replacement over whole chunks of 64 bytes: the bytes outside angle brackets go
+// to `out`, a '<' opens a level, a '>' closes one and, with none open, is dropped. Starts at `depth` and
+// stops when fewer than 96 bytes are left; `out` must have room for `count` bytes.
+struct TagWalk {
+    std::size_t read;
+    std::size_t written;
+    std::size_t depth;
+};
+TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth);
+
+}  // namespace texttools::markup_simd

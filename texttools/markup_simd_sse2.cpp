@@ -1,0 +1,277 @@
+// The SSE2 kernels of the HTML and code-page coders and of tag removal. Unaligned loads and stores only:
+// host strings start one byte into their storage and blocks may lie anywhere.
+#include "texttools/markup_simd.h"
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
+#if defined(__i386__) || defined(__x86_64__)
+#pragma GCC target("sse2")
+#include <emmintrin.h>
+#define QZR_MARKUP_SSE2 1
+#endif
+
+namespace texttools::markup_simd {
+
+#if defined(QZR_MARKUP_SSE2)
+namespace {
+
+// Lanes of 16-bit values in [first, end) as all ones: an unsigned compare by shifting both sides by 0x8000.
+__m128i InRange16(__m128i values, unsigned first, unsigned end) {
+    const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i offset = _mm_xor_si128(_mm_sub_epi16(values, _mm_set1_epi16(static_cast<short>(first))), bias);
+    return _mm_cmplt_epi16(offset, _mm_set1_epi16(static_cast<short>((end - first) ^ 0x8000)));
+}
+
+// The same for bytes.
+__m128i InRange8(__m128i values, unsigned first, unsigned end) {
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i offset = _mm_xor_si128(_mm_sub_epi8(values, _mm_set1_epi8(static_cast<char>(first))), bias);
+    return _mm_cmplt_epi8(offset, _mm_set1_epi8(static_cast<char>((end - first) ^ 0x80)));
+}
+
+}  // namespace
+
+std::size_t DecodeBlocks(const unsigned char* bytes, std::size_t count, unsigned char* units,
+                         const char16_t* table, IdentityRange range) {
+    const bool excludes = range.excludedEnd > range.excludedFirst;
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t done = 0;
+    for (; done + 16 <= count; done += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + done));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + 2 * done), _mm_unpacklo_epi8(block, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + 2 * done + 16), _mm_unpackhi_epi8(block, zero));
+        // The bytes of the excluded range, looked up one by one over what the block wrote.
+        unsigned excluded = excludes ? static_cast<unsigned>(
+                                           _mm_movemask_epi8(InRange8(block, range.excludedFirst, range.excludedEnd)))
+                                     : 0;
+        for (; excluded != 0; excluded &= excluded - 1) {
+            const std::size_t at = done + static_cast<std::size_t>(__builtin_ctz(excluded));
+            const char16_t unit = table[bytes[at]];
+            std::memcpy(units + 2 * at, &unit, 2);
+        }
+    }
+    return done;
+}
+
+std::size_t EncodeBlocksDroppingHigh(const unsigned char* units, std::size_t count, unsigned char* bytes,
+                                     std::size_t* written) {
+    const __m128i highBytes = _mm_set1_epi16(static_cast<short>(0xFF00));
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t done = 0;
+    std::size_t out = 0;
+    for (; done + 8 <= count; done += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done));
+        const __m128i packed = _mm_packus_epi16(block, block);
+        // The whole block is written; out <= done, so the 8 bytes stay within `count`.
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + out), packed);
+        // One bit per unit below 0x100: the even bits of the byte mask.
+        const unsigned pairs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, highBytes), zero)));
+        if (pairs == 0xFFFF) {
+            out += 8;
+            continue;
+        }
+        // Units of 0x100 and above are dropped: the block's kept bytes moved together.
+        unsigned char lanes[16];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), packed);
+        for (int lane = 0; lane < 8; ++lane) {
+            bytes[out] = lanes[lane];
+            out += (pairs >> (2 * lane)) & 1;
+        }
+    }
+    *written = out;
+    return done;
+}
+
+std::size_t EncodeIdentityBlocks(const unsigned char* units, std::size_t count, unsigned char* bytes,
+                                 IdentityRange range) {
+    const bool excludes = range.excludedEnd > range.excludedFirst;
+    const __m128i highBytes = _mm_set1_epi16(static_cast<short>(0xFF00));
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t done = 0;
+    for (; done + 8 <= count; done += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done));
+        __m128i outside = _mm_cmpeq_epi16(_mm_and_si128(block, highBytes), zero);  // below 0x100
+        if (excludes) outside = _mm_andnot_si128(InRange16(block, range.excludedFirst, range.excludedEnd), outside);
+        // The whole block is written; bytes after the first unit outside are written again later.
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + done), _mm_packus_epi16(block, block));
+        const int inside = ~_mm_movemask_epi8(outside) & 0xFFFF;  // two bits per unit
+        if (inside != 0) return done + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(inside))) / 2;
+    }
+    return done;
+}
+
+const unsigned char* FindEitherByte(const unsigned char* start, const unsigned char* end, unsigned char a,
+                                    unsigned char b) {
+    const __m128i wantA = _mm_set1_epi8(static_cast<char>(a));
+    const __m128i wantB = _mm_set1_epi8(static_cast<char>(b));
+    const unsigned char* p = start;
+    for (; end - p >= 16; p += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, wantA), _mm_cmpeq_epi8(block, wantB)));
+        if (found != 0) return p + __builtin_ctz(static_cast<unsigned>(found));
+    }
+    for (; p != end; ++p) {
+        if (*p == a || *p == b) return p;
+    }
+    return end;
+}
+
+std::size_t CopyUnitsToEncode(const unsigned char* units, std::size_t count, unsigned char* out) {
+    const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t done = 0;
+    for (; done + 8 <= count; done += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * done), block);
+        __m128i stops = _mm_cmpeq_epi16(_mm_and_si128(block, notAscii), zero);  // below 0x80
+        stops = _mm_xor_si128(stops, _mm_set1_epi16(-1));
+        for (const char character : {'"', '&', '\'', '<', '>'}) {
+            stops = _mm_or_si128(stops, _mm_cmpeq_epi16(block, _mm_set1_epi16(character)));
+        }
+        const int found = _mm_movemask_epi8(stops);
+        if (found != 0) return done + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found))) / 2;
+    }
+    for (; done < count; ++done) {
+        const unsigned unit = units[2 * done] | units[2 * done + 1] << 8;
+        if (unit >= 0x80 || unit == '"' || unit == '&' || unit == '\'' || unit == '<' || unit == '>') return done;
+        out[2 * done] = units[2 * done];
+        out[2 * done + 1] = units[2 * done + 1];
+    }
+    return count;
+}
+
+std::size_t FindUnit(const unsigned char* units, std::size_t count, char16_t unit) {
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(unit));
+    std::size_t done = 0;
+    for (; done + 8 <= count; done += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done));
+        const int found = _mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted));
+        if (found != 0) return done + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found))) / 2;
+    }
+    for (; done < count; ++done) {
+        if ((units[2 * done] | units[2 * done + 1] << 8) == unit) return done;
+    }
+    return count;
+}
+
+namespace {
+
+// The positions of the '<' and of the '>' among the 64 bytes at `bytes`, as bits, lowest byte lowest.
+struct BracketMasks {
+    std::uint64_t opens;
+    std::uint64_t closes;
+};
+
+template <int block>
+void AddBlockBrackets(const unsigned char* bytes, BracketMasks& masks) {
+    const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * block));
+    const auto maskOf = [&loaded](char bracket) {
+        return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(loaded, _mm_set1_epi8(bracket))))}
+               << (16 * block);
+    };
+    masks.opens |= maskOf('<');
+    masks.closes |= maskOf('>');
+}
+
+BracketMasks BracketsOf64(const unsigned char* bytes) {
+    BracketMasks masks{0, 0};
+    AddBlockBrackets<0>(bytes, masks);
+    AddBlockBrackets<1>(bytes, masks);
+    AddBlockBrackets<2>(bytes, masks);
+    AddBlockBrackets<3>(bytes, masks);
+    return masks;
+}
+
+// Bit i of the result: the parity of bits 0 to i of `bits`.
+std::uint64_t PrefixParity(std::uint64_t bits) {
+    bits ^= bits << 1;
+    bits ^= bits << 2;
+    bits ^= bits << 4;
+    bits ^= bits << 8;
+    bits ^= bits << 16;
+    bits ^= bits << 32;
+    return bits;
+}
+
+// Copies the runs of set bits of `keep` from the 64 bytes at `in` to `out`, back to back; answers how
+// many bytes. Copies 16 bytes at a time, at least 32 a run: writes up to 31 bytes past them, and reads
+// up to 31 bytes past the 64.
+std::size_t CopyKeptRuns(const unsigned char* in, std::uint64_t keep, unsigned char* out) {
+    std::size_t written = 0;
+    while (keep != 0) {
+        const int start = __builtin_ctzll(keep);
+        const std::uint64_t rest = ~(keep >> start);
+        const int length = rest != 0 ? __builtin_ctzll(rest) : 64 - start;
+        // Most runs of text between tags are short: 32 bytes without a test, the rest by 16.
+        for (int copied = 0; copied < 32; copied += 16) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written + copied),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + start + copied)));
+        }
+        for (int copied = 32; copied < length; copied += 16) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written + copied),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + start + copied)));
+        }
+        written += static_cast<std::size_t>(length);
+        keep = start + length < 64 ? keep & (~std::uint64_t{0} << (start + length)) : 0;
+    }
+    return written;
+}
+
+}  // namespace
+
+TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth) {
+    constexpr std::size_t kChunk = 64;
+    constexpr std::size_t kSpare = 32;  // what CopyKeptRuns reads and writes past a chunk
+    std::size_t read = 0;
+    std::size_t written = 0;
+    // A chunk of 64 bytes at a time. Where tags do not nest and no '>' comes without a '<' (and the
+    // chunk starts at depth 0 or 1), the bytes inside tags are those after an odd number of brackets:
+    // one parity over the chunk's bracket bits, with no branch per bracket. Other chunks go byte by
+    // byte.
+    while (count - read >= kChunk + kSpare) {
+        const unsigned char* chunk = text + read;
+        const auto [opens, closes] = BracketsOf64(chunk);
+        const std::uint64_t brackets = opens | closes;
+        const std::uint64_t insideAfter = PrefixParity(brackets) ^ (depth == 1 ? ~std::uint64_t{0} : 0);
+        const std::uint64_t insideBefore = insideAfter ^ brackets;
+        if (depth <= 1 && (opens & insideBefore) == 0 && (closes & ~insideBefore) == 0) {
+            written += CopyKeptRuns(chunk, ~(insideAfter | brackets), out + written);
+            depth = insideAfter >> 63;
+        } else {
+            for (std::size_t i = 0; i < kChunk; ++i) {
+                const unsigned char byte = chunk[i];
+                if (byte == '<') {
+                    ++depth;
+                } else if (byte == '>') {
+                    if (depth != 0) --depth;  // a stray '>' closes nothing
+                } else if (depth == 0) {
+                    out[written++] = byte;
+                }
+            }
+        }
+        read += kChunk;
+    }
+    return {read, written, depth};
+}
+#else
+std::size_t DecodeBlocks(const unsigned char*, std::size_t, unsigned char*, const char16_t*, IdentityRange) { return 0; }
+std::size_t EncodeBlocksDroppingHigh(const unsigned char*, std::size_t, unsigned char*, std::size_t* written) {
+    *written = 0;
+    return 0;
+}
+std::size_t EncodeIdentityBlocks(const unsigned char*, std::size_t, unsigned char*, IdentityRange) { return 0; }
+const unsigned char* FindEitherByte(const unsigned char* start, const unsigned char* end, unsigned char a,
+                                    unsigned char b) {
+    for (const unsigned char* p = start; p != end; ++p) {
+        if (*p == a || *p == b) return p;
+    }
+    return end;
+}
+std::size_t CopyUnitsToEncode(const unsigned char*, std::size_t, unsigned char*) { return 0; }
+std::size_t FindUnit(const unsigned char*, std::size_t, char16_t) { return 0; }
+TagWalk RemoveTagBlocks(const unsigned char*, std::size_t, unsigned char*, std::size_t depth) { return {0, 0, depth}; }
+#endif
+
+}  // namespace texttools::markup_simd
