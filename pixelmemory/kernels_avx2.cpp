@@ -1,0 +1,119 @@
+// AVX2 kernels: the 4-byte layouts as one byte shuffle per eight pixels (the 16-byte masks repeated in
+// both lanes), grey levels spread by lane-wise shuffles of a broadcast, and single channels gathered by
+// packs whose lane order one permutation restores. 32 pixels per step, unaligned loads and stores only;
+// the rest of a row goes through the plain kernel. The 3-byte layouts stay with SSSE3: their pixels
+// straddle the lanes.
+#include <immintrin.h>
+
+#include "pixelmemory/kernels.h"
+#include "pixelmemory/shuffle_masks.h"
+
+#pragma GCC target("avx2")
+
+namespace pixelmemory {
+namespace {
+
+__m256i Load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+void Store(std::uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+__m256i Load(const masks::Mask& mask) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask.data())));
+}
+
+constexpr std::size_t kStep = 32;
+
+template <Layout L>
+void Unpack(const std::uint8_t* block, std::uint8_t* picture, std::size_t count) {
+    static_assert(LayoutOf(L).bytesPerPixel == 4);
+    static constexpr masks::Mask kMask = masks::Unpack(LayoutOf(L));
+    const __m256i shuffle = Load(kMask);
+    const std::size_t whole = count / kStep * kStep;
+    for (std::size_t i = 0; i < whole; i += kStep, block += kStep * 4, picture += kStep * 4) {
+        for (int q = 0; q < 4; ++q) Store(picture + 32 * q, _mm256_shuffle_epi8(Load(block + 32 * q), shuffle));
+    }
+    kPlainKernels.unpack[static_cast<int>(L)](block, picture, count - whole);
+}
+
+template <Layout L>
+void Pack(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, std::uint8_t alpha) {
+    constexpr PackedLayout layout = LayoutOf(L);
+    static_assert(layout.bytesPerPixel == 4);
+    static constexpr masks::Mask kMask = masks::Pack(layout);
+    static constexpr masks::Mask kAlpha = masks::BytesHolding(layout, BlockByte::Alpha);
+    static constexpr masks::Mask kKept = masks::BytesHolding(layout, BlockByte::Kept);
+    constexpr bool kKeepsBytes = layout.bytes[0] == BlockByte::Kept || layout.bytes[3] == BlockByte::Kept;
+    const __m256i shuffle = Load(kMask);
+    const __m256i alphaBytes = _mm256_and_si256(_mm256_set1_epi8(static_cast<char>(alpha)), Load(kAlpha));
+    const __m256i kept = Load(kKept);
+    const std::size_t whole = count / kStep * kStep;
+    for (std::size_t i = 0; i < whole; i += kStep, picture += kStep * 4, block += kStep * 4) {
+        for (int q = 0; q < 4; ++q) {
+            __m256i out = _mm256_or_si256(_mm256_shuffle_epi8(Load(picture + 32 * q), shuffle), alphaBytes);
+            if constexpr (kKeepsBytes) out = _mm256_or_si256(out, _mm256_and_si256(Load(block + 32 * q), kept));
+            Store(block + 32 * q, out);
+        }
+    }
+    kPlainKernels.pack[static_cast<int>(L)](picture, block, count - whole, alpha);
+}
+
+// The picture bytes of four grey levels from `firstLevel` on, out of 16 levels broadcast to both lanes.
+constexpr masks::Mask GreySpread(int firstLevel) {
+    masks::Mask mask{};
+    for (int p = 0; p < 4; ++p) {
+        for (int c = 0; c < 3; ++c) mask[4 * p + c] = static_cast<std::uint8_t>(firstLevel + p);
+        mask[4 * p + 3] = masks::kZero;
+    }
+    return mask;
+}
+
+void Grey(const std::uint8_t* grey, std::uint8_t* picture, std::size_t count) {
+    static constexpr masks::Mask kLevels0To3 = GreySpread(0), kLevels4To7 = GreySpread(4),
+                                 kLevels8To11 = GreySpread(8), kLevels12To15 = GreySpread(12);
+    // Per 16 levels: levels 0-3 and 4-7 (lanes 0 and 1) make the first 32 bytes, 8-11 and 12-15 the next.
+    const __m256i spreads[2] = {
+        _mm256_setr_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kLevels0To3.data())),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLevels4To7.data()))),
+        _mm256_setr_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kLevels8To11.data())),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLevels12To15.data()))),
+    };
+    const std::size_t whole = count / kStep * kStep;
+    for (std::size_t i = 0; i < whole; i += kStep, grey += kStep, picture += kStep * 4) {
+        for (int half = 0; half < 2; ++half) {
+            const __m256i levels =
+                _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + 16 * half)));
+            Store(picture + 64 * half, _mm256_shuffle_epi8(levels, spreads[0]));
+            Store(picture + 64 * half + 32, _mm256_shuffle_epi8(levels, spreads[1]));
+        }
+    }
+    kPlainKernels.grey(grey, picture, count - whole);
+}
+
+template <int Channel>
+void ChannelBytes(const std::uint8_t* picture, std::uint8_t* channel, std::size_t count) {
+    const __m256i low = _mm256_set1_epi32(0xFF);
+    // The packs below leave, per lane, 4 bytes of each source vector in turn: this puts them back in order.
+    const __m256i laneOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const std::size_t whole = count / kStep * kStep;
+    for (std::size_t i = 0; i < whole; i += kStep, picture += kStep * 4, channel += kStep) {
+        __m256i values[4];
+        for (int q = 0; q < 4; ++q) {
+            values[q] = _mm256_and_si256(_mm256_srli_epi32(Load(picture + 32 * q), 8 * Channel), low);
+        }
+        const __m256i words0 = _mm256_packs_epi32(values[0], values[1]);
+        const __m256i words1 = _mm256_packs_epi32(values[2], values[3]);
+        Store(channel, _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words0, words1), laneOrder));
+    }
+    kPlainKernels.channel[Channel](picture, channel, count - whole);
+}
+
+}  // namespace
+
+const Kernels kAVX2Kernels = {
+    .unpack = {nullptr, nullptr, Unpack<Layout::ARGB>, Unpack<Layout::ABGR>, Unpack<Layout::RGBA>,
+               Unpack<Layout::BGRA>},
+    .pack = {nullptr, nullptr, Pack<Layout::ARGB>, Pack<Layout::ABGR>, Pack<Layout::RGBA>, Pack<Layout::BGRA>,
+             Pack<Layout::XRGB>, Pack<Layout::XBGR>, Pack<Layout::RGBX>, Pack<Layout::BGRX>},
+    .grey = Grey,
+    .channel = {ChannelBytes<0>, ChannelBytes<1>, ChannelBytes<2>},
+};
+
+}  // namespace pixelmemory
