@@ -1,4 +1,4 @@
-// SimHost's life, its controls and the test's view of its objects.
+// SimHost's life, its controls, loading libraries and finding what they registered.
 #include "testhost/sim_host.h"
 
 #include <algorithm>
@@ -133,106 +133,6 @@ const RegisteredMethod* SimHost::FindClassMethod(std::string_view className, std
         }
     }
     return nullptr;
-}
-
-hostabi::HostString* SimHost::NewString(std::string_view bytes, std::uint32_t encoding) {
-    std::lock_guard lock(mutex_);
-    hostabi::HostString* string = AddString(bytes, encoding);
-    if (string != nullptr) HoldForTest(*objects_.Find(string));
-    return string;
-}
-
-hostabi::HostString* SimHost::AddString(std::string_view bytes, std::uint32_t encoding) {
-    auto string = std::make_unique<StringObject>(bytes, encoding, options_.guardPages);
-    hostabi::HostString* record = string->record();
-    return Adopt(std::move(string)) != nullptr ? record : nullptr;
-}
-
-HostObject* SimHost::Adopt(std::unique_ptr<HostObject> object) {
-    return object->valid() ? objects_.Add(std::move(object)) : nullptr;
-}
-
-void SimHost::HoldForTest(const HostObject& object) {
-    TestHold& hold = testReferences_[object.handle()];
-    if (hold.serial != object.serial) hold = {object.serial, 0};
-    ++hold.count;
-}
-
-void SimHost::DropReference(HostObject& object) {
-    if (--object.references > 0) return;
-    std::vector<std::string> problems;
-    object.CheckBeforeFree(problems);
-    for (std::string& problem : problems) Violation(std::move(problem));
-    // A graphics object gives back the reference it holds to its picture.
-    HostObject* picture = nullptr;
-    if (object.kind() == ObjectKind::Graphics) picture = &static_cast<GraphicsObject&>(object).picture();
-    objects_.Remove(object.handle());
-    if (picture != nullptr) DropReference(*picture);
-}
-
-std::string SimHost::Bytes(const hostabi::HostString* string) const {
-    std::lock_guard lock(mutex_);
-    const StringObject* object = objects_.FindString(string);
-    return object != nullptr ? std::string(object->text()) : std::string();
-}
-
-std::uint32_t SimHost::EncodingOf(const hostabi::HostString* string) const {
-    std::lock_guard lock(mutex_);
-    const StringObject* object = objects_.FindString(string);
-    return object != nullptr ? object->encoding : hostabi::TextEncodingNone;
-}
-
-int SimHost::RefCount(const void* object) const {
-    std::lock_guard lock(mutex_);
-    const HostObject* found = objects_.Find(object);
-    return found != nullptr ? found->references : 0;
-}
-
-bool SimHost::IsLive(const void* object) const {
-    std::lock_guard lock(mutex_);
-    return objects_.Find(object) != nullptr;
-}
-
-std::size_t SimHost::LiveObjectCount() const {
-    std::lock_guard lock(mutex_);
-    return objects_.size();
-}
-
-std::string SimHost::DescribeLiveObjects() const {
-    std::lock_guard lock(mutex_);
-    std::vector<std::pair<std::uint64_t, std::string>> lines;
-    objects_.ForEach([&](const HostObject& object) { lines.emplace_back(object.serial, object.Describe()); });
-    std::sort(lines.begin(), lines.end());
-    std::string description;
-    for (const auto& [serial, line] : lines) description += line + "\n";
-    return description;
-}
-
-void SimHost::Release(const void* object) {
-    std::lock_guard lock(mutex_);
-    const auto held = testReferences_.find(object);
-    HostObject* found = objects_.Find(object);
-    if (held == testReferences_.end() || found == nullptr || found->serial != held->second.serial) {
-        Violation("the test released an object it does not hold: " +
-                  (found != nullptr ? found->Describe() : std::string("a dead or unknown address")));
-        return;
-    }
-    if (--held->second.count == 0) testReferences_.erase(held);
-    DropReference(*found);
-}
-
-void SimHost::ReleaseTestReferences() {
-    std::lock_guard lock(mutex_);
-    for (const auto& [handle, hold] : testReferences_) {
-        // An object the plug-in over-released is gone already (the call reported it), and another may
-        // live at its address now.
-        for (int i = 0; i < hold.count; ++i) {
-            HostObject* object = objects_.Find(handle);
-            if (object == nullptr || object->serial != hold.serial) break;
-            DropReference(*object);
-        }
-    }
-    testReferences_.clear();
 }
 
 std::vector<std::string> SimHost::TakeViolations() {

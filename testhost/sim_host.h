@@ -99,6 +99,11 @@ class SimHost {
     // Calls a method of a class extension on `instance`, which the method receives first.
     CallResult CallMethod(std::string_view className, Arg instance, std::string_view declaration,
                           std::vector<Arg> args = {}, Expect expect = {});
+    // The words that Call would pass to `method` (instance first, omitted defaults filled in), for a
+    // caller that calls the function itself, unchecked, as compiled host code does (the timing command).
+    // Nothing when the call would be refused, with `refusal` saying why.
+    std::optional<std::vector<std::uintptr_t>> PrepareCall(const RegisteredMethod& method, const Arg* instance,
+                                            const std::vector<Arg>& args, std::string* refusal) const;
 
     // --- Strings ---------------------------------------------------------------------------------------
     // A new string with a copy of `bytes`, held by the test.
@@ -111,7 +116,7 @@ class SimHost {
         return ConvertText(bytes, from, to);
     }
 
-    // --- Pictures, memory blocks and integer arrays (picture_access.cpp) ----------------------------------
+    // --- Pictures, memory blocks and integer arrays (test_objects.cpp) ------------------------------------
     // A new picture held by the test, white unless `colors` gives every pixel (row by row, pictures.h
     // says how each depth holds a colour); null for an impossible spec or a wrong number of colours.
     void* NewPicture(const PictureSpec& spec, const std::vector<std::uint32_t>& colors = {});

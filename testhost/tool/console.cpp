@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace qzrhost {
 namespace {
@@ -44,8 +46,109 @@ std::optional<std::string> ParseHex(std::string_view hex) {
     return bytes;
 }
 
+// A size such as 4096, 64k (x 1024) or 16M (x 1024 x 1024), at most 1 GiB.
+std::optional<std::size_t> ParseSize(std::string_view text) {
+    std::size_t unit = 1;
+    if (!text.empty() && (text.back() == 'k' || text.back() == 'K')) unit = std::size_t{1} << 10;
+    if (!text.empty() && text.back() == 'M') unit = std::size_t{1} << 20;
+    if (unit != 1) text.remove_suffix(1);
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    if (value > (std::uint64_t{1} << 30) / unit) return std::nullopt;
+    return static_cast<std::size_t>(value) * unit;
+}
+
+// Generated contents, the same on every run: a pseudo-random sequence that does not repeat within
+// short distances, so that no method is timed on an input that is easier than real data.
+std::uint32_t NextPattern(std::uint32_t& state) {
+    state = state * 1664525u + 1013904223u;
+    return state;
+}
+
+std::string PatternBytes(std::size_t size, bool printable) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = 0x9E3779B9u;
+    for (char& c : bytes) {
+        const std::uint32_t next = NextPattern(state) >> 24;
+        c = static_cast<char>(printable ? ' ' + next % 95 : next);
+    }
+    return bytes;
+}
+
+// picture:WIDTHxHEIGHT or picture:WIDTHxHEIGHTxDEPTH (32, 24, 16 or 8; 32 when omitted).
+std::optional<Arg> ParsePicture(testhost::SimHost& host, std::string_view text, std::string* error) {
+    std::int32_t numbers[3] = {0, 0, 32};
+    std::size_t count = 0;
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    while (count < 3) {
+        const auto [next, failed] = std::from_chars(at, end, numbers[count]);
+        if (failed != std::errc{}) break;
+        ++count;
+        at = next;
+        if (at == end || *at != 'x') break;
+        ++at;
+    }
+    testhost::PictureSpec spec;
+    spec.width = numbers[0];
+    spec.height = numbers[1];
+    spec.depth = numbers[2];
+    if (count < 2 || at != end || spec.width <= 0 || spec.height <= 0 || !testhost::IsPictureDepth(spec.depth) ||
+        static_cast<std::int64_t>(spec.width) * spec.height > (std::int64_t{1} << 28)) {
+        *error = "a picture is picture:WIDTHxHEIGHT or picture:WIDTHxHEIGHTxDEPTH (depth 32, 24, 16 or 8), not '" +
+                 std::string(text) + "'";
+        return std::nullopt;
+    }
+    std::vector<std::uint32_t> colors(static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.height));
+    std::uint32_t state = 0x2545F491u;
+    for (std::uint32_t& color : colors) color = NextPattern(state) >> 8;
+    void* picture = host.NewPicture(spec, colors);
+    if (picture == nullptr) {
+        *error = "the host cannot make picture:" + std::string(text);
+        return std::nullopt;
+    }
+    return Arg::Object(picture);
+}
+
+// array:1,-2,3 (these elements) or ramp:N (0 to N - 1).
+std::optional<Arg> ParseArray(testhost::SimHost& host, std::string_view text, std::string* error) {
+    std::vector<std::int32_t> values;
+    if (StartsWith(text, "ramp:")) {
+        const std::optional<std::size_t> size = ParseSize(text.substr(5));
+        if (size && *size <= (std::size_t{1} << 24)) {
+            for (std::size_t i = 0; i < *size; ++i) values.push_back(static_cast<std::int32_t>(i));
+            return Arg::Object(host.NewIntegerArray(std::move(values)));
+        }
+    } else if (StartsWith(text, "array:")) {
+        std::string_view rest = text.substr(6);
+        bool good = !rest.empty();
+        while (good && !rest.empty()) {
+            const std::size_t comma = rest.find(',');
+            const std::optional<std::uint32_t> word = ParseWord(rest.substr(0, comma));
+            good = word.has_value();
+            if (good) values.push_back(static_cast<std::int32_t>(*word));
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
+        if (good) return Arg::Object(host.NewIntegerArray(std::move(values)));
+    }
+    *error = "an integer array is array:1,2,3 or ramp:N, not '" + std::string(text) + "'";
+    return std::nullopt;
+}
+
 std::optional<Arg> ParseString(testhost::SimHost& host, std::string_view text, std::string* error) {
     if (text == "nil") return Arg(nullptr);
+    for (const bool printable : {true, false}) {
+        const std::string_view prefix = printable ? "text:" : "bytes:";
+        if (!StartsWith(text, prefix)) continue;
+        const std::optional<std::size_t> size = ParseSize(text.substr(prefix.size()));
+        if (!size || *size > static_cast<std::size_t>(INT32_MAX)) {
+            *error = "bad size in '" + std::string(text) + "'";
+            return std::nullopt;
+        }
+        return Arg(host.NewString(PatternBytes(*size, printable),
+                                  printable ? hostabi::TextEncodingUTF8 : hostabi::TextEncodingNone));
+    }
     if (StartsWith(text, "hex:")) {
         const std::optional<std::string> bytes = ParseHex(text.substr(4));
         if (!bytes) {
@@ -94,11 +197,32 @@ std::optional<Arg> ParseArgument(testhost::SimHost& host, ValueType type, std::s
             }
             *error = "not a number: " + std::string(text);
             return std::nullopt;
-        default:
+        case ValueType::Picture:
             if (text == "nil") return Arg(nullptr);
-            *error = std::string("only nil can be given for a ") + testhost::ValueTypeName(type);
+            if (StartsWith(text, "picture:")) return ParsePicture(host, text.substr(8), error);
+            *error = "a picture is nil or picture:WIDTHxHEIGHT[xDEPTH], not '" + std::string(text) + "'";
             return std::nullopt;
+        case ValueType::MemoryBlock:
+            if (text == "nil") return Arg(nullptr);
+            if (StartsWith(text, "block:")) {
+                if (const std::optional<std::size_t> size = ParseSize(text.substr(6))) {
+                    return Arg::Object(host.NewMemoryBlock(PatternBytes(*size, false)));
+                }
+            }
+            if (StartsWith(text, "hex:")) {
+                if (const std::optional<std::string> bytes = ParseHex(text.substr(4))) {
+                    return Arg::Object(host.NewMemoryBlock(*bytes));
+                }
+            }
+            *error = "a memory block is nil, block:SIZE or hex:BYTES, not '" + std::string(text) + "'";
+            return std::nullopt;
+        case ValueType::IntegerArray:
+            if (text == "nil") return Arg(nullptr);
+            return ParseArray(host, text, error);
+        case ValueType::None: break;
     }
+    *error = "no value can be given for a parameter of no type";
+    return std::nullopt;
 }
 
 std::string ResolvePluginPath(std::string_view nameOrPath) {

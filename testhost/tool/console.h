@@ -13,9 +13,14 @@ namespace qzrhost {
 // The syntax of an argument, by the declared type of its parameter:
 //   string       text (UTF-8), nil, hex:414243 (raw bytes), utf16:text, latin1:text, macroman:text,
 //                ascii:text, raw:text (the text's bytes, no encoding)
+//                text:SIZE (printable ASCII, UTF-8), bytes:SIZE (every byte value, no encoding)
 //   integer      -12, 0x1F, &h1F         color  0xFF8000, &hFF8000, or an integer
 //   boolean      true, false, 1, 0, or word:0x100 (a raw word, for any integer-like type)
-//   picture, memoryblock, array: nil only
+//   picture      nil, picture:WIDTHxHEIGHT or picture:WIDTHxHEIGHTxDEPTH (32, 24, 16, 8; 32 if omitted)
+//   memoryblock  nil, block:SIZE, hex:414243
+//   integer()    nil, array:1,-2,3, ramp:N (0 to N - 1)
+// SIZE is a byte count, with k for 1024 or M for 1024 x 1024 (64k, 16M). Generated contents (text:,
+// bytes:, pictures, block:) are a fixed pseudo-random pattern, the same on every run.
 // The argument, or nothing with `error` set. Strings are made in `host` and held by the test's side.
 std::optional<testhost::Arg> ParseArgument(testhost::SimHost& host, testhost::ValueType type, std::string_view text,
                                            std::string* error);
