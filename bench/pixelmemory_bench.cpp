@@ -100,6 +100,7 @@ struct Peer {
 // What a conversion is compared with: the nearest libyuv call, or none.
 struct Conversion {
     std::string name;
+    int resultBytesPerPixel;  // what the plug-in writes per pixel, which decides whether it streams
     std::function<void(const pixelmemory::Kernels&, const Size&)> ours;
     std::string peerName;  // empty: no peer
     std::function<void(const Size&)> peer;
@@ -118,6 +119,7 @@ std::vector<Conversion> Conversions() {
         const int n = pixelmemory::LayoutOf(layout).bytesPerPixel;
         conversions.push_back({
             std::string("Unpack") + pixelmemory::LayoutOf(layout).name,
+            4,
             [layout](const pixelmemory::Kernels& kernels, const Size& size) {
                 pixelmemory::UnpackImage(kernels, layout, Shared().block.data(), PictureOf(Shared().picture, size));
             },
@@ -141,6 +143,7 @@ std::vector<Conversion> Conversions() {
         const int n = pixelmemory::LayoutOf(layout).bytesPerPixel;
         conversions.push_back({
             std::string("Pack") + pixelmemory::LayoutOf(layout).name,
+            n,
             [layout](const pixelmemory::Kernels& kernels, const Size& size) {
                 pixelmemory::PackImage(kernels, layout, PictureOf(Shared().picture, size), Shared().block.data(), 0x80);
             },
@@ -156,6 +159,7 @@ std::vector<Conversion> Conversions() {
     for (int channel = 0; channel < 3; ++channel) {
         conversions.push_back({
             std::string("Channel") + channelNames[channel],
+            1,
             [channel](const pixelmemory::Kernels& kernels, const Size& size) {
                 pixelmemory::ChannelImage(kernels, channel, PictureOf(Shared().picture, size), Shared().block.data(), 1);
             },
@@ -169,6 +173,7 @@ std::vector<Conversion> Conversions() {
     // Into every fourth byte: a channel written into a block of 4-byte pixels. No peer does that.
     conversions.push_back({
         "ChannelR_Stride4",
+        1,
         [](const pixelmemory::Kernels& kernels, const Size& size) {
             pixelmemory::ChannelImage(kernels, 2, PictureOf(Shared().picture, size), Shared().block.data(), 4);
         },
@@ -178,6 +183,7 @@ std::vector<Conversion> Conversions() {
 
     conversions.push_back({
         "Grey",
+        4,
         [](const pixelmemory::Kernels& kernels, const Size& size) {
             pixelmemory::GreyImage(kernels, Shared().block.data(), 1, nullptr, PictureOf(Shared().picture, size));
         },
@@ -189,6 +195,7 @@ std::vector<Conversion> Conversions() {
     });
     conversions.push_back({
         "Grey_Stride4",
+        4,
         [](const pixelmemory::Kernels& kernels, const Size& size) {
             pixelmemory::GreyImage(kernels, Shared().block.data(), 4, nullptr, PictureOf(Shared().picture, size));
         },
@@ -210,6 +217,7 @@ std::vector<Conversion> Conversions() {
     };
     conversions.push_back({
         "GreyTables",
+        4,
         [](const pixelmemory::Kernels& kernels, const Size& size) {
             static std::uint8_t red[256], green[256], blue[256];
             for (int g = 0; g < 256; ++g) {
@@ -225,6 +233,7 @@ std::vector<Conversion> Conversions() {
     });
     conversions.push_back({
         "GreyScaled",
+        4,
         [](const pixelmemory::Kernels& kernels, const Size& size) {
             const pixelmemory::GreyPalette palette = pixelmemory::ScaledPalette(300, 200, 100);
             pixelmemory::GreyImage(kernels, Shared().block.data(), 1, &palette, PictureOf(Shared().picture, size));
@@ -272,16 +281,27 @@ int main(int argc, char** argv) {
 
     const std::vector<Conversion> conversions = Conversions();
     const InstructionSet best = pixelmemory::DetectedInstructionSet();
+    // Every set's cached kernels, and the best set's streaming ones.
+    struct Contender {
+        InstructionSet set;
+        pixelmemory::Stores stores;
+        std::string name;
+    };
+    std::vector<Contender> contenders;
+    for (InstructionSet set : pixelmemory::kInstructionSets) {
+        if (set <= best) contenders.push_back({set, pixelmemory::Stores::Cached, pixelmemory::NameOf(set)});
+    }
+    contenders.push_back({best, pixelmemory::Stores::Streaming, std::string(pixelmemory::NameOf(best)) + "-streaming"});
     for (const Size& size : kSizes) {
         benchmark::RegisterBenchmark(NameOf("Memcpy", size, "memcpy").c_str(), [size](benchmark::State& state) {
             Measure(state, size, [&] { std::memcpy(Shared().copy.data(), Shared().picture.data(), 4 * size.pixels()); });
         })->UseRealTime();
         for (const Conversion& conversion : conversions) {
-            for (InstructionSet set : pixelmemory::kInstructionSets) {
-                if (set > best) continue;
-                benchmark::RegisterBenchmark(NameOf(conversion.name, size, pixelmemory::NameOf(set)).c_str(),
-                                             [size, set, &conversion](benchmark::State& state) {
-                                                 const pixelmemory::Kernels& kernels = pixelmemory::KernelsFor(set);
+            for (const Contender& contender : contenders) {
+                benchmark::RegisterBenchmark(NameOf(conversion.name, size, contender.name).c_str(),
+                                             [size, contender, &conversion](benchmark::State& state) {
+                                                 const pixelmemory::Kernels& kernels =
+                                                     pixelmemory::KernelsFor(contender.set, contender.stores);
                                                  Measure(state, size, [&] { conversion.ours(kernels, size); });
                                              })
                     ->UseRealTime();
@@ -300,13 +320,18 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nPixel rates of the plug-in's kernels (%s) against the peers, ours / theirs:\n",
-                pixelmemory::NameOf(best));
+    std::printf("\nPixel rates of the kernels the plug-in picks (%s, streaming from %llu result bytes) against "
+                "the peers, ours / theirs:\n",
+                pixelmemory::NameOf(best), static_cast<unsigned long long>(pixelmemory::kStreamingBytes));
     std::printf("%-18s %-10s %8s %8s %8s  %s\n", "conversion", "size", "memcpy", "peer", "plain", "peer name");
     for (const Size& size : kSizes) {
         const std::string memcpyName = NameOf("Memcpy", size, "memcpy");
         for (const Conversion& conversion : conversions) {
-            const std::string ours = NameOf(conversion.name, size, pixelmemory::NameOf(best));
+            // The kernels the plug-in picks for this result.
+            const bool streams = static_cast<std::uint64_t>(conversion.resultBytesPerPixel) * size.pixels() >=
+                                 pixelmemory::kStreamingBytes;
+            const std::string ours =
+                NameOf(conversion.name, size, std::string(pixelmemory::NameOf(best)) + (streams ? "-streaming" : ""));
             const std::string peer = conversion.peer ? Ratio(reporter.rates, ours, NameOf(conversion.name, size,
                                                                                           conversion.peerName))
                                                      : "-";

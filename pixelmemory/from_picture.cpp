@@ -39,22 +39,27 @@ std::int32_t WritePicture(void* picture, void* destination, std::int32_t offset,
     return written;
 }
 
+// The kernels that write the picture's pixels into a block, `bytesPerPixel` bytes each.
+const Kernels& KernelsForBlock(const PictureRows& rows, int bytesPerPixel) {
+    return KernelsForResult(static_cast<std::uint64_t>(bytesPerPixel) * static_cast<std::uint64_t>(rows.width) *
+                            static_cast<std::uint64_t>(rows.height));
+}
+
 std::int32_t PackFromPicture(Layout layout, void* picture, void* destination, std::int32_t offset,
                              std::int32_t alphaValue) {
-    const Kernels& kernels = BestKernels();
     const auto alpha = static_cast<std::uint8_t>(alphaValue);  // the low 8 bits, whatever the value
-    return WritePicture(picture, destination, offset, Shape::Packed, LayoutOf(layout).bytesPerPixel,
+    const int bytesPerPixel = LayoutOf(layout).bytesPerPixel;
+    return WritePicture(picture, destination, offset, Shape::Packed, bytesPerPixel,
                         [&](const PictureRows& rows, std::uint8_t* block) {
-                            PackImage(kernels, layout, rows, block, alpha);
+                            PackImage(KernelsForBlock(rows, bytesPerPixel), layout, rows, block, alpha);
                         });
 }
 
 std::int32_t ChannelFromPicture(int channel, void* picture, void* destination, std::int32_t offset,
                                 std::int32_t stride) {
-    const Kernels& kernels = BestKernels();
     return WritePicture(picture, destination, offset, Shape::Strided, stride,
                         [&](const PictureRows& rows, std::uint8_t* block) {
-                            ChannelImage(kernels, channel, rows, block, stride);
+                            ChannelImage(KernelsForBlock(rows, 1), channel, rows, block, stride);
                         });
 }
 

@@ -1,6 +1,9 @@
 // Which kernels run: the processor's instruction sets, found once, and per set the plain table with
-// that set's own kernels (and those of the sets below it) laid over it.
+// that set's own kernels (and those of the sets below it) laid over it. A set's streaming table is its
+// cached table with the streaming kernels of that set and the sets below laid over it, so a large result
+// streams even where a higher set has only a cached kernel.
 #include <atomic>
+#include <iterator>
 #include <cpuid.h>
 #include <immintrin.h>
 
@@ -34,18 +37,29 @@ void Overlay(Kernels& into, const Kernels& from) {
     Overlay(into.pack, from.pack);
     if (from.grey != nullptr) into.grey = from.grey;
     Overlay(into.channel, from.channel);
+    into.streaming = into.streaming || from.streaming;
 }
 
+constexpr int kSetCount = static_cast<int>(std::size(kInstructionSets));
+
 struct KernelTables {
-    Kernels bySet[4];
+    Kernels cached[kSetCount];
+    Kernels streaming[kSetCount];
 };
 
 KernelTables Combine() {
-    KernelTables tables{{kPlainKernels, kPlainKernels, kPlainKernels, kPlainKernels}};
-    const Kernels* const own[] = {&kPlainKernels, &kSSE2Kernels, &kSSSE3Kernels, &kAVX2Kernels};
-    for (int set = 1; set < 4; ++set) {
-        tables.bySet[set] = tables.bySet[set - 1];
-        Overlay(tables.bySet[set], *own[set]);
+    const Kernels* const cached[] = {&kPlainKernels, &kSSE2Kernels, &kSSSE3Kernels, &kAVX2Kernels};
+    const Kernels* const streaming[] = {&kPlainKernels, &kSSE2StreamingKernels, &kSSSE3StreamingKernels,
+                                        &kAVX2StreamingKernels};
+    KernelTables tables{};
+    tables.cached[0] = kPlainKernels;
+    for (int set = 1; set < kSetCount; ++set) {
+        tables.cached[set] = tables.cached[set - 1];
+        Overlay(tables.cached[set], *cached[set]);
+    }
+    for (int set = 0; set < kSetCount; ++set) {
+        tables.streaming[set] = tables.cached[set];
+        for (int below = 1; below <= set; ++below) Overlay(tables.streaming[set], *streaming[below]);
     }
     return tables;
 }
@@ -73,9 +87,12 @@ InstructionSet DetectedInstructionSet() {
     return static_cast<InstructionSet>(value);
 }
 
-const Kernels& KernelsFor(InstructionSet set) {
+const char* NameOf(Stores stores) { return stores == Stores::Streaming ? "streaming" : "cached"; }
+
+const Kernels& KernelsFor(InstructionSet set, Stores stores) {
     static const KernelTables tables = Combine();
-    return tables.bySet[static_cast<int>(set)];
+    const int index = static_cast<int>(set);
+    return stores == Stores::Streaming ? tables.streaming[index] : tables.cached[index];
 }
 
 }  // namespace pixelmemory

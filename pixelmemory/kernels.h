@@ -44,6 +44,7 @@ struct Kernels {
     PackRow* pack[kLayoutCount];              // indexed by Layout
     GreyRow* grey;
     ChannelRow* channel[3];  // blue, green, red
+    bool streaming;          // some kernel stores past the caches: the pass ends with a fence
 };
 
 enum class InstructionSet { Plain, SSE2, SSSE3, AVX2 };
@@ -51,19 +52,36 @@ inline constexpr InstructionSet kInstructionSets[] = {InstructionSet::Plain, Ins
                                                       InstructionSet::SSSE3, InstructionSet::AVX2};
 const char* NameOf(InstructionSet set);
 
+// How the SIMD kernels store: through the caches, or streaming past them. A result larger than the
+// caches would otherwise be read into them before it is written (and push out what they hold); past
+// that size the streaming kernels save that read.
+enum class Stores { Cached, Streaming };
+inline constexpr Stores kStores[] = {Stores::Cached, Stores::Streaming};
+const char* NameOf(Stores stores);
+// The smallest result that is streamed: past what the last-level cache of a common processor holds
+// together with its source. Below it, measured, a result that stays in the cache is written fastest
+// through it (a 1024 x 1024 picture converts 1.5 times faster cached when its bytes are still there).
+inline constexpr std::uint64_t kStreamingBytes = 16u << 20;
+
 // The best instruction set of this processor (SSE2 at least: the libraries require it), found once and
 // then read from a cached flag.
 InstructionSet DetectedInstructionSet();
 // The kernels for `set`: the plain ones where that set has none of its own. Only sets the processor
 // supports may be used.
-const Kernels& KernelsFor(InstructionSet set);
-// KernelsFor(DetectedInstructionSet()): read once per call, never per row.
-inline const Kernels& BestKernels() { return KernelsFor(DetectedInstructionSet()); }
+const Kernels& KernelsFor(InstructionSet set, Stores stores = Stores::Cached);
+// The kernels a call uses to write `resultBytes` bytes: the detected set, streaming for a large
+// result. Read once per call, never per row.
+inline const Kernels& KernelsForResult(std::uint64_t resultBytes) {
+    return KernelsFor(DetectedInstructionSet(), resultBytes >= kStreamingBytes ? Stores::Streaming : Stores::Cached);
+}
+// Orders the streaming stores of a pass before whatever comes after it (in this thread or another).
+void FenceStreamingStores();
 
-// The tables of each instruction set (kernels_*.cpp), null where the set has no kernel of its own.
+// The tables of each instruction set (kernels_*.cpp), null where the set has no kernel of its own; the
+// streaming tables hold the kernels whose streaming form differs.
 extern const Kernels kPlainKernels;
-extern const Kernels kSSE2Kernels;
-extern const Kernels kSSSE3Kernels;
-extern const Kernels kAVX2Kernels;
+extern const Kernels kSSE2Kernels, kSSE2StreamingKernels;
+extern const Kernels kSSSE3Kernels, kSSSE3StreamingKernels;
+extern const Kernels kAVX2Kernels, kAVX2StreamingKernels;
 
 }  // namespace pixelmemory

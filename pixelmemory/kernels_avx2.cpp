@@ -1,12 +1,14 @@
-// AVX2 kernels: the 4-byte layouts as one byte shuffle per eight pixels (the 16-byte masks repeated in
-// both lanes), grey levels spread by lane-wise shuffles of a broadcast, and single channels gathered by
-// packs whose lane order one permutation restores. 32 pixels per step, unaligned loads and stores only;
-// the rest of a row goes through the plain kernel. The 3-byte layouts stay with SSSE3: their pixels
-// straddle the lanes.
+// AVX2 kernels where they beat SSSE3: the X layouts as one byte shuffle per eight pixels merged with the
+// kept bytes (the 16-byte masks repeated in both lanes), grey levels spread by lane-wise shuffles of a
+// broadcast, and single channels gathered by packs whose lane order one permutation restores. The other
+// packed layouts stay with SSSE3: measured, the wider shuffle gains nothing there, and the 3-byte
+// pixels straddle the lanes. 32 pixels per step, unaligned loads; the stores unaligned, or streaming to
+// a destination made aligned first (simd_stores.h). The rest of a row goes through the plain kernel.
 #include <immintrin.h>
 
 #include "pixelmemory/kernels.h"
 #include "pixelmemory/shuffle_masks.h"
+#include "pixelmemory/simd_stores.h"
 
 #pragma GCC target("avx2")
 
@@ -14,42 +16,34 @@ namespace pixelmemory {
 namespace {
 
 __m256i Load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-void Store(std::uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+template <bool Stream>
+void Store(std::uint8_t* p, __m256i v) {
+    if constexpr (Stream) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
+    } else {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+    }
+}
 __m256i Load(const masks::Mask& mask) {
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask.data())));
 }
 
 constexpr std::size_t kStep = 32;
 
+// An X layout: colours shuffled into place, the kept byte of each pixel merged from the block.
 template <Layout L>
-void Unpack(const std::uint8_t* block, std::uint8_t* picture, std::size_t count) {
-    static_assert(LayoutOf(L).bytesPerPixel == 4);
-    static constexpr masks::Mask kMask = masks::Unpack(LayoutOf(L));
-    const __m256i shuffle = Load(kMask);
-    const std::size_t whole = count / kStep * kStep;
-    for (std::size_t i = 0; i < whole; i += kStep, block += kStep * 4, picture += kStep * 4) {
-        for (int q = 0; q < 4; ++q) Store(picture + 32 * q, _mm256_shuffle_epi8(Load(block + 32 * q), shuffle));
-    }
-    kPlainKernels.unpack[static_cast<int>(L)](block, picture, count - whole);
-}
-
-template <Layout L>
-void Pack(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, std::uint8_t alpha) {
+void PackKeeping(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, std::uint8_t alpha) {
     constexpr PackedLayout layout = LayoutOf(L);
-    static_assert(layout.bytesPerPixel == 4);
+    static_assert(layout.bytesPerPixel == 4 && !LayoutHasAlpha(layout));
     static constexpr masks::Mask kMask = masks::Pack(layout);
-    static constexpr masks::Mask kAlpha = masks::BytesHolding(layout, BlockByte::Alpha);
     static constexpr masks::Mask kKept = masks::BytesHolding(layout, BlockByte::Kept);
-    constexpr bool kKeepsBytes = layout.bytes[0] == BlockByte::Kept || layout.bytes[3] == BlockByte::Kept;
     const __m256i shuffle = Load(kMask);
-    const __m256i alphaBytes = _mm256_and_si256(_mm256_set1_epi8(static_cast<char>(alpha)), Load(kAlpha));
     const __m256i kept = Load(kKept);
     const std::size_t whole = count / kStep * kStep;
     for (std::size_t i = 0; i < whole; i += kStep, picture += kStep * 4, block += kStep * 4) {
         for (int q = 0; q < 4; ++q) {
-            __m256i out = _mm256_or_si256(_mm256_shuffle_epi8(Load(picture + 32 * q), shuffle), alphaBytes);
-            if constexpr (kKeepsBytes) out = _mm256_or_si256(out, _mm256_and_si256(Load(block + 32 * q), kept));
-            Store(block + 32 * q, out);
+            const __m256i colours = _mm256_shuffle_epi8(Load(picture + 32 * q), shuffle);
+            Store<false>(block + 32 * q, _mm256_or_si256(colours, _mm256_and_si256(Load(block + 32 * q), kept)));
         }
     }
     kPlainKernels.pack[static_cast<int>(L)](picture, block, count - whole, alpha);
@@ -65,6 +59,7 @@ constexpr masks::Mask GreySpread(int firstLevel) {
     return mask;
 }
 
+template <bool Stream>
 void Grey(const std::uint8_t* grey, std::uint8_t* picture, std::size_t count) {
     static constexpr masks::Mask kLevels0To3 = GreySpread(0), kLevels4To7 = GreySpread(4),
                                  kLevels8To11 = GreySpread(8), kLevels12To15 = GreySpread(12);
@@ -80,14 +75,14 @@ void Grey(const std::uint8_t* grey, std::uint8_t* picture, std::size_t count) {
         for (int half = 0; half < 2; ++half) {
             const __m256i levels =
                 _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + 16 * half)));
-            Store(picture + 64 * half, _mm256_shuffle_epi8(levels, spreads[0]));
-            Store(picture + 64 * half + 32, _mm256_shuffle_epi8(levels, spreads[1]));
+            Store<Stream>(picture + 64 * half, _mm256_shuffle_epi8(levels, spreads[0]));
+            Store<Stream>(picture + 64 * half + 32, _mm256_shuffle_epi8(levels, spreads[1]));
         }
     }
     kPlainKernels.grey(grey, picture, count - whole);
 }
 
-template <int Channel>
+template <int Channel, bool Stream>
 void ChannelBytes(const std::uint8_t* picture, std::uint8_t* channel, std::size_t count) {
     const __m256i low = _mm256_set1_epi32(0xFF);
     // The packs below leave, per lane, 4 bytes of each source vector in turn: this puts them back in order.
@@ -100,20 +95,38 @@ void ChannelBytes(const std::uint8_t* picture, std::uint8_t* channel, std::size_
         }
         const __m256i words0 = _mm256_packs_epi32(values[0], values[1]);
         const __m256i words1 = _mm256_packs_epi32(values[2], values[3]);
-        Store(channel, _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words0, words1), laneOrder));
+        Store<Stream>(channel, _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words0, words1), laneOrder));
     }
     kPlainKernels.channel[Channel](picture, channel, count - whole);
+}
+
+void GreyStreaming(const std::uint8_t* grey, std::uint8_t* picture, std::size_t count) {
+    RunAligned<1, 4, 32>(kPlainKernels.grey, Grey<false>, Grey<true>, grey, picture, count);
+}
+
+template <int Channel>
+void ChannelStreaming(const std::uint8_t* picture, std::uint8_t* channel, std::size_t count) {
+    RunAligned<4, 1, 32>(kPlainKernels.channel[Channel], ChannelBytes<Channel, false>, ChannelBytes<Channel, true>,
+                         picture, channel, count);
 }
 
 }  // namespace
 
 const Kernels kAVX2Kernels = {
-    .unpack = {nullptr, nullptr, Unpack<Layout::ARGB>, Unpack<Layout::ABGR>, Unpack<Layout::RGBA>,
-               Unpack<Layout::BGRA>},
-    .pack = {nullptr, nullptr, Pack<Layout::ARGB>, Pack<Layout::ABGR>, Pack<Layout::RGBA>, Pack<Layout::BGRA>,
-             Pack<Layout::XRGB>, Pack<Layout::XBGR>, Pack<Layout::RGBX>, Pack<Layout::BGRX>},
-    .grey = Grey,
-    .channel = {ChannelBytes<0>, ChannelBytes<1>, ChannelBytes<2>},
+    .unpack = {},
+    .pack = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, PackKeeping<Layout::XRGB>,
+             PackKeeping<Layout::XBGR>, PackKeeping<Layout::RGBX>, PackKeeping<Layout::BGRX>},
+    .grey = Grey<false>,
+    .channel = {ChannelBytes<0, false>, ChannelBytes<1, false>, ChannelBytes<2, false>},
+    .streaming = false,
+};
+
+const Kernels kAVX2StreamingKernels = {
+    .unpack = {},
+    .pack = {},  // the X layouts read the block where they write: streaming only slows them
+    .grey = GreyStreaming,
+    .channel = {ChannelStreaming<0>, ChannelStreaming<1>, ChannelStreaming<2>},
+    .streaming = true,
 };
 
 }  // namespace pixelmemory

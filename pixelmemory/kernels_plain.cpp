@@ -80,6 +80,7 @@ const Kernels kPlainKernels = {
              PackPlain<Layout::RGBX>, PackPlain<Layout::BGRX>},
     .grey = GreyPlain,
     .channel = {ChannelPlain<0>, ChannelPlain<1>, ChannelPlain<2>},
+    .streaming = false,
 };
 
 }  // namespace pixelmemory

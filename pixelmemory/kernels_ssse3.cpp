@@ -1,23 +1,25 @@
 // SSSE3 kernels: every packed layout is one byte shuffle (pshufb) per four pixels, with the 3-byte
-// layouts regrouped by byte alignment (palignr). 16 pixels per step, unaligned loads and stores only;
-// the rest of a row goes through the plain kernel.
+// layouts regrouped by byte alignment (palignr). 16 pixels per step, unaligned loads; the stores
+// unaligned, or streaming to a destination made aligned first (simd_stores.h). The rest of a row goes
+// through the plain kernel.
 #include <tmmintrin.h>
 
 #include "pixelmemory/kernels.h"
 #include "pixelmemory/shuffle_masks.h"
+#include "pixelmemory/simd_stores.h"
 
 #pragma GCC target("ssse3")
+
+#include "pixelmemory/simd128_access.h"  // after the pragma: compiled for this set
 
 namespace pixelmemory {
 namespace {
 
-__m128i Load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-void Store(std::uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 __m128i Load(const masks::Mask& mask) { return Load(mask.data()); }
 
 constexpr std::size_t kStep = 16;  // pixels per loop turn
 
-template <Layout L>
+template <Layout L, bool Stream>
 void Unpack(const std::uint8_t* block, std::uint8_t* picture, std::size_t count) {
     constexpr PackedLayout layout = LayoutOf(L);
     static constexpr masks::Mask kMask = masks::Unpack(layout);
@@ -25,20 +27,20 @@ void Unpack(const std::uint8_t* block, std::uint8_t* picture, std::size_t count)
     const std::size_t whole = count / kStep * kStep;
     for (std::size_t i = 0; i < whole; i += kStep, block += kStep * layout.bytesPerPixel, picture += kStep * 4) {
         if constexpr (layout.bytesPerPixel == 4) {
-            for (int q = 0; q < 4; ++q) Store(picture + 16 * q, _mm_shuffle_epi8(Load(block + 16 * q), shuffle));
+            for (int q = 0; q < 4; ++q) Store<Stream>(picture + 16 * q, _mm_shuffle_epi8(Load(block + 16 * q), shuffle));
         } else {
             // 48 block bytes: pixels 0-3 at byte 0, 4-7 at 12, 8-11 at 24, 12-15 at 36.
             const __m128i a = Load(block), b = Load(block + 16), c = Load(block + 32);
-            Store(picture, _mm_shuffle_epi8(a, shuffle));
-            Store(picture + 16, _mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), shuffle));
-            Store(picture + 32, _mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), shuffle));
-            Store(picture + 48, _mm_shuffle_epi8(_mm_srli_si128(c, 4), shuffle));
+            Store<Stream>(picture, _mm_shuffle_epi8(a, shuffle));
+            Store<Stream>(picture + 16, _mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), shuffle));
+            Store<Stream>(picture + 32, _mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), shuffle));
+            Store<Stream>(picture + 48, _mm_shuffle_epi8(_mm_srli_si128(c, 4), shuffle));
         }
     }
     kPlainKernels.unpack[static_cast<int>(L)](block, picture, count - whole);
 }
 
-template <Layout L>
+template <Layout L, bool Stream>
 void Pack(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, std::uint8_t alpha) {
     constexpr PackedLayout layout = LayoutOf(L);
     static constexpr masks::Mask kMask = masks::Pack(layout);
@@ -56,9 +58,9 @@ void Pack(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, s
         const __m128i p3 = _mm_shuffle_epi8(Load(picture + 48), shuffle);
         if constexpr (layout.bytesPerPixel == 3) {
             // Four runs of 12 bytes into 48 consecutive bytes.
-            Store(block, _mm_or_si128(p0, _mm_slli_si128(p1, 12)));
-            Store(block + 16, _mm_or_si128(_mm_srli_si128(p1, 4), _mm_slli_si128(p2, 8)));
-            Store(block + 32, _mm_or_si128(_mm_srli_si128(p2, 8), _mm_slli_si128(p3, 4)));
+            Store<Stream>(block, _mm_or_si128(p0, _mm_slli_si128(p1, 12)));
+            Store<Stream>(block + 16, _mm_or_si128(_mm_srli_si128(p1, 4), _mm_slli_si128(p2, 8)));
+            Store<Stream>(block + 32, _mm_or_si128(_mm_srli_si128(p2, 8), _mm_slli_si128(p3, 4)));
         } else {
             const __m128i packed[4] = {p0, p1, p2, p3};
             for (int q = 0; q < 4; ++q) {
@@ -66,22 +68,49 @@ void Pack(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, s
                 if constexpr (kKeepsBytes) {
                     out = _mm_or_si128(out, _mm_and_si128(Load(block + 16 * q), kept));
                 }
-                Store(block + 16 * q, out);
+                Store<Stream>(block + 16 * q, out);
             }
         }
     }
     kPlainKernels.pack[static_cast<int>(L)](picture, block, count - whole, alpha);
 }
 
+template <Layout L>
+void UnpackStreaming(const std::uint8_t* block, std::uint8_t* picture, std::size_t count) {
+    RunAligned<LayoutOf(L).bytesPerPixel, 4, 16>(kPlainKernels.unpack[static_cast<int>(L)], Unpack<L, false>,
+                                                 Unpack<L, true>, block, picture, count);
+}
+
+template <Layout L>
+void PackStreaming(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, std::uint8_t alpha) {
+    RunAligned<4, LayoutOf(L).bytesPerPixel, 16>(kPlainKernels.pack[static_cast<int>(L)], Pack<L, false>,
+                                                 Pack<L, true>, picture, block, count, alpha);
+}
+
 }  // namespace
 
 const Kernels kSSSE3Kernels = {
-    .unpack = {Unpack<Layout::RGB>, Unpack<Layout::BGR>, Unpack<Layout::ARGB>, Unpack<Layout::ABGR>,
-               Unpack<Layout::RGBA>, Unpack<Layout::BGRA>},
-    .pack = {Pack<Layout::RGB>, Pack<Layout::BGR>, Pack<Layout::ARGB>, Pack<Layout::ABGR>, Pack<Layout::RGBA>,
-             Pack<Layout::BGRA>, Pack<Layout::XRGB>, Pack<Layout::XBGR>, Pack<Layout::RGBX>, Pack<Layout::BGRX>},
+    .unpack = {Unpack<Layout::RGB, false>, Unpack<Layout::BGR, false>, Unpack<Layout::ARGB, false>,
+               Unpack<Layout::ABGR, false>, Unpack<Layout::RGBA, false>, Unpack<Layout::BGRA, false>},
+    .pack = {Pack<Layout::RGB, false>, Pack<Layout::BGR, false>, Pack<Layout::ARGB, false>,
+             Pack<Layout::ABGR, false>, Pack<Layout::RGBA, false>, Pack<Layout::BGRA, false>,
+             Pack<Layout::XRGB, false>, Pack<Layout::XBGR, false>, Pack<Layout::RGBX, false>,
+             Pack<Layout::BGRX, false>},
     .grey = nullptr,
     .channel = {nullptr, nullptr, nullptr},
+    .streaming = false,
+};
+
+const Kernels kSSSE3StreamingKernels = {
+    .unpack = {UnpackStreaming<Layout::RGB>, UnpackStreaming<Layout::BGR>, UnpackStreaming<Layout::ARGB>,
+               UnpackStreaming<Layout::ABGR>, UnpackStreaming<Layout::RGBA>, UnpackStreaming<Layout::BGRA>},
+    // The X layouts read the block where they write: streaming past the caches only slows them.
+    .pack = {PackStreaming<Layout::RGB>, PackStreaming<Layout::BGR>, PackStreaming<Layout::ARGB>,
+             PackStreaming<Layout::ABGR>, PackStreaming<Layout::RGBA>, PackStreaming<Layout::BGRA>, nullptr, nullptr,
+             nullptr, nullptr},
+    .grey = nullptr,
+    .channel = {nullptr, nullptr, nullptr},
+    .streaming = true,
 };
 
 }  // namespace pixelmemory

@@ -25,6 +25,12 @@ const std::uint8_t* BlockBytes(void* block, std::int32_t offset, const std::opti
     return base + offset;
 }
 
+// The kernels that fill a new picture of this size.
+const Kernels& KernelsForPicture(const PictureRows& rows) {
+    return KernelsForResult(std::uint64_t{4} * static_cast<std::uint64_t>(rows.width) *
+                            static_cast<std::uint64_t>(rows.height));
+}
+
 // Makes the width × height picture, lets `fill` write its rows, and hands it over; null when it cannot
 // be made at that size.
 template <typename Fill>
@@ -44,17 +50,18 @@ void* UnpackToPicture(Layout layout, void* source, std::int32_t offset, std::int
     const std::uint8_t* block =
         BlockBytes(source, offset, PackedSpan(offset, width, height, LayoutOf(layout).bytesPerPixel));
     if (block == nullptr) return nullptr;
-    const Kernels& kernels = BestKernels();
-    return NewPicture(width, height, [&](const PictureRows& rows) { UnpackImage(kernels, layout, block, rows); });
+    return NewPicture(width, height, [&](const PictureRows& rows) {
+        UnpackImage(KernelsForPicture(rows), layout, block, rows);
+    });
 }
 
 void* GreyToPicture(void* source, std::int32_t offset, std::int32_t width, std::int32_t height, std::int32_t stride,
                     const GreyPalette* palette) {
     const std::uint8_t* grey = BlockBytes(source, offset, StridedSpan(offset, width, height, stride));
     if (grey == nullptr) return nullptr;
-    const Kernels& kernels = BestKernels();
-    return NewPicture(width, height,
-                      [&](const PictureRows& rows) { GreyImage(kernels, grey, stride, palette, rows); });
+    return NewPicture(width, height, [&](const PictureRows& rows) {
+        GreyImage(KernelsForPicture(rows), grey, stride, palette, rows);
+    });
 }
 
 // Elements 0 to the array's upper bound, at most 256 of them, held to 0 to 255; 0 for the levels past

@@ -18,12 +18,14 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint8_t kCanary = 0xA5;
 
-std::vector<InstructionSet> SupportedSets() {
-    std::vector<InstructionSet> sets;
+// Every table this processor can run, cached and streaming.
+std::vector<const pixelmemory::Kernels*> SupportedTables() {
+    std::vector<const pixelmemory::Kernels*> tables;
     for (InstructionSet set : pixelmemory::kInstructionSets) {
-        if (set <= pixelmemory::DetectedInstructionSet()) sets.push_back(set);
+        if (set > pixelmemory::DetectedInstructionSet()) continue;
+        for (pixelmemory::Stores stores : pixelmemory::kStores) tables.push_back(&pixelmemory::KernelsFor(set, stores));
     }
-    return sets;
+    return tables;
 }
 
 // A picture of width × height with `padding` canary bytes after each row.
@@ -57,21 +59,22 @@ struct Shape {
 };
 const Shape kShapes[] = {{37, 3, 12}, {2, 2, 8}, {37, 3, 0}, {1, 5, 4}};
 
-std::string Describe(InstructionSet set, const Shape& s) {
-    return std::string(pixelmemory::NameOf(set)) + " " + std::to_string(s.width) + "x" + std::to_string(s.height) +
+std::string Describe(std::size_t table, const Shape& s) {
+    return "table " + std::to_string(table) + ", " + std::to_string(s.width) + "x" + std::to_string(s.height) +
            " padding " + std::to_string(s.padding);
 }
 
 TEST(ImagePasses, UnpackPutsPixelKOfTheBlockAtRowKDivWidth) {
-    for (InstructionSet set : SupportedSets()) {
+    const std::vector<const pixelmemory::Kernels*> tables = SupportedTables();
+    for (std::size_t t = 0; t < tables.size(); ++t) {
         for (const Shape& s : kShapes) {
             for (std::size_t l = 0; l < pixelmemory::kUnpackedLayoutCount; ++l) {
                 const auto layout = static_cast<Layout>(l);
                 const int n = pixelmemory::kLayouts[l].bytesPerPixel;
-                SCOPED_TRACE(Describe(set, s) + " " + pixelmemory::kLayouts[l].name);
+                SCOPED_TRACE(Describe(t, s) + " " + pixelmemory::kLayouts[l].name);
                 const Bytes block = Sequence(static_cast<std::size_t>(s.width * s.height * n), 1);
                 Picture picture(s.width, s.height, s.padding);
-                pixelmemory::UnpackImage(pixelmemory::KernelsFor(set), layout, block.data(), picture.rows());
+                pixelmemory::UnpackImage(*tables[t], layout, block.data(), picture.rows());
                 for (std::int32_t k = 0; k < s.width * s.height; ++k) {
                     std::uint8_t expected[4];
                     pixelmemory::kPlainKernels.unpack[l](block.data() + k * n, expected, 1);
@@ -84,12 +87,13 @@ TEST(ImagePasses, UnpackPutsPixelKOfTheBlockAtRowKDivWidth) {
 }
 
 TEST(ImagePasses, PackWritesPixelKAtOffsetKTimesSize) {
-    for (InstructionSet set : SupportedSets()) {
+    const std::vector<const pixelmemory::Kernels*> tables = SupportedTables();
+    for (std::size_t t = 0; t < tables.size(); ++t) {
         for (const Shape& s : kShapes) {
             for (std::size_t l = 0; l < pixelmemory::kLayoutCount; ++l) {
                 const auto layout = static_cast<Layout>(l);
                 const int n = pixelmemory::kLayouts[l].bytesPerPixel;
-                SCOPED_TRACE(Describe(set, s) + " " + pixelmemory::kLayouts[l].name);
+                SCOPED_TRACE(Describe(t, s) + " " + pixelmemory::kLayouts[l].name);
                 Picture picture(s.width, s.height, s.padding);
                 const Bytes pixels = Sequence(static_cast<std::size_t>(4 * s.width * s.height), 2);
                 for (std::int32_t k = 0; k < s.width * s.height; ++k) {
@@ -98,7 +102,7 @@ TEST(ImagePasses, PackWritesPixelKAtOffsetKTimesSize) {
                 const std::size_t size = static_cast<std::size_t>(s.width * s.height * n);
                 Bytes block = Sequence(size + 4, 3);  // 4 bytes after the image must stay as they are
                 Bytes expected = block;
-                pixelmemory::PackImage(pixelmemory::KernelsFor(set), layout, picture.rows(), block.data(), 0x5C);
+                pixelmemory::PackImage(*tables[t], layout, picture.rows(), block.data(), 0x5C);
                 for (std::int32_t k = 0; k < s.width * s.height; ++k) {
                     pixelmemory::kPlainKernels.pack[l](pixels.data() + 4 * k, expected.data() + k * n, 1, 0x5C);
                 }
@@ -133,16 +137,17 @@ TEST(ImagePasses, GreyLevelKIsTheByteAtOffsetPlusKTimesStride) {
         inverse.pixels[g][1] = static_cast<std::uint8_t>(g);
         inverse.pixels[g][2] = v;
     }
-    for (InstructionSet set : SupportedSets()) {
+    const std::vector<const pixelmemory::Kernels*> tables = SupportedTables();
+    for (std::size_t t = 0; t < tables.size(); ++t) {
         for (const Shape& s : kShapes) {
             for (const std::ptrdiff_t stride : kStrides) {
                 for (const pixelmemory::GreyPalette* palette : {static_cast<pixelmemory::GreyPalette*>(nullptr), &inverse}) {
-                    SCOPED_TRACE(Describe(set, s) + " stride " + std::to_string(stride) +
+                    SCOPED_TRACE(Describe(t, s) + " stride " + std::to_string(stride) +
                                  (palette != nullptr ? " with a palette" : ""));
                     const Walk walk = WalkFor(stride, s.width * s.height);
                     const Bytes block = Sequence(walk.blockSize, 4);
                     Picture picture(s.width, s.height, s.padding);
-                    pixelmemory::GreyImage(pixelmemory::KernelsFor(set), block.data() + walk.start, stride, palette,
+                    pixelmemory::GreyImage(*tables[t], block.data() + walk.start, stride, palette,
                                            picture.rows());
                     for (std::int32_t k = 0; k < s.width * s.height; ++k) {
                         const std::uint8_t g = block[static_cast<std::size_t>(walk.at(k))];
@@ -158,11 +163,12 @@ TEST(ImagePasses, GreyLevelKIsTheByteAtOffsetPlusKTimesStride) {
 }
 
 TEST(ImagePasses, ChannelByteKGoesToOffsetPlusKTimesStrideAndNothingElse) {
-    for (InstructionSet set : SupportedSets()) {
+    const std::vector<const pixelmemory::Kernels*> tables = SupportedTables();
+    for (std::size_t t = 0; t < tables.size(); ++t) {
         for (const Shape& s : kShapes) {
             for (const std::ptrdiff_t stride : kStrides) {
                 for (int channel = 0; channel < 3; ++channel) {
-                    SCOPED_TRACE(Describe(set, s) + " stride " + std::to_string(stride) + " channel " +
+                    SCOPED_TRACE(Describe(t, s) + " stride " + std::to_string(stride) + " channel " +
                                  std::to_string(channel));
                     Picture picture(s.width, s.height, s.padding);
                     const Bytes pixels = Sequence(static_cast<std::size_t>(4 * s.width * s.height), 5);
@@ -175,7 +181,7 @@ TEST(ImagePasses, ChannelByteKGoesToOffsetPlusKTimesStrideAndNothingElse) {
                     for (std::int32_t k = 0; k < s.width * s.height; ++k) {  // in order: the last write remains
                         expected[static_cast<std::size_t>(walk.at(k))] = pixels[static_cast<std::size_t>(4 * k + channel)];
                     }
-                    pixelmemory::ChannelImage(pixelmemory::KernelsFor(set), channel, picture.rows(),
+                    pixelmemory::ChannelImage(*tables[t], channel, picture.rows(),
                                               block.data() + walk.start, stride);
                     EXPECT_EQ(block, expected);
                 }

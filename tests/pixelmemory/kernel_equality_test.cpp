@@ -1,6 +1,7 @@
-// Every SIMD kernel gives byte for byte what the plain kernel gives: widths 0 to 67, every start
-// alignment of source and destination, runs that end at the last byte before a page that faults (an
-// over-read or over-write crashes, natively and under Wine), and the bytes around the run unchanged.
+// Every SIMD kernel, cached and streaming, gives byte for byte what the plain kernel gives: widths 0 to
+// 67, every start alignment of source and destination, runs that end at the last byte before a page that
+// faults (an over-read or over-write crashes, natively and under Wine), and the bytes around the run
+// unchanged.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,6 +18,7 @@ namespace {
 using pixelmemory::InstructionSet;
 using pixelmemory::Kernels;
 using pixelmemory::Layout;
+using pixelmemory::Stores;
 
 constexpr std::size_t kMaxWidth = 67;
 constexpr std::size_t kAlignments = 16;
@@ -46,12 +48,18 @@ struct Placement {
     std::size_t start() const { return kRoom - after - size; }
 };
 
-std::vector<InstructionSet> SupportedSimdSets() {
-    std::vector<InstructionSet> sets;
+struct Tables {
+    InstructionSet set;
+    Stores stores;
+};
+
+std::vector<Tables> SupportedSimdTables() {
+    std::vector<Tables> tables;
     for (InstructionSet set : pixelmemory::kInstructionSets) {
-        if (set != InstructionSet::Plain && set <= pixelmemory::DetectedInstructionSet()) sets.push_back(set);
+        if (set == InstructionSet::Plain || set > pixelmemory::DetectedInstructionSet()) continue;
+        for (Stores stores : pixelmemory::kStores) tables.push_back({set, stores});
     }
-    return sets;
+    return tables;
 }
 
 // Runs `simd` and `plain` on the same random source and the same random destination contents, for
@@ -87,9 +95,9 @@ void ExpectSameAsPlain(std::size_t sourceBytesPerPixel, std::size_t destinationB
     }
 }
 
-class KernelEquality : public ::testing::TestWithParam<InstructionSet> {
+class KernelEquality : public ::testing::TestWithParam<Tables> {
   protected:
-    const Kernels& simd() const { return pixelmemory::KernelsFor(GetParam()); }
+    const Kernels& simd() const { return pixelmemory::KernelsFor(GetParam().set, GetParam().stores); }
     const Kernels& plain() const { return pixelmemory::kPlainKernels; }
 };
 
@@ -130,40 +138,56 @@ TEST_P(KernelEquality, EveryChannel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SupportedSets, KernelEquality, ::testing::ValuesIn(SupportedSimdSets()),
-                         [](const ::testing::TestParamInfo<InstructionSet>& set) {
-                             return std::string(pixelmemory::NameOf(set.param));
+INSTANTIATE_TEST_SUITE_P(SupportedSets, KernelEquality, ::testing::ValuesIn(SupportedSimdTables()),
+                         [](const ::testing::TestParamInfo<Tables>& tables) {
+                             return std::string(pixelmemory::NameOf(tables.param.set)) + "_" +
+                                    pixelmemory::NameOf(tables.param.stores);
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KernelEquality);
 
-// Each set's table has every kernel, and a set's own kernels are the ones it runs.
-TEST(KernelTables, EverySetIsComplete) {
-    const Kernels* own[] = {&pixelmemory::kPlainKernels, &pixelmemory::kSSE2Kernels, &pixelmemory::kSSSE3Kernels,
-                            &pixelmemory::kAVX2Kernels};
-    for (InstructionSet set : pixelmemory::kInstructionSets) {
-        SCOPED_TRACE(pixelmemory::NameOf(set));
-        const Kernels& table = pixelmemory::KernelsFor(set);
-        const Kernels& mine = *own[static_cast<int>(set)];
+// Each set's tables have every kernel; a set's own kernels are the ones its cached table runs, and its
+// streaming table runs the streaming kernels of that set and the sets below it.
+TEST(KernelTables, EverySetIsCompleteAndRunsItsOwnKernels) {
+    const Kernels* cached[] = {&pixelmemory::kPlainKernels, &pixelmemory::kSSE2Kernels, &pixelmemory::kSSSE3Kernels,
+                               &pixelmemory::kAVX2Kernels};
+    const Kernels* streaming[] = {&pixelmemory::kPlainKernels, &pixelmemory::kSSE2StreamingKernels,
+                                  &pixelmemory::kSSSE3StreamingKernels, &pixelmemory::kAVX2StreamingKernels};
+    // Each entry of `table` is set, and is the one of `own` where `own` has one.
+    const auto expectComplete = [](const Kernels& table, const Kernels& own) {
         for (std::size_t l = 0; l < pixelmemory::kUnpackedLayoutCount; ++l) {
             ASSERT_NE(table.unpack[l], nullptr);
-            if (mine.unpack[l] != nullptr) {
-                EXPECT_EQ(table.unpack[l], mine.unpack[l]);
+            if (own.unpack[l] != nullptr) {
+                EXPECT_EQ(table.unpack[l], own.unpack[l]);
             }
         }
         for (std::size_t l = 0; l < pixelmemory::kLayoutCount; ++l) {
             ASSERT_NE(table.pack[l], nullptr);
-            if (mine.pack[l] != nullptr) {
-                EXPECT_EQ(table.pack[l], mine.pack[l]);
+            if (own.pack[l] != nullptr) {
+                EXPECT_EQ(table.pack[l], own.pack[l]);
             }
         }
         ASSERT_NE(table.grey, nullptr);
+        if (own.grey != nullptr) {
+            EXPECT_EQ(table.grey, own.grey);
+        }
         for (int c = 0; c < 3; ++c) {
             ASSERT_NE(table.channel[c], nullptr);
-            if (mine.channel[c] != nullptr) {
-                EXPECT_EQ(table.channel[c], mine.channel[c]);
+            if (own.channel[c] != nullptr) {
+                EXPECT_EQ(table.channel[c], own.channel[c]);
             }
         }
+    };
+    for (InstructionSet set : pixelmemory::kInstructionSets) {
+        SCOPED_TRACE(pixelmemory::NameOf(set));
+        const int index = static_cast<int>(set);
+        expectComplete(pixelmemory::KernelsFor(set, Stores::Cached), *cached[index]);
+        expectComplete(pixelmemory::KernelsFor(set, Stores::Streaming), *streaming[index]);
+        EXPECT_FALSE(pixelmemory::KernelsFor(set, Stores::Cached).streaming);
+        EXPECT_EQ(pixelmemory::KernelsFor(set, Stores::Streaming).streaming, set != InstructionSet::Plain);
     }
+    // The streaming kernels of SSSE3 stay in AVX2's streaming table where AVX2 has only cached ones.
+    EXPECT_EQ(pixelmemory::KernelsFor(InstructionSet::AVX2, Stores::Streaming).unpack[0],
+              pixelmemory::kSSSE3StreamingKernels.unpack[0]);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // trip through every layout, and every refusal leaving the block as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -188,6 +189,36 @@ TEST_F(PictureToBlock, EveryLayoutRoundTrips) {
         ASSERT_NE(rebuilt, nullptr);
         EXPECT_EQ(host.Pixels(rebuilt), colors);
     }
+}
+
+// Results of 16 MiB and more are written with streaming stores: a 2048 x 2048 picture written as BGRA
+// (after a 4-byte offset, so the kernels align their stores first) and read back, and grey levels
+// spread over a picture of that size.
+TEST_F(PictureToBlock, LargeResultsStreamPastTheCaches) {
+    const std::int32_t side = 2048;
+    const std::size_t pixels = std::size_t{side} * side;
+    Colors colors(pixels);
+    for (std::size_t k = 0; k < pixels; ++k) colors[k] = static_cast<std::uint32_t>(k * 2654435761u) & 0xFFFFFF;
+    void* picture = Picture(side, side, colors);
+    void* block = Block(4 + 4 * pixels);
+    ASSERT_TRUE(FromPicture(picture, d::kCopyBGRA, {Obj(block), 4, 0x80}));
+    const std::string bytes = host.MemoryBlockBytes(block);
+    std::string expected(4, '\0');
+    for (std::uint32_t c : colors) expected += Bytes({int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16), 0x80});
+    ASSERT_TRUE(bytes == expected) << "the first difference at byte "
+                                   << std::mismatch(bytes.begin(), bytes.end(), expected.begin()).first - bytes.begin();
+    void* rebuilt = ToPicture(d::kBGRAToPicture, {Obj(block), 4, side, side});
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_TRUE(host.Pixels(rebuilt) == colors);
+
+    void* grey = ToPicture(d::kGreyToPicture, {Obj(block), 0, side, side, 1});
+    ASSERT_NE(grey, nullptr);
+    Colors greys(pixels);
+    for (std::size_t k = 0; k < pixels; ++k) {
+        const std::uint32_t g = static_cast<std::uint8_t>(bytes[k]);
+        greys[k] = g << 16 | g << 8 | g;
+    }
+    EXPECT_TRUE(host.Pixels(grey) == greys);
 }
 
 TEST_F(PictureToBlock, RefusalsAndFailuresWriteNothing) {
