@@ -1,6 +1,6 @@
 // AVX2 kernels where they beat SSSE3: the X layouts as one byte shuffle per eight pixels merged with the
 // kept bytes (the 16-byte masks repeated in both lanes), grey levels spread by lane-wise shuffles of a
-// broadcast, and single channels gathered by packs whose lane order one permutation restores. The other
+// broadcast, and single channels gathered by byte shuffles whose lane order one permutation restores. The other
 // packed layouts stay with SSSE3: measured, the wider shuffle gains nothing there, and the 3-byte
 // pixels straddle the lanes. 32 pixels per step, unaligned loads; the stores unaligned, or streaming to
 // a destination made aligned first (simd_stores.h). The rest of a row goes through the plain kernel.
@@ -84,18 +84,17 @@ void Grey(const std::uint8_t* grey, std::uint8_t* picture, std::size_t count) {
 
 template <int Channel, bool Stream>
 void ChannelBytes(const std::uint8_t* picture, std::uint8_t* channel, std::size_t count) {
-    const __m256i low = _mm256_set1_epi32(0xFF);
-    // The packs below leave, per lane, 4 bytes of each source vector in turn: this puts them back in order.
+    static constexpr masks::Mask kSlots[4] = {masks::ChannelInto(Channel, 0), masks::ChannelInto(Channel, 1),
+                                              masks::ChannelInto(Channel, 2), masks::ChannelInto(Channel, 3)};
+    const __m256i gather[4] = {Load(kSlots[0]), Load(kSlots[1]), Load(kSlots[2]), Load(kSlots[3])};
+    // Vector q leaves the bytes of its first four pixels in dword q of lane 0 and of its last four in dword
+    // q of lane 1: this puts them in pixel order.
     const __m256i laneOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     const std::size_t whole = count / kStep * kStep;
     for (std::size_t i = 0; i < whole; i += kStep, picture += kStep * 4, channel += kStep) {
-        __m256i values[4];
-        for (int q = 0; q < 4; ++q) {
-            values[q] = _mm256_and_si256(_mm256_srli_epi32(Load(picture + 32 * q), 8 * Channel), low);
-        }
-        const __m256i words0 = _mm256_packs_epi32(values[0], values[1]);
-        const __m256i words1 = _mm256_packs_epi32(values[2], values[3]);
-        Store<Stream>(channel, _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words0, words1), laneOrder));
+        __m256i bytes = _mm256_shuffle_epi8(Load(picture), gather[0]);
+        for (int q = 1; q < 4; ++q) bytes = _mm256_or_si256(bytes, _mm256_shuffle_epi8(Load(picture + 32 * q), gather[q]));
+        Store<Stream>(channel, _mm256_permutevar8x32_epi32(bytes, laneOrder));
     }
     kPlainKernels.channel[Channel](picture, channel, count - whole);
 }

@@ -1,5 +1,5 @@
 // SSSE3 kernels: every packed layout is one byte shuffle (pshufb) per four pixels, with the 3-byte
-// layouts regrouped by byte alignment (palignr). 16 pixels per step, unaligned loads; the stores
+// layouts regrouped by byte alignment (palignr), and a single channel one shuffle per four pixels too. 16 pixels per step, unaligned loads; the stores
 // unaligned, or streaming to a destination made aligned first (simd_stores.h). The rest of a row goes
 // through the plain kernel.
 #include <tmmintrin.h>
@@ -75,6 +75,27 @@ void Pack(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, s
     kPlainKernels.pack[static_cast<int>(L)](picture, block, count - whole, alpha);
 }
 
+// One channel of 16 pixels: each group of four shuffled into its own 4 bytes, the groups ORed together.
+template <int Channel, bool Stream>
+void ChannelBytes(const std::uint8_t* picture, std::uint8_t* channel, std::size_t count) {
+    static constexpr masks::Mask kSlots[4] = {masks::ChannelInto(Channel, 0), masks::ChannelInto(Channel, 1),
+                                              masks::ChannelInto(Channel, 2), masks::ChannelInto(Channel, 3)};
+    const __m128i gather[4] = {Load(kSlots[0]), Load(kSlots[1]), Load(kSlots[2]), Load(kSlots[3])};
+    const std::size_t whole = count / kStep * kStep;
+    for (std::size_t i = 0; i < whole; i += kStep, picture += kStep * 4, channel += kStep) {
+        __m128i bytes = _mm_shuffle_epi8(Load(picture), gather[0]);
+        for (int q = 1; q < 4; ++q) bytes = _mm_or_si128(bytes, _mm_shuffle_epi8(Load(picture + 16 * q), gather[q]));
+        Store<Stream>(channel, bytes);
+    }
+    kPlainKernels.channel[Channel](picture, channel, count - whole);
+}
+
+template <int Channel>
+void ChannelStreaming(const std::uint8_t* picture, std::uint8_t* channel, std::size_t count) {
+    RunAligned<4, 1, 16>(kPlainKernels.channel[Channel], ChannelBytes<Channel, false>, ChannelBytes<Channel, true>,
+                         picture, channel, count);
+}
+
 template <Layout L>
 void UnpackStreaming(const std::uint8_t* block, std::uint8_t* picture, std::size_t count) {
     RunAligned<LayoutOf(L).bytesPerPixel, 4, 16>(kPlainKernels.unpack[static_cast<int>(L)], Unpack<L, false>,
@@ -97,7 +118,7 @@ const Kernels kSSSE3Kernels = {
              Pack<Layout::XRGB, false>, Pack<Layout::XBGR, false>, Pack<Layout::RGBX, false>,
              Pack<Layout::BGRX, false>},
     .grey = nullptr,
-    .channel = {nullptr, nullptr, nullptr},
+    .channel = {ChannelBytes<0, false>, ChannelBytes<1, false>, ChannelBytes<2, false>},
     .streaming = false,
 };
 
@@ -109,7 +130,7 @@ const Kernels kSSSE3StreamingKernels = {
              PackStreaming<Layout::ABGR>, PackStreaming<Layout::RGBA>, PackStreaming<Layout::BGRA>, nullptr, nullptr,
              nullptr, nullptr},
     .grey = nullptr,
-    .channel = {nullptr, nullptr, nullptr},
+    .channel = {ChannelStreaming<0>, ChannelStreaming<1>, ChannelStreaming<2>},
     .streaming = true,
 };
 

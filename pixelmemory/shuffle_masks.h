@@ -47,11 +47,12 @@ constexpr Mask BytesHolding(const PackedLayout& layout, BlockByte role) {
     return mask;
 }
 
-// Picture byte `channel` of four pixels into bytes 0 to 3, the rest 0.
-constexpr Mask Channel(int channel) {
+// Picture byte `channel` of four pixels into bytes 4 × slot to 4 × slot + 3, the rest 0: four such
+// shuffles of consecutive pixel groups, one per slot, OR together into 16 channel bytes in order.
+constexpr Mask ChannelInto(int channel, int slot) {
     Mask mask{};
     mask.fill(kZero);
-    for (int p = 0; p < 4; ++p) mask[p] = static_cast<std::uint8_t>(4 * p + channel);
+    for (int p = 0; p < 4; ++p) mask[4 * slot + p] = static_cast<std::uint8_t>(4 * p + channel);
     return mask;
 }
 
