@@ -1,5 +1,6 @@
 #include "testhost/tool/demo.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,7 +19,11 @@ struct SampleCall {
 struct DemoPlugin {
     const char* name;
     std::vector<SampleCall> calls;
+    // A longer story told after the sample calls, whose steps pass objects on; true when all was clean.
+    bool (*story)(testhost::SimHost& host) = nullptr;
 };
+
+bool PixelMemoryRoundTrip(testhost::SimHost& host);
 
 const std::vector<DemoPlugin>& DemoPlugins() {
     static const std::vector<DemoPlugin> plugins = {
@@ -51,7 +56,7 @@ const std::vector<DemoPlugin>& DemoPlugins() {
              {"DetectUnicodeMarkersQZR(s as string) as integer", {"hex:FFFE4100"}},
              {"GetUnicodeMarkersQZR(kind as integer) as string", {"1"}},
          }},
-        {"PixelMemoryPlugin", {}},
+        {"PixelMemoryPlugin", {}, PixelMemoryRoundTrip},
     };
     return plugins;
 }
@@ -84,6 +89,50 @@ bool RunSample(testhost::SimHost& host, const SampleCall& sample) {
     return result.clean;
 }
 
+void PrintBytes(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) std::printf("%s%02X", i == 0 ? "" : " ", bytes[i] & 0xFF);
+    std::printf("\n");
+}
+
+void PrintColors(const std::vector<std::uint32_t>& colors) {
+    for (std::size_t i = 0; i < colors.size(); ++i) std::printf("%s%06X", i == 0 ? "" : " ", colors[i] & 0xFFFFFF);
+    std::printf("\n");
+}
+
+// A 4 x 2 picture packed into a memory block as RGB bytes, and a new picture rebuilt from the block.
+bool PixelMemoryRoundTrip(testhost::SimHost& host) {
+    constexpr char kPack[] = "CopyRGBtoMemoryblockQZR(destination as memoryblock, offset as integer) as boolean";
+    constexpr char kRebuild[] =
+        "MemoryblockRGBtoPictureQZR(source as memoryblock, offset as integer, width as integer, height as integer) "
+        "as picture";
+    const std::vector<std::uint32_t> colors = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF,
+                                               0x102030, 0x405060, 0x708090, 0x000000};
+    testhost::PictureSpec spec;
+    spec.width = 4;
+    spec.height = 2;
+    void* picture = host.NewPicture(spec, colors);
+    void* block = host.NewMemoryBlock(std::string(24, '\0'));
+    std::printf("  a picture packed into a memory block and rebuilt from it:\n    picture 4 x 2: ");
+    PrintColors(host.Pixels(picture));
+    std::printf("  Picture.%s\n", kPack);
+    const testhost::CallResult packed =
+        host.CallMethod("Picture", testhost::Arg::Object(picture), kPack, {testhost::Arg::Object(block), 0});
+    PrintResult(host, packed, "    ");
+    std::printf("    block: ");
+    PrintBytes(host.MemoryBlockBytes(block));
+    std::printf("  %s\n", kRebuild);
+    const testhost::CallResult rebuilt = host.Call(kRebuild, {testhost::Arg::Object(block), 0, 4, 2});
+    PrintResult(host, rebuilt, "    ");
+    const bool same = rebuilt.object != nullptr && host.Pixels(rebuilt.object) == colors;
+    if (rebuilt.object != nullptr) {
+        std::printf("    rebuilt: ");
+        PrintColors(host.Pixels(rebuilt.object));
+    }
+    std::printf("    %s\n", same ? "the same pixels" : "NOT the same pixels");
+    host.ReleaseTestReferences();
+    return packed.clean && packed.boolean && rebuilt.clean && same;
+}
+
 }  // namespace
 
 int Demo() {
@@ -111,6 +160,7 @@ int Demo() {
         PrintRegistrations(host, "  ");
         if (!plugin.calls.empty()) std::printf("  sample calls:\n");
         for (const SampleCall& sample : plugin.calls) allClean = RunSample(host, sample) && allClean;
+        if (plugin.story != nullptr) allClean = plugin.story(host) && allClean;
         if (host.LiveObjectCount() != 0) {
             std::printf("  objects left alive:\n%s", host.DescribeLiveObjects().c_str());
             allClean = false;

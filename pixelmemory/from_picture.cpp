@@ -1,0 +1,112 @@
+// Picture into memory block: the checks, the picture locked for reading (through a redrawn 32-bit copy
+// when it is held otherwise), the block's address and the span of bytes to write, one pass, unlock.
+// A refused call writes nothing.
+#include <cstdint>
+#include <optional>
+
+#include "host/services.h"
+#include "picture/locked_picture.h"
+#include "pixelmemory/block_span.h"
+#include "pixelmemory/image_passes.h"
+#include "pixelmemory/methods.h"
+
+namespace pixelmemory {
+namespace {
+
+// How the block receives the picture's W × H pixels.
+enum class Shape { Packed, Strided };
+
+// Locks the picture, finds the block's bytes for W × H pixels and, if all is well, lets `write` fill
+// them. 1 when the pixels were written, 0 otherwise.
+template <typename Write>
+std::int32_t WritePicture(void* picture, void* destination, std::int32_t offset, Shape shape, std::int32_t step,
+                          Write write) {
+    if (picture == nullptr || destination == nullptr || offset < 0) return 0;
+    picture::LockedPicture locked;
+    if (!picture::LockPicture32Converting(&locked, picture)) return 0;
+    const std::optional<BlockSpan> span = shape == Shape::Packed
+                                              ? PackedSpan(offset, locked.width, locked.height, step)
+                                              : StridedSpan(offset, locked.width, locked.height, step);
+    std::int32_t written = 0;
+    if (span) {
+        auto* base = static_cast<std::uint8_t*>(host::memoryBlockGetPtr(destination));
+        if (base != nullptr && SpanFits(reinterpret_cast<std::uintptr_t>(base), *span)) {
+            write(PictureRows{locked.bits, locked.rowBytes, locked.width, locked.height}, base + offset);
+            written = 1;
+        }
+    }
+    picture::UnlockPicture(&locked);
+    return written;
+}
+
+// The kernels that write the picture's pixels into a block, `bytesPerPixel` bytes each.
+const Kernels& KernelsForBlock(const PictureRows& rows, int bytesPerPixel) {
+    return KernelsForResult(static_cast<std::uint64_t>(bytesPerPixel) * static_cast<std::uint64_t>(rows.width) *
+                            static_cast<std::uint64_t>(rows.height));
+}
+
+std::int32_t PackFromPicture(Layout layout, void* picture, void* destination, std::int32_t offset,
+                             std::int32_t alphaValue) {
+    const auto alpha = static_cast<std::uint8_t>(alphaValue);  // the low 8 bits, whatever the value
+    const int bytesPerPixel = LayoutOf(layout).bytesPerPixel;
+    return WritePicture(picture, destination, offset, Shape::Packed, bytesPerPixel,
+                        [&](const PictureRows& rows, std::uint8_t* block) {
+                            PackImage(KernelsForBlock(rows, bytesPerPixel), layout, rows, block, alpha);
+                        });
+}
+
+std::int32_t ChannelFromPicture(int channel, void* picture, void* destination, std::int32_t offset,
+                                std::int32_t stride) {
+    return WritePicture(picture, destination, offset, Shape::Strided, stride,
+                        [&](const PictureRows& rows, std::uint8_t* block) {
+                            ChannelImage(KernelsForBlock(rows, 1), channel, rows, block, stride);
+                        });
+}
+
+}  // namespace
+
+namespace methods {
+
+template <Layout L>
+std::int32_t CopyToMemoryblock(void* picture, void* destination, std::int32_t offset) {
+    static_assert(!LayoutHasAlpha(LayoutOf(L)), "a layout with an alpha byte takes an AlphaValue");
+    return PackFromPicture(L, picture, destination, offset, 0);
+}
+template std::int32_t CopyToMemoryblock<Layout::RGB>(void*, void*, std::int32_t);
+template std::int32_t CopyToMemoryblock<Layout::BGR>(void*, void*, std::int32_t);
+template std::int32_t CopyToMemoryblock<Layout::XRGB>(void*, void*, std::int32_t);
+template std::int32_t CopyToMemoryblock<Layout::XBGR>(void*, void*, std::int32_t);
+template std::int32_t CopyToMemoryblock<Layout::RGBX>(void*, void*, std::int32_t);
+template std::int32_t CopyToMemoryblock<Layout::BGRX>(void*, void*, std::int32_t);
+
+template <Layout L>
+std::int32_t CopyWithAlphaToMemoryblock(void* picture, void* destination, std::int32_t offset,
+                                        std::int32_t alphaValue) {
+    static_assert(LayoutHasAlpha(LayoutOf(L)));
+    return PackFromPicture(L, picture, destination, offset, alphaValue);
+}
+template std::int32_t CopyWithAlphaToMemoryblock<Layout::ARGB>(void*, void*, std::int32_t, std::int32_t);
+template std::int32_t CopyWithAlphaToMemoryblock<Layout::ABGR>(void*, void*, std::int32_t, std::int32_t);
+template std::int32_t CopyWithAlphaToMemoryblock<Layout::RGBA>(void*, void*, std::int32_t, std::int32_t);
+template std::int32_t CopyWithAlphaToMemoryblock<Layout::BGRA>(void*, void*, std::int32_t, std::int32_t);
+
+std::int32_t CopyARGBToMemoryblockEndian(void* picture, void* destination, std::int32_t offset,
+                                         std::int32_t littleEndian, std::int32_t alphaValue) {
+    // An alpha value outside 0 to 255 means: leave the block's alpha bytes as they are.
+    const bool hasAlpha = alphaValue >= 0 && alphaValue <= 255;
+    const Layout layout = IsTrue(littleEndian) ? (hasAlpha ? Layout::BGRA : Layout::BGRX)
+                                               : (hasAlpha ? Layout::ARGB : Layout::XRGB);
+    return PackFromPicture(layout, picture, destination, offset, alphaValue);
+}
+
+template <Channel C>
+std::int32_t CopyChannelToMemoryblock(void* picture, void* destination, std::int32_t offset,
+                                      std::int32_t pixelByteSize) {
+    return ChannelFromPicture(static_cast<int>(C), picture, destination, offset, pixelByteSize);
+}
+template std::int32_t CopyChannelToMemoryblock<Channel::Red>(void*, void*, std::int32_t, std::int32_t);
+template std::int32_t CopyChannelToMemoryblock<Channel::Green>(void*, void*, std::int32_t, std::int32_t);
+template std::int32_t CopyChannelToMemoryblock<Channel::Blue>(void*, void*, std::int32_t, std::int32_t);
+
+}  // namespace methods
+}  // namespace pixelmemory

@@ -1,0 +1,98 @@
+// Which kernels run: the processor's instruction sets, found once, and per set the plain table with
+// that set's own kernels (and those of the sets below it) laid over it. A set's streaming table is its
+// cached table with the streaming kernels of that set and the sets below laid over it, so a large result
+// streams even where a higher set has only a cached kernel.
+#include <atomic>
+#include <iterator>
+#include <cpuid.h>
+#include <immintrin.h>
+
+#include "pixelmemory/kernels.h"
+
+namespace pixelmemory {
+namespace {
+
+// The operating system saves the SSE and AVX registers (XCR0 bits 1 and 2).
+__attribute__((target("xsave"))) bool OsSavesAvxState() { return (_xgetbv(0) & 0x6) == 0x6; }
+
+InstructionSet Detect() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return InstructionSet::SSE2;
+    const bool ssse3 = (ecx & bit_SSSE3) != 0;
+    const bool avx = (ecx & bit_OSXSAVE) != 0 && (ecx & bit_AVX) != 0 && OsSavesAvxState();
+    const bool avx2 = avx && __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ebx & bit_AVX2) != 0;
+    if (avx2) return InstructionSet::AVX2;
+    return ssse3 ? InstructionSet::SSSE3 : InstructionSet::SSE2;
+}
+
+template <typename Kernel, std::size_t N>
+void Overlay(Kernel* (&into)[N], Kernel* const (&from)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (from[i] != nullptr) into[i] = from[i];
+    }
+}
+
+void Overlay(Kernels& into, const Kernels& from) {
+    Overlay(into.unpack, from.unpack);
+    Overlay(into.pack, from.pack);
+    if (from.grey != nullptr) into.grey = from.grey;
+    Overlay(into.channel, from.channel);
+    into.streaming = into.streaming || from.streaming;
+}
+
+constexpr int kSetCount = static_cast<int>(std::size(kInstructionSets));
+
+struct KernelTables {
+    Kernels cached[kSetCount];
+    Kernels streaming[kSetCount];
+};
+
+KernelTables Combine() {
+    const Kernels* const cached[] = {&kPlainKernels, &kSSE2Kernels, &kSSSE3Kernels, &kAVX2Kernels};
+    const Kernels* const streaming[] = {&kPlainKernels, &kSSE2StreamingKernels, &kSSSE3StreamingKernels,
+                                        &kAVX2StreamingKernels};
+    KernelTables tables{};
+    tables.cached[0] = kPlainKernels;
+    for (int set = 1; set < kSetCount; ++set) {
+        tables.cached[set] = tables.cached[set - 1];
+        Overlay(tables.cached[set], *cached[set]);
+    }
+    for (int set = 0; set < kSetCount; ++set) {
+        tables.streaming[set] = tables.cached[set];
+        for (int below = 1; below <= set; ++below) Overlay(tables.streaming[set], *streaming[below]);
+    }
+    return tables;
+}
+
+}  // namespace
+
+const char* NameOf(InstructionSet set) {
+    switch (set) {
+        case InstructionSet::Plain: return "plain";
+        case InstructionSet::SSE2: return "SSE2";
+        case InstructionSet::SSSE3: return "SSSE3";
+        case InstructionSet::AVX2: return "AVX2";
+    }
+    return "?";
+}
+
+InstructionSet DetectedInstructionSet() {
+    // -1 until the first call; two calls racing both store the same answer.
+    static std::atomic<int> detected{-1};
+    int value = detected.load(std::memory_order_relaxed);
+    if (value < 0) {
+        value = static_cast<int>(Detect());
+        detected.store(value, std::memory_order_relaxed);
+    }
+    return static_cast<InstructionSet>(value);
+}
+
+const char* NameOf(Stores stores) { return stores == Stores::Streaming ? "streaming" : "cached"; }
+
+const Kernels& KernelsFor(InstructionSet set, Stores stores) {
+    static const KernelTables tables = Combine();
+    const int index = static_cast<int>(set);
+    return stores == Stores::Streaming ? tables.streaming[index] : tables.cached[index];
+}
+
+}  // namespace pixelmemory

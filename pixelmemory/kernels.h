@@ -1,0 +1,87 @@
+// Row kernels: each sees one run of pixels and nothing else (source, destination, pixel count), and
+// touches exactly the bytes of those pixels, whatever the count and however the rows are aligned. The
+// plain kernels are the reference, written as the pixel rules; the SIMD kernels of each instruction set
+// share their signatures and override them in the table of that set only where they pay.
+//
+// Picture pixels are 4 bytes: blue, green, red and a fourth byte, from the lowest address. Block pixels
+// are in one of the layouts of layouts.h, or single bytes (grey levels, single channels) at a stride.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pixelmemory/layouts.h"
+
+namespace pixelmemory {
+
+// Block pixels of one layout into picture pixels, fourth byte 0.
+using UnpackRow = void(const std::uint8_t* block, std::uint8_t* picture, std::size_t count);
+// Picture pixels into block pixels of one layout; `alpha` goes to the layout's alpha byte, if it has one.
+using PackRow = void(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, std::uint8_t alpha);
+// Consecutive grey levels into picture pixels: blue, green and red the level, fourth byte 0.
+using GreyRow = void(const std::uint8_t* grey, std::uint8_t* picture, std::size_t count);
+// One channel of picture pixels (0 blue, 1 green, 2 red) into consecutive bytes.
+using ChannelRow = void(const std::uint8_t* picture, std::uint8_t* channel, std::size_t count);
+
+// The 256 picture pixels that the grey levels 0 to 255 become.
+struct GreyPalette {
+    std::uint8_t pixels[256][4];
+};
+
+// Grey levels `stride` bytes apart (any stride, 0 and negative included) through a palette. Plain
+// only: one table load per pixel is what every instruction set does here.
+void GreyPaletteRow(const std::uint8_t* grey, std::ptrdiff_t stride, std::uint8_t* picture, std::size_t count,
+                    const GreyPalette& palette);
+// Grey levels `stride` bytes apart as they are (stride 1 goes to the table's GreyRow).
+void GreyStridedRow(const std::uint8_t* grey, std::ptrdiff_t stride, std::uint8_t* picture, std::size_t count);
+// One channel of picture pixels to bytes `stride` apart (stride 1 goes to the table's ChannelRow); the
+// bytes between are not touched, and with stride 0 the last pixel's value remains.
+void ChannelStridedRow(const std::uint8_t* picture, int channel, std::uint8_t* block, std::ptrdiff_t stride,
+                       std::size_t count);
+
+struct Kernels {
+    UnpackRow* unpack[kUnpackedLayoutCount];  // indexed by Layout, RGB through BGRA
+    PackRow* pack[kLayoutCount];              // indexed by Layout
+    GreyRow* grey;
+    ChannelRow* channel[3];  // blue, green, red
+    bool streaming;          // some kernel stores past the caches: the pass ends with a fence
+};
+
+enum class InstructionSet { Plain, SSE2, SSSE3, AVX2 };
+inline constexpr InstructionSet kInstructionSets[] = {InstructionSet::Plain, InstructionSet::SSE2,
+                                                      InstructionSet::SSSE3, InstructionSet::AVX2};
+const char* NameOf(InstructionSet set);
+
+// How the SIMD kernels store: through the caches, or streaming past them. A result larger than the
+// caches would otherwise be read into them before it is written (and push out what they hold); past
+// that size the streaming kernels save that read.
+enum class Stores { Cached, Streaming };
+inline constexpr Stores kStores[] = {Stores::Cached, Stores::Streaming};
+const char* NameOf(Stores stores);
+// The smallest result that is streamed: past what the last-level cache of a common processor holds
+// together with its source. Below it, measured, a result that stays in the cache is written fastest
+// through it (a 1024 x 1024 picture converts 1.5 times faster cached when its bytes are still there).
+inline constexpr std::uint64_t kStreamingBytes = 16u << 20;
+
+// The best instruction set of this processor (SSE2 at least: the libraries require it), found once and
+// then read from a cached flag.
+InstructionSet DetectedInstructionSet();
+// The kernels for `set`: the plain ones where that set has none of its own. Only sets the processor
+// supports may be used.
+const Kernels& KernelsFor(InstructionSet set, Stores stores = Stores::Cached);
+// The kernels a call uses to write `resultBytes` bytes: the detected set, streaming for a large
+// result. Read once per call, never per row.
+inline const Kernels& KernelsForResult(std::uint64_t resultBytes) {
+    return KernelsFor(DetectedInstructionSet(), resultBytes >= kStreamingBytes ? Stores::Streaming : Stores::Cached);
+}
+// Orders the streaming stores of a pass before whatever comes after it (in this thread or another).
+void FenceStreamingStores();
+
+// The tables of each instruction set (kernels_*.cpp), null where the set has no kernel of its own; the
+// streaming tables hold the kernels whose streaming form differs.
+extern const Kernels kPlainKernels;
+extern const Kernels kSSE2Kernels, kSSE2StreamingKernels;
+extern const Kernels kSSSE3Kernels, kSSSE3StreamingKernels;
+extern const Kernels kAVX2Kernels, kAVX2StreamingKernels;
+
+}  // namespace pixelmemory

@@ -1,0 +1,131 @@
+// AVX2 kernels where they beat SSSE3: the X layouts as one byte shuffle per eight pixels merged with the
+// kept bytes (the 16-byte masks repeated in both lanes), grey levels spread by lane-wise shuffles of a
+// broadcast, and single channels gathered by byte shuffles whose lane order one permutation restores. The other
+// packed layouts stay with SSSE3: measured, the wider shuffle gains nothing there, and the 3-byte
+// pixels straddle the lanes. 32 pixels per step, unaligned loads; the stores unaligned, or streaming to
+// a destination made aligned first (simd_stores.h). The rest of a row goes through the plain kernel.
+#include <immintrin.h>
+
+#include "pixelmemory/kernels.h"
+#include "pixelmemory/shuffle_masks.h"
+#include "pixelmemory/simd_stores.h"
+
+#pragma GCC target("avx2")
+
+namespace pixelmemory {
+namespace {
+
+__m256i Load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+template <bool Stream>
+void Store(std::uint8_t* p, __m256i v) {
+    if constexpr (Stream) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
+    } else {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+    }
+}
+__m256i Load(const masks::Mask& mask) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask.data())));
+}
+
+constexpr std::size_t kStep = 32;
+
+// An X layout: colours shuffled into place, the kept byte of each pixel merged from the block.
+template <Layout L>
+void PackKeeping(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, std::uint8_t alpha) {
+    constexpr PackedLayout layout = LayoutOf(L);
+    static_assert(layout.bytesPerPixel == 4 && !LayoutHasAlpha(layout));
+    static constexpr masks::Mask kMask = masks::Pack(layout);
+    static constexpr masks::Mask kKept = masks::BytesHolding(layout, BlockByte::Kept);
+    const __m256i shuffle = Load(kMask);
+    const __m256i kept = Load(kKept);
+    const std::size_t whole = count / kStep * kStep;
+    for (std::size_t i = 0; i < whole; i += kStep, picture += kStep * 4, block += kStep * 4) {
+        for (int q = 0; q < 4; ++q) {
+            const __m256i colours = _mm256_shuffle_epi8(Load(picture + 32 * q), shuffle);
+            Store<false>(block + 32 * q, _mm256_or_si256(colours, _mm256_and_si256(Load(block + 32 * q), kept)));
+        }
+    }
+    kPlainKernels.pack[static_cast<int>(L)](picture, block, count - whole, alpha);
+}
+
+// The picture bytes of four grey levels from `firstLevel` on, out of 16 levels broadcast to both lanes.
+constexpr masks::Mask GreySpread(int firstLevel) {
+    masks::Mask mask{};
+    for (int p = 0; p < 4; ++p) {
+        for (int c = 0; c < 3; ++c) mask[4 * p + c] = static_cast<std::uint8_t>(firstLevel + p);
+        mask[4 * p + 3] = masks::kZero;
+    }
+    return mask;
+}
+
+template <bool Stream>
+void Grey(const std::uint8_t* grey, std::uint8_t* picture, std::size_t count) {
+    static constexpr masks::Mask kLevels0To3 = GreySpread(0), kLevels4To7 = GreySpread(4),
+                                 kLevels8To11 = GreySpread(8), kLevels12To15 = GreySpread(12);
+    // Per 16 levels: levels 0-3 and 4-7 (lanes 0 and 1) make the first 32 bytes, 8-11 and 12-15 the next.
+    const __m256i spreads[2] = {
+        _mm256_setr_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kLevels0To3.data())),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLevels4To7.data()))),
+        _mm256_setr_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kLevels8To11.data())),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLevels12To15.data()))),
+    };
+    const std::size_t whole = count / kStep * kStep;
+    for (std::size_t i = 0; i < whole; i += kStep, grey += kStep, picture += kStep * 4) {
+        for (int half = 0; half < 2; ++half) {
+            const __m256i levels =
+                _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + 16 * half)));
+            Store<Stream>(picture + 64 * half, _mm256_shuffle_epi8(levels, spreads[0]));
+            Store<Stream>(picture + 64 * half + 32, _mm256_shuffle_epi8(levels, spreads[1]));
+        }
+    }
+    kPlainKernels.grey(grey, picture, count - whole);
+}
+
+template <int Channel, bool Stream>
+void ChannelBytes(const std::uint8_t* picture, std::uint8_t* channel, std::size_t count) {
+    static constexpr masks::Mask kSlots[4] = {masks::ChannelInto(Channel, 0), masks::ChannelInto(Channel, 1),
+                                              masks::ChannelInto(Channel, 2), masks::ChannelInto(Channel, 3)};
+    const __m256i gather[4] = {Load(kSlots[0]), Load(kSlots[1]), Load(kSlots[2]), Load(kSlots[3])};
+    // Vector q leaves the bytes of its first four pixels in dword q of lane 0 and of its last four in dword
+    // q of lane 1: this puts them in pixel order.
+    const __m256i laneOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const std::size_t whole = count / kStep * kStep;
+    for (std::size_t i = 0; i < whole; i += kStep, picture += kStep * 4, channel += kStep) {
+        __m256i bytes = _mm256_shuffle_epi8(Load(picture), gather[0]);
+        for (int q = 1; q < 4; ++q) bytes = _mm256_or_si256(bytes, _mm256_shuffle_epi8(Load(picture + 32 * q), gather[q]));
+        Store<Stream>(channel, _mm256_permutevar8x32_epi32(bytes, laneOrder));
+    }
+    kPlainKernels.channel[Channel](picture, channel, count - whole);
+}
+
+void GreyStreaming(const std::uint8_t* grey, std::uint8_t* picture, std::size_t count) {
+    RunAligned<1, 4, 32>(kPlainKernels.grey, Grey<false>, Grey<true>, grey, picture, count);
+}
+
+template <int Channel>
+void ChannelStreaming(const std::uint8_t* picture, std::uint8_t* channel, std::size_t count) {
+    RunAligned<4, 1, 32>(kPlainKernels.channel[Channel], ChannelBytes<Channel, false>, ChannelBytes<Channel, true>,
+                         picture, channel, count);
+}
+
+}  // namespace
+
+const Kernels kAVX2Kernels = {
+    .unpack = {},
+    .pack = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, PackKeeping<Layout::XRGB>,
+             PackKeeping<Layout::XBGR>, PackKeeping<Layout::RGBX>, PackKeeping<Layout::BGRX>},
+    .grey = Grey<false>,
+    .channel = {ChannelBytes<0, false>, ChannelBytes<1, false>, ChannelBytes<2, false>},
+    .streaming = false,
+};
+
+const Kernels kAVX2StreamingKernels = {
+    .unpack = {},
+    .pack = {},  // the X layouts read the block where they write: streaming only slows them
+    .grey = GreyStreaming,
+    .channel = {ChannelStreaming<0>, ChannelStreaming<1>, ChannelStreaming<2>},
+    .streaming = true,
+};
+
+}  // namespace pixelmemory

@@ -1,0 +1,193 @@
+// Every SIMD kernel, cached and streaming, gives byte for byte what the plain kernel gives: widths 0 to
+// 67, every start alignment of source and destination, runs that end at the last byte before a page that
+// faults (an over-read or over-write crashes, natively and under Wine), and the bytes around the run
+// unchanged.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pixelmemory/kernels.h"
+#include "testhost/platform.h"
+
+namespace {
+
+using pixelmemory::InstructionSet;
+using pixelmemory::Kernels;
+using pixelmemory::Layout;
+using pixelmemory::Stores;
+
+constexpr std::size_t kMaxWidth = 67;
+constexpr std::size_t kAlignments = 16;
+constexpr std::size_t kRoom = kMaxWidth * 4 + kAlignments;
+
+// `bytes` bytes whose last one lies right before a faulting page.
+class GuardedBuffer {
+  public:
+    GuardedBuffer() : end_(testhost::platform::MapEndingAtGuardPage(kRoom, mapping_) + kRoom) {}
+    ~GuardedBuffer() { testhost::platform::Unmap(mapping_); }
+    GuardedBuffer(const GuardedBuffer&) = delete;
+    GuardedBuffer& operator=(const GuardedBuffer&) = delete;
+    bool ok() const { return mapping_.base != nullptr; }
+    // The last `kRoom` bytes of the mapping.
+    std::uint8_t* room() { return end_ - kRoom; }
+
+  private:
+    testhost::platform::GuardedMapping mapping_;
+    std::uint8_t* end_;
+};
+
+// A run of `size` bytes followed by `after` bytes before the guard page: after = 0 ends at the guard,
+// and 16 values of `after` give the 16 start alignments.
+struct Placement {
+    std::size_t size;
+    std::size_t after;
+    std::size_t start() const { return kRoom - after - size; }
+};
+
+struct Tables {
+    InstructionSet set;
+    Stores stores;
+};
+
+std::vector<Tables> SupportedSimdTables() {
+    std::vector<Tables> tables;
+    for (InstructionSet set : pixelmemory::kInstructionSets) {
+        if (set == InstructionSet::Plain || set > pixelmemory::DetectedInstructionSet()) continue;
+        for (Stores stores : pixelmemory::kStores) tables.push_back({set, stores});
+    }
+    return tables;
+}
+
+// Runs `simd` and `plain` on the same random source and the same random destination contents, for
+// every width and every pair of placements, and compares the whole room of both destinations.
+template <typename Run>
+void ExpectSameAsPlain(std::size_t sourceBytesPerPixel, std::size_t destinationBytesPerPixel, Run run) {
+    GuardedBuffer source, destination;
+    ASSERT_TRUE(source.ok() && destination.ok());
+    // Random bytes, drawn once; each case takes its contents from a different place in them.
+    std::vector<std::uint8_t> pool(4 * kRoom);
+    std::mt19937 random(12345);
+    for (std::uint8_t& byte : pool) byte = static_cast<std::uint8_t>(random());
+    std::vector<std::uint8_t> expected(kRoom);
+    std::size_t draw = 0;
+    for (std::size_t width = 0; width <= kMaxWidth; ++width) {
+        for (std::size_t sourceAfter = 0; sourceAfter < kAlignments; ++sourceAfter) {
+            for (std::size_t destinationAfter = 0; destinationAfter < kAlignments; ++destinationAfter) {
+                const Placement from{width * sourceBytesPerPixel, sourceAfter};
+                const Placement to{width * destinationBytesPerPixel, destinationAfter};
+                draw = (draw + 131) % (pool.size() - 2 * kRoom);
+                std::memcpy(source.room(), pool.data() + draw, kRoom);
+                std::memcpy(destination.room(), pool.data() + draw + kRoom, kRoom);
+                std::memcpy(expected.data(), destination.room(), kRoom);
+                run(/*simd=*/true, source.room() + from.start(), destination.room() + to.start(), width);
+                run(/*simd=*/false, source.room() + from.start(), expected.data() + to.start(), width);
+                if (std::memcmp(expected.data(), destination.room(), kRoom) != 0) {
+                    ADD_FAILURE() << "width " << width << ", source ending " << sourceAfter
+                                  << " bytes before the guard, destination " << destinationAfter;
+                    return;
+                }
+            }
+        }
+    }
+}
+
+class KernelEquality : public ::testing::TestWithParam<Tables> {
+  protected:
+    const Kernels& simd() const { return pixelmemory::KernelsFor(GetParam().set, GetParam().stores); }
+    const Kernels& plain() const { return pixelmemory::kPlainKernels; }
+};
+
+TEST_P(KernelEquality, UnpackEveryLayout) {
+    for (std::size_t l = 0; l < pixelmemory::kUnpackedLayoutCount; ++l) {
+        SCOPED_TRACE(pixelmemory::kLayouts[l].name);
+        const std::size_t bytesPerPixel = static_cast<std::size_t>(pixelmemory::kLayouts[l].bytesPerPixel);
+        ExpectSameAsPlain(bytesPerPixel, 4, [&](bool simd, const std::uint8_t* from, std::uint8_t* to, std::size_t n) {
+            (simd ? this->simd() : plain()).unpack[l](from, to, n);
+        });
+    }
+}
+
+TEST_P(KernelEquality, PackEveryLayout) {
+    for (std::size_t l = 0; l < pixelmemory::kLayoutCount; ++l) {
+        SCOPED_TRACE(pixelmemory::kLayouts[l].name);
+        const std::size_t bytesPerPixel = static_cast<std::size_t>(pixelmemory::kLayouts[l].bytesPerPixel);
+        for (const std::uint8_t alpha : {0x00, 0x80, 0xFF}) {
+            ExpectSameAsPlain(4, bytesPerPixel, [&](bool simd, const std::uint8_t* from, std::uint8_t* to, std::size_t n) {
+                (simd ? this->simd() : plain()).pack[l](from, to, n, alpha);
+            });
+        }
+    }
+}
+
+TEST_P(KernelEquality, GreyLevels) {
+    ExpectSameAsPlain(1, 4, [&](bool simd, const std::uint8_t* from, std::uint8_t* to, std::size_t n) {
+        (simd ? this->simd() : plain()).grey(from, to, n);
+    });
+}
+
+TEST_P(KernelEquality, EveryChannel) {
+    for (int channel = 0; channel < 3; ++channel) {
+        SCOPED_TRACE(channel);
+        ExpectSameAsPlain(4, 1, [&](bool simd, const std::uint8_t* from, std::uint8_t* to, std::size_t n) {
+            (simd ? this->simd() : plain()).channel[channel](from, to, n);
+        });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SupportedSets, KernelEquality, ::testing::ValuesIn(SupportedSimdTables()),
+                         [](const ::testing::TestParamInfo<Tables>& tables) {
+                             return std::string(pixelmemory::NameOf(tables.param.set)) + "_" +
+                                    pixelmemory::NameOf(tables.param.stores);
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KernelEquality);
+
+// Each set's tables have every kernel; a set's own kernels are the ones its cached table runs, and its
+// streaming table runs the streaming kernels of that set and the sets below it.
+TEST(KernelTables, EverySetIsCompleteAndRunsItsOwnKernels) {
+    const Kernels* cached[] = {&pixelmemory::kPlainKernels, &pixelmemory::kSSE2Kernels, &pixelmemory::kSSSE3Kernels,
+                               &pixelmemory::kAVX2Kernels};
+    const Kernels* streaming[] = {&pixelmemory::kPlainKernels, &pixelmemory::kSSE2StreamingKernels,
+                                  &pixelmemory::kSSSE3StreamingKernels, &pixelmemory::kAVX2StreamingKernels};
+    // Each entry of `table` is set, and is the one of `own` where `own` has one.
+    const auto expectComplete = [](const Kernels& table, const Kernels& own) {
+        for (std::size_t l = 0; l < pixelmemory::kUnpackedLayoutCount; ++l) {
+            ASSERT_NE(table.unpack[l], nullptr);
+            if (own.unpack[l] != nullptr) {
+                EXPECT_EQ(table.unpack[l], own.unpack[l]);
+            }
+        }
+        for (std::size_t l = 0; l < pixelmemory::kLayoutCount; ++l) {
+            ASSERT_NE(table.pack[l], nullptr);
+            if (own.pack[l] != nullptr) {
+                EXPECT_EQ(table.pack[l], own.pack[l]);
+            }
+        }
+        ASSERT_NE(table.grey, nullptr);
+        if (own.grey != nullptr) {
+            EXPECT_EQ(table.grey, own.grey);
+        }
+        for (int c = 0; c < 3; ++c) {
+            ASSERT_NE(table.channel[c], nullptr);
+            if (own.channel[c] != nullptr) {
+                EXPECT_EQ(table.channel[c], own.channel[c]);
+            }
+        }
+    };
+    for (InstructionSet set : pixelmemory::kInstructionSets) {
+        SCOPED_TRACE(pixelmemory::NameOf(set));
+        const int index = static_cast<int>(set);
+        expectComplete(pixelmemory::KernelsFor(set, Stores::Cached), *cached[index]);
+        expectComplete(pixelmemory::KernelsFor(set, Stores::Streaming), *streaming[index]);
+        EXPECT_FALSE(pixelmemory::KernelsFor(set, Stores::Cached).streaming);
+        EXPECT_EQ(pixelmemory::KernelsFor(set, Stores::Streaming).streaming, set != InstructionSet::Plain);
+    }
+    // The streaming kernels of SSSE3 stay in AVX2's streaming table where AVX2 has only cached ones.
+    EXPECT_EQ(pixelmemory::KernelsFor(InstructionSet::AVX2, Stores::Streaming).unpack[0],
+              pixelmemory::kSSSE3StreamingKernels.unpack[0]);
+}
+
+}  // namespace
