@@ -1,0 +1,47 @@
+// Every row kernel by instruction set, for the tables in row_kernels.cpp and for the SIMD kernels'
+// tails. The templates take the bytes per pixel (3 or 4) of each picture and are instantiated in their
+// own translation unit only: a SIMD file sees these declarations, never the plain bodies, so no copy of
+// a plain kernel is ever compiled for a higher instruction set.
+#pragma once
+
+#include <cstdint>
+
+#include "composer/row_kernels.h"
+
+namespace composer {
+
+namespace plain {
+template <int SourceBytes, int DestBytes>
+void CopyRow(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width);
+template <int ImageBytes, int MaskBytes, int DestBytes>
+void MaskRow(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination, std::int32_t width);
+template <int ImageBytes, int DestBytes>
+void ForeColourRow(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width, ChannelWeights colour);
+template <int ImageBytes, int DestBytes>
+void MaskColourRow(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width, ChannelWeights colour);
+// 24-bit to 24-bit: the row's bytes as they are, through memmove.
+void CopyRow24To24Bytes(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width);
+}  // namespace plain
+
+// All-32-bit kernels: SSE2, which every processor that runs the DLL has.
+namespace sse2 {
+void CopyRow32To32(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width);
+void MaskRow32(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination, std::int32_t width);
+void ForeColourRow32(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width, ChannelWeights colour);
+void MaskColourRow32(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width, ChannelWeights colour);
+}  // namespace sse2
+
+// Kernels with a 24-bit picture among their inputs or output: SSSE3's byte shuffle moves pixels between
+// three and four bytes.
+namespace ssse3 {
+template <int SourceBytes, int DestBytes>
+void CopyRow(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width);
+template <int ImageBytes, int MaskBytes, int DestBytes>
+void MaskRow(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination, std::int32_t width);
+template <int ImageBytes, int DestBytes>
+void ForeColourRow(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width, ChannelWeights colour);
+template <int ImageBytes, int DestBytes>
+void MaskColourRow(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width, ChannelWeights colour);
+}  // namespace ssse3
+
+}  // namespace composer
