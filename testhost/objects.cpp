@@ -25,12 +25,16 @@ std::string Address(const void* address) { return Hex(reinterpret_cast<std::uint
 const char* ObjectKindName(ObjectKind kind) {
     switch (kind) {
         case ObjectKind::String: return "string";
+        case ObjectKind::Picture: return "picture";
+        case ObjectKind::Graphics: return "graphics object";
+        case ObjectKind::MemoryBlock: return "memory block";
+        case ObjectKind::IntegerArray: return "integer array";
     }
     return "object";
 }
 
 StringObject::StringObject(std::string_view bytes, std::uint32_t encodingCode, bool guarded)
-    : HostObject(ObjectKind::String), encoding(encodingCode), length_(static_cast<std::int32_t>(bytes.size())) {
+    : HostObject(kKind), encoding(encodingCode), length_(static_cast<std::int32_t>(bytes.size())) {
     // storage[0] is the host's own byte, the text follows, then one zero byte.
     const std::size_t storageSize = bytes.size() + 2;
     if (guarded) {
@@ -67,8 +71,7 @@ void StringObject::CheckIntegrity(std::vector<std::string>& problems) const {
 
 std::string StringObject::Describe() const {
     return "string " + Address(&record_) + " " + QuoteBytes(text()) + " (" + EncodingName(encoding) + ", " +
-           std::to_string(length_) + " bytes, " + std::to_string(references) + " reference" +
-           (references == 1 ? "" : "s") + ")";
+           std::to_string(length_) + " bytes, " + Counted(references, "reference") + ")";
 }
 
 std::string QuoteBytes(std::string_view bytes) {
@@ -86,6 +89,10 @@ std::string QuoteBytes(std::string_view bytes) {
     }
     quoted += bytes.size() > kShown ? "\"..." : "\"";
     return quoted;
+}
+
+std::string Counted(int count, std::string_view noun) {
+    return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
 }
 
 std::string HexBytes(std::string_view bytes) {
@@ -109,11 +116,6 @@ HostObject* ObjectRegistry::Add(std::unique_ptr<HostObject> object) {
 HostObject* ObjectRegistry::Find(const void* handle) const {
     const auto found = objects_.find(handle);
     return found != objects_.end() ? found->second.get() : nullptr;
-}
-
-StringObject* ObjectRegistry::FindString(const void* handle) const {
-    HostObject* object = Find(handle);
-    return object != nullptr && object->kind() == ObjectKind::String ? static_cast<StringObject*>(object) : nullptr;
 }
 
 void ObjectRegistry::Remove(const void* handle) {

@@ -1,6 +1,6 @@
 // The host's objects as the simulated host keeps them: reference counted, each with a kind, found by the
-// address that plug-ins hold. Strings are the first kind; pictures, graphics objects, memory blocks and
-// integer arrays join as further subclasses of HostObject.
+// address that plug-ins hold. Strings live here; pictures and graphics objects in pictures.h, memory
+// blocks and integer arrays in memory_objects.h.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,7 @@
 
 namespace testhost {
 
-enum class ObjectKind { String };
+enum class ObjectKind { String, Picture, Graphics, MemoryBlock, IntegerArray };
 const char* ObjectKindName(ObjectKind kind);
 
 class HostObject {
@@ -27,10 +27,16 @@ class HostObject {
     HostObject& operator=(const HostObject&) = delete;
 
     ObjectKind kind() const { return kind_; }
+    // False when the system refused the object's memory; such an object is never registered.
+    virtual bool valid() const { return true; }
     // The address that plug-ins receive and pass back.
     virtual const void* handle() const = 0;
     // Appends one line per damage a plug-in did to host-private parts of the object.
     virtual void CheckIntegrity(std::vector<std::string>& problems) const = 0;
+    // The same as the object is freed, with what must be over by then (description locks).
+    virtual void CheckBeforeFree(std::vector<std::string>& problems) const { CheckIntegrity(problems); }
+    // Locks a plug-in takes and must end within its call (a picture's description locks).
+    virtual int LockCount() const { return 0; }
     // One line for reports: kind, address, contents, references.
     virtual std::string Describe() const = 0;
 
@@ -49,12 +55,13 @@ inline constexpr unsigned char kStorageLeadByte = 0xA5;  // storage[0], before t
 
 class StringObject final : public HostObject {
   public:
+    static constexpr ObjectKind kKind = ObjectKind::String;
     // A string holding a copy of `bytes`. With `guarded`, the terminating zero byte is the last byte
     // before a no-access page, so that reading one byte further faults.
     StringObject(std::string_view bytes, std::uint32_t encoding, bool guarded);
     ~StringObject() override;
 
-    bool valid() const { return storage_ != nullptr; }  // false when memory was refused
+    bool valid() const override { return storage_ != nullptr; }
     hostabi::HostString* record() { return &record_; }
     const void* handle() const override { return &record_; }
     // The text as the host laid it out (its own storage pointer and length, whatever the record says now).
@@ -79,13 +86,21 @@ std::string QuoteBytes(std::string_view bytes);
 // An address for reports, as 0x… hex digits.
 std::string Address(const void* address);
 std::string HexBytes(std::string_view bytes);
+// "1 reference", "2 references": a count with its noun.
+std::string Counted(int count, std::string_view noun);
 
 class ObjectRegistry {
   public:
     // Takes the object, gives it the next serial number and returns it.
     HostObject* Add(std::unique_ptr<HostObject> object);
     HostObject* Find(const void* handle) const;
-    StringObject* FindString(const void* handle) const;
+    StringObject* FindString(const void* handle) const { return FindKind<StringObject>(handle); }
+    // The live object at `handle` if it is of type T (a subclass with a kKind), else null.
+    template <typename T>
+    T* FindKind(const void* handle) const {
+        HostObject* object = Find(handle);
+        return object != nullptr && object->kind() == T::kKind ? static_cast<T*>(object) : nullptr;
+    }
     // Destroys the object; its address is remembered as released until a new object takes it.
     void Remove(const void* handle);
     bool WasReleased(const void* handle) const { return released_.count(handle) != 0; }

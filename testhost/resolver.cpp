@@ -1,6 +1,7 @@
 // The resolver and the registration services.
 #include <cstring>
 
+#include "testhost/host_services.h"
 #include "testhost/sim_host.h"
 
 namespace testhost {
@@ -11,9 +12,35 @@ void* ServiceAddress(Function* function) {
     return reinterpret_cast<void*>(function);
 }
 
-// Reads a zero-terminated text through a pointer a plug-in handed over, without trusting it; nothing
-// when it cannot be read or has no terminator within `limit` bytes.
-std::optional<std::string> ReadText(const char* text, std::size_t limit = 1 << 16) {
+// Registered class extensions hold at most this many methods; a larger count is a damaged record.
+constexpr hostabi::Word kMostClassMethods = 4096;
+
+// Fills `method` from the fields of a method record and tells what is wrong with them.
+std::vector<std::string> RecordMethod(const void* record, void* function, void* secondEntry, const char* declaration,
+                                      std::optional<std::uint32_t> flags, RegisteredMethod& method) {
+    std::vector<std::string> problems;
+    method.record = record;
+    method.function = function;
+    method.secondEntry = secondEntry;
+    method.flags = flags;
+    method.declarationAddress = declaration;
+    const std::optional<std::string> text = ReadPluginText(declaration);
+    if (!text) {
+        problems.push_back("method record " + Address(record) + ": its declaration " + Address(declaration) +
+                           " is not a readable text");
+        return problems;
+    }
+    method.declaration = *text;
+    std::string error;
+    method.parsed = ParseDeclaration(method.declaration, &error);
+    if (!method.parsed) problems.push_back("declaration \"" + method.declaration + "\" does not parse: " + error);
+    if (function == nullptr) problems.push_back("declaration \"" + method.declaration + "\" has no function");
+    return problems;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadPluginText(const char* text, std::size_t limit) {
     if (text == nullptr) return std::nullopt;
     std::string copy;
     // Chunks never cross a 256-byte boundary, hence never a page boundary.
@@ -34,71 +61,66 @@ std::optional<std::string> ReadText(const char* text, std::size_t limit = 1 << 1
     return std::nullopt;
 }
 
-// Registered class extensions hold at most this many methods; a larger count is a damaged record.
-constexpr hostabi::Word kMostClassMethods = 4096;
+SimHost* HostServices::Current() { return SimHost::current_; }
 
-}  // namespace
+void HostServices::Report(SimHost& host, std::vector<std::string> problems) {
+    for (std::string& problem : problems) host.Violation(std::move(problem));
+}
 
-void* SimHost::ResolveService(const char* name) {
-    SimHost* host = current_;
+// A withheld service answers like an absent one even to a plug-in that resolved it before it was withheld.
+bool HostServices::Fails(SimHost& host, const char* service) {
+    const bool failing = host.controls_.CountCall(service);
+    return failing || host.controls_.IsWithheld(service);
+}
+
+void* HostServices::Resolve(const char* name) {
+    SimHost* host = Current();
     if (host == nullptr || name == nullptr) return nullptr;
     struct Service {
         const char* name;
         void* address;
     };
-    // Pictures, graphics objects, memory blocks and arrays are not served yet: their names resolve to null.
-    const Service services[] = {
-        {"RegisterPluginVersion", ServiceAddress(&ServeRegisterPluginVersion)},
-        {"PluginRegisterMethod", ServiceAddress(&ServePluginRegisterMethod)},
-        {"PluginRegisterClassExtension", ServiceAddress(&ServePluginRegisterClassExtension)},
-        {"REALGetRBVersion", ServiceAddress(&ServeREALGetRBVersion)},
-        {"REALLockObject", ServiceAddress(&ServeREALLockObject)},
-        {"REALUnlockObject", ServiceAddress(&ServeREALUnlockObject)},
-        {"REALBuildString", ServiceAddress(&ServeREALBuildString)},
-        {"REALUnlockString", ServiceAddress(&ServeREALUnlockString)},
-        {"REALGetStringEncoding", ServiceAddress(&ServeREALGetStringEncoding)},
-        {"REALConvertString", ServiceAddress(&ServeREALConvertString)},
-        {"REALSetStringEncoding", ServiceAddress(&ServeREALSetStringEncoding)},
+    static const Service kServices[] = {
+        {"RegisterPluginVersion", ServiceAddress(&RegisterPluginVersion)},
+        {"PluginRegisterMethod", ServiceAddress(&PluginRegisterMethod)},
+        {"PluginRegisterClassExtension", ServiceAddress(&PluginRegisterClassExtension)},
+        {"REALGetRBVersion", ServiceAddress(&REALGetRBVersion)},
+        {"REALLockObject", ServiceAddress(&REALLockObject)},
+        {"REALUnlockObject", ServiceAddress(&REALUnlockObject)},
+        {"REALBuildString", ServiceAddress(&REALBuildString)},
+        {"REALUnlockString", ServiceAddress(&REALUnlockString)},
+        {"REALGetStringEncoding", ServiceAddress(&REALGetStringEncoding)},
+        {"REALConvertString", ServiceAddress(&REALConvertString)},
+        {"REALSetStringEncoding", ServiceAddress(&REALSetStringEncoding)},
+        {"newPicture", ServiceAddress(&newPicture)},
+        {"REALLockPictureDescription", ServiceAddress(&REALLockPictureDescription)},
+        {"unlockPictureDescription", ServiceAddress(&unlockPictureDescription)},
+        {"pluginPictureGraphicsGetter", ServiceAddress(&pluginPictureGraphicsGetter)},
+        {"REALLoadObjectMethod", ServiceAddress(&REALLoadObjectMethod)},
+        {"REALGetPropValueInt", ServiceAddress(&REALGetPropValueInt)},
+        {"memoryBlockGetPtr", ServiceAddress(&memoryBlockGetPtr)},
+        {"RuntimeUBound", ServiceAddress(&RuntimeUBound)},
+        {"RuntimeDirectReadIntArray", ServiceAddress(&RuntimeDirectReadIntArray)},
     };
     std::lock_guard lock(host->mutex_);
-    ++host->requestCounts_[name];
+    host->controls_.CountRequest(name);
     if (!host->Serves(name)) return nullptr;
-    for (const Service& service : services) {
+    for (const Service& service : kServices) {
         if (std::strcmp(service.name, name) == 0) return service.address;
     }
     return nullptr;
 }
 
-void SimHost::ServeRegisterPluginVersion(std::int32_t version) {
-    SimHost* host = current_;
+void HostServices::RegisterPluginVersion(std::int32_t version) {
+    SimHost* host = Current();
     if (host == nullptr) return;
     std::lock_guard lock(host->mutex_);
     host->versions_.push_back(version);
     host->registrationLog_.push_back({RegistrationKind::Version, host->versions_.size() - 1});
 }
 
-void SimHost::RecordMethod(const void* record, void* function, void* secondEntry, const char* declaration,
-                           std::optional<std::uint32_t> flags, RegisteredMethod& method) {
-    method.record = record;
-    method.function = function;
-    method.secondEntry = secondEntry;
-    method.flags = flags;
-    method.declarationAddress = declaration;
-    const std::optional<std::string> text = ReadText(declaration);
-    if (!text) {
-        Violation("method record " + Address(record) + ": its declaration " + Address(declaration) +
-                  " is not a readable text");
-        return;
-    }
-    method.declaration = *text;
-    std::string error;
-    method.parsed = ParseDeclaration(method.declaration, &error);
-    if (!method.parsed) Violation("declaration \"" + method.declaration + "\" does not parse: " + error);
-    if (function == nullptr) Violation("declaration \"" + method.declaration + "\" has no function");
-}
-
-void SimHost::ServePluginRegisterMethod(hostabi::MethodDefinition* definition) {
-    SimHost* host = current_;
+void HostServices::PluginRegisterMethod(hostabi::MethodDefinition* definition) {
+    SimHost* host = Current();
     if (host == nullptr) return;
     std::lock_guard lock(host->mutex_);
     if (host->versions_.empty()) host->Violation("PluginRegisterMethod was called before RegisterPluginVersion");
@@ -108,13 +130,13 @@ void SimHost::ServePluginRegisterMethod(hostabi::MethodDefinition* definition) {
         return;
     }
     RegisteredMethod method;
-    host->RecordMethod(definition, copy.function, copy.secondEntry, copy.declaration, copy.flags, method);
+    Report(*host, RecordMethod(definition, copy.function, copy.secondEntry, copy.declaration, copy.flags, method));
     host->methods_.push_back(std::move(method));
     host->registrationLog_.push_back({RegistrationKind::Method, host->methods_.size() - 1});
 }
 
-void SimHost::ServePluginRegisterClassExtension(hostabi::ClassDefinition* definition) {
-    SimHost* host = current_;
+void HostServices::PluginRegisterClassExtension(hostabi::ClassDefinition* definition) {
+    SimHost* host = Current();
     if (host == nullptr) return;
     std::lock_guard lock(host->mutex_);
     if (host->versions_.empty()) {
@@ -130,7 +152,7 @@ void SimHost::ServePluginRegisterClassExtension(hostabi::ClassDefinition* defini
     if (extension.words[0] != hostabi::kClassDefinitionVersion) {
         host->Violation(where + ": version word is " + std::to_string(extension.words[0]) + ", not 9");
     }
-    const std::optional<std::string> className = ReadText(reinterpret_cast<const char*>(extension.words[1]));
+    const std::optional<std::string> className = ReadPluginText(reinterpret_cast<const char*>(extension.words[1]));
     if (!className) {
         host->Violation(where + ": the class name is not a readable text");
     } else {
@@ -154,7 +176,7 @@ void SimHost::ServePluginRegisterClassExtension(hostabi::ClassDefinition* defini
                     host->Violation(where + ": legacy method record " + std::to_string(i) + " is not readable");
                     break;
                 }
-                host->RecordMethod(record, copy.function, copy.secondEntry, copy.declaration, std::nullopt, method);
+                Report(*host, RecordMethod(record, copy.function, copy.secondEntry, copy.declaration, std::nullopt, method));
             } else {
                 const auto* record = table + i * sizeof(hostabi::MethodDefinition);
                 hostabi::MethodDefinition copy{};
@@ -162,7 +184,7 @@ void SimHost::ServePluginRegisterClassExtension(hostabi::ClassDefinition* defini
                     host->Violation(where + ": method record " + std::to_string(i) + " is not readable");
                     break;
                 }
-                host->RecordMethod(record, copy.function, copy.secondEntry, copy.declaration, copy.flags, method);
+                Report(*host, RecordMethod(record, copy.function, copy.secondEntry, copy.declaration, copy.flags, method));
             }
             extension.methods.push_back(std::move(method));
         }
@@ -171,8 +193,8 @@ void SimHost::ServePluginRegisterClassExtension(hostabi::ClassDefinition* defini
     host->registrationLog_.push_back({RegistrationKind::ClassExtension, host->classes_.size() - 1});
 }
 
-double SimHost::ServeREALGetRBVersion() {
-    SimHost* host = current_;
+double HostServices::REALGetRBVersion() {
+    SimHost* host = Current();
     if (host == nullptr) return 0.0;
     std::lock_guard lock(host->mutex_);
     // A plug-in that cached the service keeps calling it; the host then still tells its version.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "testhost/call_thunk.h"
+#include "testhost/host_services.h"
 
 namespace testhost {
 
@@ -18,12 +19,32 @@ SimHost::~SimHost() {
 
 void SimHost::Withhold(std::string_view service) {
     std::lock_guard lock(mutex_);
-    withheld_.emplace(service);
+    controls_.Withhold(service);
 }
 
 void SimHost::Provide(std::string_view service) {
     std::lock_guard lock(mutex_);
-    if (auto found = withheld_.find(service); found != withheld_.end()) withheld_.erase(found);
+    controls_.Provide(service);
+}
+
+void SimHost::FailService(std::string_view service, int nth) {
+    std::lock_guard lock(mutex_);
+    controls_.Fail(service, nth);
+}
+
+void SimHost::StopFailing(std::string_view service) {
+    std::lock_guard lock(mutex_);
+    controls_.StopFailing(service);
+}
+
+int SimHost::ServiceCalls(std::string_view service) const {
+    std::lock_guard lock(mutex_);
+    return controls_.Calls(service);
+}
+
+void SimHost::SetNewPictureForm(const PictureSpec& form) {
+    std::lock_guard lock(mutex_);
+    newPictureForm_ = form;
 }
 
 void SimHost::SetHostVersion(std::optional<double> version) {
@@ -38,16 +59,15 @@ void SimHost::SetResolverMode(ResolverMode mode) {
 
 int SimHost::RequestCount(std::string_view name) const {
     std::lock_guard lock(mutex_);
-    const auto found = requestCounts_.find(name);
-    return found != requestCounts_.end() ? found->second : 0;
+    return controls_.Requests(name);
 }
 
 void SimHost::ResetRequestCounts() {
     std::lock_guard lock(mutex_);
-    requestCounts_.clear();
+    controls_.ResetRequests();
 }
 
-hostabi::HostResolver SimHost::Resolver() { return &SimHost::ResolveService; }
+hostabi::HostResolver SimHost::Resolver() { return &HostServices::Resolve; }
 
 bool SimHost::Serves(std::string_view service) const {
     switch (resolverMode_) {
@@ -55,7 +75,7 @@ bool SimHost::Serves(std::string_view service) const {
         case ResolverMode::OnlyRegisterPluginVersion: return service == "RegisterPluginVersion";
         case ResolverMode::AllServices: break;
     }
-    if (withheld_.count(service) != 0) return false;
+    if (controls_.IsWithheld(service)) return false;
     return service != "REALGetRBVersion" || hostVersion_.has_value();
 }
 
@@ -124,10 +144,12 @@ hostabi::HostString* SimHost::NewString(std::string_view bytes, std::uint32_t en
 
 hostabi::HostString* SimHost::AddString(std::string_view bytes, std::uint32_t encoding) {
     auto string = std::make_unique<StringObject>(bytes, encoding, options_.guardPages);
-    if (!string->valid()) return nullptr;
     hostabi::HostString* record = string->record();
-    objects_.Add(std::move(string));
-    return record;
+    return Adopt(std::move(string)) != nullptr ? record : nullptr;
+}
+
+HostObject* SimHost::Adopt(std::unique_ptr<HostObject> object) {
+    return object->valid() ? objects_.Add(std::move(object)) : nullptr;
 }
 
 void SimHost::HoldForTest(const HostObject& object) {
@@ -137,7 +159,15 @@ void SimHost::HoldForTest(const HostObject& object) {
 }
 
 void SimHost::DropReference(HostObject& object) {
-    if (--object.references <= 0) objects_.Remove(object.handle());
+    if (--object.references > 0) return;
+    std::vector<std::string> problems;
+    object.CheckBeforeFree(problems);
+    for (std::string& problem : problems) Violation(std::move(problem));
+    // A graphics object gives back the reference it holds to its picture.
+    HostObject* picture = nullptr;
+    if (object.kind() == ObjectKind::Graphics) picture = &static_cast<GraphicsObject&>(object).picture();
+    objects_.Remove(object.handle());
+    if (picture != nullptr) DropReference(*picture);
 }
 
 std::string SimHost::Bytes(const hostabi::HostString* string) const {

@@ -10,122 +10,38 @@
 //   host.LoadPlugin("TextToolsPlugin");
 //   hostabi::HostString* a = host.NewString("abc", hostabi::TextEncodingUTF8);
 //   testhost::CallResult r = host.Call("StrCompBytesQZR(a as string, b as string) as integer", {a, nullptr});
-//   EXPECT_TRUE(r.clean) << r.report;  // then r.integer, r.boolean or r.string
+//   EXPECT_TRUE(r.clean) << r.report;  // then r.integer, r.boolean, r.string or r.object
 //
-// Strings made by NewString and strings returned by calls are held by the test: Release drops one such
-// reference, ReleaseTestReferences all of them (a fixture's TearDown), after which LiveObjectCount() is 0
-// unless something leaked.
+// Objects made by NewString, NewPicture, NewMemoryBlock and NewIntegerArray, and objects returned by
+// calls, are held by the test: Release drops one such reference, ReleaseTestReferences all of them (a
+// fixture's TearDown), after which LiveObjectCount() is 0 unless something leaked.
+//
+// After every call the host checks that each reference and description lock the plug-in took was given
+// back, that the only new live object is the result, and that no canary or guard byte of a string,
+// picture or memory block changed; an object freed during the call gets the same checks as it goes.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/abi.h"
+#include "testhost/call_types.h"
 #include "testhost/declaration.h"
+#include "testhost/memory_objects.h"
 #include "testhost/objects.h"
+#include "testhost/pictures.h"
 #include "testhost/plugin_library.h"
+#include "testhost/registrations.h"
+#include "testhost/service_controls.h"
 #include "testhost/text_encoding.h"
 
 namespace testhost {
-
-struct Options {
-    // String storage ends at a no-access page, so that reading past the terminating zero faults. Slow:
-    // benchmarks switch it off.
-    bool guardPages = true;
-    // Snapshot the objects around every call and report what changed. Benchmarks may switch it off.
-    bool checkCalls = true;
-};
-
-enum class ResolverMode {
-    AllServices,                // every service the host offers, less the withheld ones
-    OnlyRegisterPluginVersion,  // null for every other name
-    NoServices,                 // null for every name, RegisterPluginVersion included
-};
-
-// One method as registered: the record's address and a copy of what it held at registration.
-struct RegisteredMethod {
-    const void* record = nullptr;  // a MethodDefinition, or a LegacyMethodDefinition in a converted table
-    void* function = nullptr;
-    void* secondEntry = nullptr;
-    const char* declarationAddress = nullptr;
-    std::string declaration;             // the text at declarationAddress
-    std::optional<std::uint32_t> flags;  // absent in legacy records
-    std::optional<Declaration> parsed;   // absent when the declaration does not parse (a violation)
-};
-
-struct RegisteredClass {
-    const hostabi::ClassDefinition* record = nullptr;
-    std::array<hostabi::Word, 25> words{};  // as they were at registration
-    std::string className;
-    const void* methodTable = nullptr;
-    bool legacyTable = false;  // read as 12-byte records, since the host answered a version below 5.9 or none
-    std::vector<RegisteredMethod> methods;
-};
-
-enum class RegistrationKind { Version, Method, ClassExtension };
-struct RegistrationEvent {
-    RegistrationKind kind;
-    std::size_t index;  // into RegisteredVersions(), Methods() or ClassExtensions()
-};
-
-// One argument of a call: the value and what it claims to be, checked against the declared type.
-class Arg {
-  public:
-    enum class Kind { Nil, String, Integer, Color, Boolean, Word, Object };
-
-    Arg(std::nullptr_t) : kind_(Kind::Nil) {}
-    Arg(hostabi::HostString* string) : kind_(string != nullptr ? Kind::String : Kind::Nil), word_(Bits(string)) {}
-    Arg(std::int32_t value) : kind_(Kind::Integer), word_(static_cast<std::uint32_t>(value)) {}
-    // An integer given by its 32 bits, e.g. an encoding code.
-    Arg(std::uint32_t value) : kind_(Kind::Integer), word_(value) {}
-    Arg(bool value) : kind_(Kind::Boolean), word_(value ? 1 : 0) {}
-    static Arg Color(std::uint32_t value) { return Arg(Kind::Color, value); }
-    // A raw 32-bit word for an integer, color or boolean parameter, e.g. 0x100, a false boolean.
-    static Arg Word(std::uint32_t value) { return Arg(Kind::Word, value); }
-    // A picture, memory block or array of the host (null is nil).
-    static Arg Object(void* object) { return Arg(object != nullptr ? Kind::Object : Kind::Nil, Bits(object)); }
-
-    Kind kind() const { return kind_; }
-    std::uintptr_t word() const { return word_; }
-
-  private:
-    Arg(Kind kind, std::uintptr_t word) : kind_(kind), word_(word) {}
-    static std::uintptr_t Bits(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
-    Kind kind_;
-    std::uintptr_t word_ = 0;
-};
-
-// What the test requires of a call's result beyond the checks every call gets.
-struct Expect {
-    std::optional<std::uint32_t> encoding;  // the tag a non-nil string result must carry
-};
-
-struct CallResult {
-    bool called = false;  // false when the call was refused (no such method, wrong arguments)
-    bool clean = false;   // called and nothing to report
-    std::string report;   // one line per violation or refusal
-    ValueType type = ValueType::None;
-    std::int32_t integer = 0;           // integer and color results, and a boolean's 0 or 1
-    bool boolean = false;
-    hostabi::HostString* string = nullptr;  // a live host string held by the test, or nil
-    void* object = nullptr;             // picture results
-    std::uintptr_t raw = 0;             // the result register as the method left it
-};
-
-struct LoadResult {
-    bool loaded = false;  // the library was loaded and REALPluginMain ran
-    bool clean = false;   // loaded and nothing to report
-    std::string report;
-    const PluginLibrary* library = nullptr;
-};
 
 class SimHost {
   public:
@@ -135,9 +51,20 @@ class SimHost {
     SimHost& operator=(const SimHost&) = delete;
 
     // --- What the host offers ---------------------------------------------------------------------------
-    // A withheld service is answered with null until it is provided again.
+    // A withheld service is answered with null by the resolver until it is provided again; a plug-in
+    // that resolved it earlier gets the service's zero from it (nothing done), as from an absent one.
     void Withhold(std::string_view service);
     void Provide(std::string_view service);
+    // Makes a service answer like a failure on every call from now on (nth == 0) or on its nth call from
+    // now only: null, false or 0, with nothing done (REALUnlockObject then releases nothing,
+    // unlockPictureDescription ends no lock). Every service that a plug-in calls can be made to fail.
+    void FailService(std::string_view service, int nth = 0);
+    void StopFailing(std::string_view service);
+    // How often a plug-in called a service since the host was made (a failed call counts).
+    int ServiceCalls(std::string_view service) const;
+    // What newPicture makes beyond the size and depth it is asked for: description kind, handle, bits,
+    // padding and readable properties as in `form` (its width, height and depth are not used).
+    void SetNewPictureForm(const PictureSpec& form);
     // The answer of REALGetRBVersion; nothing means the host has no REALGetRBVersion at all.
     void SetHostVersion(std::optional<double> version);
     void SetResolverMode(ResolverMode mode);
@@ -166,27 +93,45 @@ class SimHost {
     // --- Calls -----------------------------------------------------------------------------------------
     // Calls the global method with this declaration: checks the arguments against it, fills omitted
     // trailing ones from their defaults, reads the result by the declared type and reports what the
-    // plug-in did wrong. A string result is held by the test.
+    // plug-in did wrong. A string or picture result is held by the test.
     CallResult Call(std::string_view declaration, std::vector<Arg> args = {}, Expect expect = {});
     CallResult Call(const RegisteredMethod& method, std::vector<Arg> args = {}, Expect expect = {});
     // Calls a method of a class extension on `instance`, which the method receives first.
     CallResult CallMethod(std::string_view className, Arg instance, std::string_view declaration,
                           std::vector<Arg> args = {}, Expect expect = {});
 
-    // --- Strings and objects ---------------------------------------------------------------------------
+    // --- Strings ---------------------------------------------------------------------------------------
     // A new string with a copy of `bytes`, held by the test.
     hostabi::HostString* NewString(std::string_view bytes, std::uint32_t encoding = hostabi::TextEncodingNone);
     // The text of a live string as the host laid it out (empty for nil or a dead string).
     std::string Bytes(const hostabi::HostString* string) const;
     std::uint32_t EncodingOf(const hostabi::HostString* string) const;  // TextEncodingNone for nil or dead
-    int RefCount(const void* object) const;                         // 0 for a dead or unknown object
-    bool IsLive(const void* object) const;
-    std::size_t LiveObjectCount() const;
-    std::string DescribeLiveObjects() const;  // one line per live object
     // The engine behind REALConvertString.
     static std::optional<std::string> Convert(std::string_view bytes, std::uint32_t from, std::uint32_t to) {
         return ConvertText(bytes, from, to);
     }
+
+    // --- Pictures, memory blocks and integer arrays (picture_access.cpp) ----------------------------------
+    // A new picture held by the test, white unless `colors` gives every pixel (row by row, pictures.h
+    // says how each depth holds a colour); null for an impossible spec or a wrong number of colours.
+    void* NewPicture(const PictureSpec& spec, const std::vector<std::uint32_t>& colors = {});
+    // Every pixel of a live picture, row by row, as its depth holds it (empty for a dead one).
+    std::vector<std::uint32_t> Pixels(const void* picture) const;
+    // The geometry of a live picture's pixel memory (width 0 for a dead one).
+    PictureGeometry GeometryOf(const void* picture) const;
+    int DescriptionLocks(const void* picture) const;  // 0 for a dead picture
+    // A new memory block holding a copy of `bytes`, held by the test.
+    void* NewMemoryBlock(std::string_view bytes);
+    std::string MemoryBlockBytes(const void* block) const;  // empty for a dead block
+    // A new integer array, held by the test; how often each element was read (empty for a dead array).
+    void* NewIntegerArray(std::vector<std::int32_t> values);
+    std::vector<int> ElementReads(const void* array) const;
+
+    // --- Every object ----------------------------------------------------------------------------------
+    int RefCount(const void* object) const;  // 0 for a dead or unknown object
+    bool IsLive(const void* object) const;
+    std::size_t LiveObjectCount() const;
+    std::string DescribeLiveObjects() const;  // one line per live object
     // Drops one of the test's references to `object`.
     void Release(const void* object);
     void ReleaseTestReferences();
@@ -195,41 +140,35 @@ class SimHost {
     std::vector<std::string> TakeViolations();
 
   private:
+    friend struct HostServices;  // the services a plug-in calls (host_services.h)
+
     struct ObjectState {
         std::uint64_t serial;
         std::int32_t references;
+        int locks;
     };
     using Snapshot = std::map<const void*, ObjectState>;
-
-    // Resolver and services (resolver.cpp, registration_services.cpp, string_services.cpp); plain
-    // functions with the signatures of hostabi::service.
-    static void* ResolveService(const char* name);
-    static void ServeRegisterPluginVersion(std::int32_t version);
-    static void ServePluginRegisterMethod(hostabi::MethodDefinition* definition);
-    static void ServePluginRegisterClassExtension(hostabi::ClassDefinition* definition);
-    static double ServeREALGetRBVersion();
-    static void ServeREALLockObject(void* object);
-    static void ServeREALUnlockObject(void* object);
-    static hostabi::HostString* ServeREALBuildString(const void* bytes, std::int32_t length);
-    static void ServeREALUnlockString(hostabi::HostString* string);
-    static std::uint32_t ServeREALGetStringEncoding(hostabi::HostString* string);
-    static hostabi::HostString* ServeREALConvertString(hostabi::HostString* string, std::uint32_t encoding);
-    static void ServeREALSetStringEncoding(hostabi::HostString* string, std::uint32_t encoding);
 
     bool Serves(std::string_view service) const;
     bool ExpectsLegacyTables() const;
     void Violation(std::string message);  // callers hold mutex_
-    void RecordMethod(const void* record, void* function, void* secondEntry, const char* declaration,
-                      std::optional<std::uint32_t> flags, RegisteredMethod& method);
-    hostabi::HostString* AddString(std::string_view bytes, std::uint32_t encoding);  // callers hold mutex_
-    void DropReference(HostObject& object);                                      // callers hold mutex_
-    // The live object or string a service was handed, or null after reporting the pointer as bad.
-    HostObject* LiveObjectFor(const char* service, const void* handle);    // callers hold mutex_
-    StringObject* LiveStringFor(const char* service, const void* handle);  // callers hold mutex_
-    void HoldForTest(const HostObject& object);                                  // callers hold mutex_
+    // The methods below expect mutex_ held.
+    HostObject* Adopt(std::unique_ptr<HostObject> object);  // registers a new object, null if invalid
+    hostabi::HostString* AddString(std::string_view bytes, std::uint32_t encoding);
+    void DropReference(HostObject& object);
+    // The live object of type T a service was handed, or null after reporting the pointer as bad.
+    template <typename T>
+    T* LiveFor(const char* service, const void* handle);
+    HostObject* LiveObjectFor(const char* service, const void* handle);  // of any kind
+    void HoldForTest(const HostObject& object);
+
+    // A call's steps (calls.cpp, call_arguments.cpp, call_results.cpp, call_checks.cpp).
+    CallResult Invoke(const RegisteredMethod& method, const Arg* instance, std::vector<Arg> args, Expect expect);
+    std::string PackArguments(const Declaration& declaration, const Arg* instance, const std::vector<Arg>& args,
+                              std::vector<std::uintptr_t>& words) const;
+    const void* DecodeResult(const Declaration& declaration, const Expect& expect, CallResult& result);
     Snapshot TakeSnapshot() const;
     void CheckAfterCall(const Snapshot& before, std::uint64_t lastSerialBefore, const void* result);
-    CallResult Invoke(const RegisteredMethod& method, const Arg* instance, std::vector<Arg> args, Expect expect);
 
     static SimHost* current_;
 
@@ -246,9 +185,9 @@ class SimHost {
     std::vector<std::string> violations_;
 
     ResolverMode resolverMode_ = ResolverMode::AllServices;
-    std::set<std::string, std::less<>> withheld_;
+    ServiceControls controls_;
+    PictureSpec newPictureForm_;
     std::optional<double> hostVersion_ = 7.0;
-    std::map<std::string, int, std::less<>> requestCounts_;
 
     std::vector<std::unique_ptr<PluginLibrary>> libraries_;
     std::vector<std::int32_t> versions_;
@@ -256,5 +195,17 @@ class SimHost {
     std::vector<RegisteredClass> classes_;
     std::vector<RegistrationEvent> registrationLog_;
 };
+
+template <typename T>
+T* SimHost::LiveFor(const char* service, const void* handle) {
+    T* found = objects_.FindKind<T>(handle);
+    if (found == nullptr) {
+        const HostObject* other = objects_.Find(handle);
+        Violation(std::string(service) + "(" + Address(handle) + "): not a live host " + ObjectKindName(T::kKind) +
+                  (other != nullptr ? std::string(" but a ") + ObjectKindName(other->kind())
+                                    : objects_.WasReleased(handle) ? " (released earlier)" : ""));
+    }
+    return found;
+}
 
 }  // namespace testhost

@@ -1,6 +1,7 @@
 // A GoogleTest fixture around the simulated host: a fresh host with one plug-in loaded for every test.
-// The test's strings (NewString, call results) are released when it ends; any object still alive then
-// is a leak and fails the test, as does a violation reported outside a call.
+// The test's objects (strings, pictures, memory blocks, arrays, call results) are released when it
+// ends; any object still alive then is a leak and fails the test, as does a violation reported outside a
+// call (a picture freed with its description locked or a canary changed, for one).
 //
 //   class ProbeTest : public qzrtest::PluginFixture {
 //     protected:
@@ -17,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "testhost/sim_host.h"
 
@@ -51,6 +53,18 @@ class PluginFixture : public ::testing::Test {
         EXPECT_TRUE(bytes.has_value());
         return host.NewString(bytes.value_or(std::string()), encoding);
     }
+
+    // A new picture held by the test: PictureSpec and the colours of each depth are in testhost/pictures.h.
+    void* Picture(const testhost::PictureSpec& spec, const std::vector<std::uint32_t>& colors = {}) {
+        void* picture = host.NewPicture(spec, colors);
+        EXPECT_NE(picture, nullptr) << "a picture the host cannot make";
+        return picture;
+    }
+    // A new memory block with a copy of `bytes`, or of `size` zero bytes, held by the test.
+    void* Block(std::string_view bytes) { return host.NewMemoryBlock(bytes); }
+    void* Block(std::size_t size) { return host.NewMemoryBlock(std::string(size, '\0')); }
+    // A new integer array held by the test.
+    void* Array(std::vector<std::int32_t> values) { return host.NewIntegerArray(std::move(values)); }
 
     testhost::SimHost host;
 

@@ -1,0 +1,56 @@
+// Memory blocks and integer arrays as the simulated host keeps them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "testhost/objects.h"
+#include "testhost/platform.h"
+
+namespace testhost {
+
+// A block of raw bytes, reached by plug-ins only through memoryBlockGetPtr. Its bytes are followed by
+// guard bytes that a plug-in must leave alone and, when guarded, by a no-access page.
+class MemoryBlockObject final : public HostObject {
+  public:
+    static constexpr ObjectKind kKind = ObjectKind::MemoryBlock;
+    static constexpr std::size_t kGuardBytes = 16;
+    MemoryBlockObject(std::string_view bytes, bool guarded);
+    ~MemoryBlockObject() override;
+
+    bool valid() const override { return data_ != nullptr; }
+    const void* handle() const override { return this; }
+    unsigned char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    std::string_view bytes() const { return {reinterpret_cast<const char*>(data_), size_}; }
+
+    void CheckIntegrity(std::vector<std::string>& problems) const override;
+    std::string Describe() const override;
+
+  private:
+    unsigned char* data_ = nullptr;
+    std::size_t size_ = 0;
+    platform::GuardedMapping mapping_;
+    std::unique_ptr<unsigned char[]> heap_;
+};
+
+// An array of integers, read by plug-ins through RuntimeUBound and RuntimeDirectReadIntArray; every
+// read of an element is counted.
+class IntegerArrayObject final : public HostObject {
+  public:
+    static constexpr ObjectKind kKind = ObjectKind::IntegerArray;
+    explicit IntegerArrayObject(std::vector<std::int32_t> elements)
+        : HostObject(kKind), values(std::move(elements)), reads(values.size(), 0) {}
+
+    const void* handle() const override { return this; }
+    void CheckIntegrity(std::vector<std::string>&) const override {}
+    std::string Describe() const override;
+
+    std::vector<std::int32_t> values;
+    std::vector<int> reads;  // per element
+};
+
+}  // namespace testhost

@@ -1,0 +1,41 @@
+// Natively a picture's pixels are a buffer of padded rows followed by canary bytes, and its bitmap
+// handle is the address of the NativeBitmap record that describes them.
+#include <new>
+
+#include "testhost/pictures.h"
+
+namespace testhost {
+namespace {
+constexpr std::size_t kTailBytes = 16;
+}  // namespace
+
+bool PictureBitmap::Create(std::int32_t pixelsPerRow, std::int32_t rows, std::int32_t bitsPerPixel,
+                           std::int32_t extraRowPadding, bool withoutBits, bool guarded) {
+    const std::int64_t padded = static_cast<std::int64_t>(GdiRowBytes(pixelsPerRow, bitsPerPixel)) + extraRowPadding;
+    if (padded > INT32_MAX) return false;
+    const std::size_t size = static_cast<std::size_t>(padded) * static_cast<std::size_t>(rows) + kTailBytes;
+    if (guarded) {
+        bits = platform::MapEndingAtGuardPage(size, mapping_);
+    } else {
+        heap_.reset(new (std::nothrow) unsigned char[size]);
+        bits = heap_.get();
+    }
+    if (bits == nullptr) return false;
+    width = pixelsPerRow;
+    height = rows;
+    depth = bitsPerPixel;
+    rowBytes = static_cast<std::int32_t>(padded);
+    tailBytes = kTailBytes;
+    record_ = {0, width, height, rowBytes, 1, static_cast<std::uint16_t>(depth), withoutBits ? nullptr : bits};
+    handle = &record_;
+    return true;
+}
+
+PictureBitmap::~PictureBitmap() { platform::Unmap(mapping_); }
+
+void PictureBitmap::Draw(const PictureBitmap& source, std::int32_t x, std::int32_t y, std::int32_t dw,
+                         std::int32_t dh, std::int32_t sx, std::int32_t sy, std::int32_t sw, std::int32_t sh) {
+    DrawByPixels(source, *this, x, y, dw, dh, sx, sy, sw, sh);
+}
+
+}  // namespace testhost

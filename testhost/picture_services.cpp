@@ -1,0 +1,126 @@
+// The services on pictures and graphics objects: new pictures, description locks, the Width and Height
+// properties, graphics objects and their DrawPicture method. Every pointer a plug-in passes is looked
+// up among the live objects before it is used.
+#include <cstring>
+
+#include "testhost/host_services.h"
+#include "testhost/sim_host.h"
+
+namespace testhost {
+
+void* HostServices::newPicture(std::int32_t width, std::int32_t height, std::int32_t depth) {
+    SimHost* host = Current();
+    if (host == nullptr) return nullptr;
+    std::lock_guard lock(host->mutex_);
+    if (Fails(*host, "newPicture")) return nullptr;
+    if (width <= 0 || height <= 0 || !IsPictureDepth(depth)) return nullptr;
+    PictureSpec spec = host->newPictureForm_;
+    spec.width = width;
+    spec.height = height;
+    spec.depth = depth;
+    HostObject* picture = host->Adopt(std::make_unique<PictureObject>(spec, host->options_.guardPages));
+    return picture != nullptr ? const_cast<void*>(picture->handle()) : nullptr;
+}
+
+bool HostServices::REALLockPictureDescription(void* picture, hostabi::PictureDescription* description,
+                                              std::uint32_t kind) {
+    SimHost* host = Current();
+    if (host == nullptr) return false;
+    std::lock_guard lock(host->mutex_);
+    PictureObject* found = host->LiveFor<PictureObject>("REALLockPictureDescription", picture);
+    if (found == nullptr) return false;
+    if (description == nullptr) {
+        host->Violation("REALLockPictureDescription(" + Address(picture) + ", null): no description to fill");
+        return false;
+    }
+    if (kind != hostabi::kPictureDescriptionGdiBitmap) {
+        host->Violation("REALLockPictureDescription asked for kind " + std::to_string(kind) + ", not 7");
+    }
+    if (Fails(*host, "REALLockPictureDescription")) return false;
+    found->Describe(*description);
+    ++found->descriptionLocks;
+    return true;
+}
+
+void HostServices::unlockPictureDescription(void* picture) {
+    SimHost* host = Current();
+    if (host == nullptr) return;
+    std::lock_guard lock(host->mutex_);
+    PictureObject* found = host->LiveFor<PictureObject>("unlockPictureDescription", picture);
+    if (found == nullptr || Fails(*host, "unlockPictureDescription")) return;
+    if (found->descriptionLocks == 0) {
+        host->Violation("unlockPictureDescription(" + Address(picture) + "): its description is not locked");
+        return;
+    }
+    --found->descriptionLocks;
+}
+
+void* HostServices::pluginPictureGraphicsGetter(void* picture) {
+    SimHost* host = Current();
+    if (host == nullptr) return nullptr;
+    std::lock_guard lock(host->mutex_);
+    PictureObject* found = host->LiveFor<PictureObject>("pluginPictureGraphicsGetter", picture);
+    if (found == nullptr || Fails(*host, "pluginPictureGraphicsGetter")) return nullptr;
+    HostObject* graphics = host->Adopt(std::make_unique<GraphicsObject>(*found));
+    if (graphics == nullptr) return nullptr;
+    ++found->references;  // the graphics object's own, given back when it is freed
+    return const_cast<void*>(graphics->handle());
+}
+
+void* HostServices::REALLoadObjectMethod(void* object, const char* declaration) {
+    SimHost* host = Current();
+    if (host == nullptr) return nullptr;
+    std::lock_guard lock(host->mutex_);
+    const HostObject* found = host->LiveObjectFor("REALLoadObjectMethod", object);
+    if (found == nullptr) return nullptr;
+    const std::optional<std::string> text = ReadPluginText(declaration);
+    if (!text) {
+        host->Violation("REALLoadObjectMethod(" + Address(object) + ", " + Address(declaration) +
+                        "): the declaration is not a readable text");
+        return nullptr;
+    }
+    if (Fails(*host, "REALLoadObjectMethod")) return nullptr;
+    // Found only under the exact text of the declaration, as the host's method lookup does.
+    if (found->kind() == ObjectKind::Graphics && *text == hostabi::kDrawPictureDeclaration) {
+        return reinterpret_cast<void*>(&DrawPicture);
+    }
+    return nullptr;
+}
+
+bool HostServices::REALGetPropValueInt(void* object, const char* property, std::int32_t* value) {
+    SimHost* host = Current();
+    if (host == nullptr) return false;
+    std::lock_guard lock(host->mutex_);
+    const HostObject* found = host->LiveObjectFor("REALGetPropValueInt", object);
+    if (found == nullptr) return false;
+    const std::optional<std::string> name = ReadPluginText(property);
+    if (!name || value == nullptr) {
+        host->Violation("REALGetPropValueInt(" + Address(object) + ", " + Address(property) + ", " + Address(value) +
+                        "): needs a readable property name and an integer to fill");
+        return false;
+    }
+    if (Fails(*host, "REALGetPropValueInt") || found->kind() != ObjectKind::Picture) return false;
+    const PictureSpec& spec = static_cast<const PictureObject*>(found)->spec();
+    if (*name == "Width" && spec.widthReadable) {
+        *value = spec.reportedWidth.value_or(spec.width);
+        return true;
+    }
+    if (*name == "Height" && spec.heightReadable) {
+        *value = spec.reportedHeight.value_or(spec.height);
+        return true;
+    }
+    return false;
+}
+
+void HostServices::DrawPicture(void* graphics, void* picture, std::int32_t x, std::int32_t y, std::int32_t dw,
+                               std::int32_t dh, std::int32_t sx, std::int32_t sy, std::int32_t sw, std::int32_t sh) {
+    SimHost* host = Current();
+    if (host == nullptr) return;
+    std::lock_guard lock(host->mutex_);
+    GraphicsObject* target = host->LiveFor<GraphicsObject>("DrawPicture", graphics);
+    const PictureObject* source = host->LiveFor<PictureObject>("DrawPicture", picture);
+    if (target == nullptr || source == nullptr) return;
+    target->picture().bitmap().Draw(source->bitmap(), x, y, dw, dh, sx, sy, sw, sh);
+}
+
+}  // namespace testhost

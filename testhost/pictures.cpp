@@ -1,0 +1,180 @@
+#include "testhost/pictures.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace testhost {
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+// Fills the description's words past the kind and the handle: a host may write all nine.
+constexpr hostabi::Word kDescriptionRoomFill = 0x0D5C0000;
+
+std::uint32_t Widen5(std::uint32_t value) { return value << 3 | value >> 2; }
+
+}  // namespace
+
+bool IsPictureDepth(std::int32_t depth) { return depth == 32 || depth == 24 || depth == 16 || depth == 8; }
+
+std::int32_t GdiRowBytes(std::int32_t width, std::int32_t depth) {
+    return static_cast<std::int32_t>((static_cast<std::int64_t>(width) * depth + 31) / 32 * 4);
+}
+
+std::uint32_t ReadPixel(const unsigned char* pixel, std::int32_t depth) {
+    switch (depth) {
+        case 32: return pixel[0] | pixel[1] << 8 | pixel[2] << 16 | static_cast<std::uint32_t>(pixel[3]) << 24;
+        case 24: return pixel[0] | pixel[1] << 8 | pixel[2] << 16;
+        case 16: {
+            const std::uint32_t word = pixel[0] | pixel[1] << 8;
+            return Widen5(word & 0x1F) | Widen5(word >> 5 & 0x1F) << 8 | Widen5(word >> 10 & 0x1F) << 16;
+        }
+        case 8: return pixel[0] * 0x010101u;
+    }
+    return 0;
+}
+
+void WritePixel(unsigned char* pixel, std::int32_t depth, std::uint32_t color) {
+    const std::uint32_t blue = color & 0xFF, green = color >> 8 & 0xFF, red = color >> 16 & 0xFF;
+    switch (depth) {
+        case 32: pixel[3] = static_cast<unsigned char>(color >> 24); [[fallthrough]];
+        case 24:
+            pixel[0] = static_cast<unsigned char>(blue);
+            pixel[1] = static_cast<unsigned char>(green);
+            pixel[2] = static_cast<unsigned char>(red);
+            break;
+        case 16: {
+            const std::uint32_t word = (red >> 3) << 10 | (green >> 3) << 5 | blue >> 3;
+            pixel[0] = static_cast<unsigned char>(word);
+            pixel[1] = static_cast<unsigned char>(word >> 8);
+            break;
+        }
+        case 8: pixel[0] = static_cast<unsigned char>((red + green + blue) / 3); break;
+    }
+}
+
+void DrawByPixels(const PictureBitmap& source, PictureBitmap& destination, std::int32_t x, std::int32_t y,
+                  std::int32_t dw, std::int32_t dh, std::int32_t sx, std::int32_t sy, std::int32_t sw,
+                  std::int32_t sh) {
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+    // Read the source whole first, so that drawing a picture into itself works as GDI's does.
+    std::vector<std::uint32_t> sampled(static_cast<std::size_t>(dw) * static_cast<std::size_t>(dh), 0);
+    std::vector<bool> inside(sampled.size(), false);
+    for (std::int32_t row = 0; row < dh; ++row) {
+        const std::int64_t fromY = sy + static_cast<std::int64_t>(row) * sh / dh;
+        if (fromY < 0 || fromY >= source.height) continue;
+        for (std::int32_t column = 0; column < dw; ++column) {
+            const std::int64_t fromX = sx + static_cast<std::int64_t>(column) * sw / dw;
+            if (fromX < 0 || fromX >= source.width) continue;
+            const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(dw) +
+                                   static_cast<std::size_t>(column);
+            sampled[at] = ReadPixel(source.bits + fromY * source.rowBytes + fromX * (source.depth / 8), source.depth);
+            inside[at] = true;
+        }
+    }
+    for (std::int32_t row = 0; row < dh; ++row) {
+        const std::int64_t toY = static_cast<std::int64_t>(y) + row;
+        if (toY < 0 || toY >= destination.height) continue;
+        for (std::int32_t column = 0; column < dw; ++column) {
+            const std::int64_t toX = static_cast<std::int64_t>(x) + column;
+            const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(dw) +
+                                   static_cast<std::size_t>(column);
+            if (toX < 0 || toX >= destination.width || !inside[at]) continue;
+            WritePixel(destination.bits + toY * destination.rowBytes + toX * (destination.depth / 8), destination.depth,
+                       sampled[at]);
+        }
+    }
+}
+
+PictureObject::PictureObject(const PictureSpec& spec, bool guarded) : HostObject(kKind), spec_(spec) {
+    if (spec.width <= 0 || spec.height <= 0 || !IsPictureDepth(spec.depth) || spec.extraRowPadding < 0) return;
+    if (!bitmap_.Create(spec.width, spec.height, spec.depth, spec.extraRowPadding, spec.nullBits, guarded)) return;
+    valid_ = true;
+    for (std::int32_t y = 0; y < spec.height; ++y) {
+        for (std::int32_t x = 0; x < spec.width; ++x) SetPixel(x, y, kWhite);
+    }
+    FillCanaries();
+#if !defined(_WIN32)
+    std::memcpy(&recordAtCreation_, bitmap_.handle, sizeof recordAtCreation_);
+#endif
+}
+
+void PictureObject::FillCanaries() {
+    const std::size_t used = static_cast<std::size_t>(bitmap_.width) * static_cast<std::size_t>(bitmap_.depth / 8);
+    for (std::int32_t y = 0; y < bitmap_.height; ++y) {
+        unsigned char* row = bitmap_.bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap_.rowBytes);
+        for (std::size_t i = used; i < static_cast<std::size_t>(bitmap_.rowBytes); ++i) row[i] = CanaryByte(i);
+    }
+    unsigned char* tail = bitmap_.bits + static_cast<std::size_t>(bitmap_.height) * bitmap_.rowBytes;
+    for (std::size_t i = 0; i < bitmap_.tailBytes; ++i) tail[i] = CanaryByte(i);
+}
+
+std::uint32_t PictureObject::Pixel(std::int32_t x, std::int32_t y) const {
+    return ReadPixel(bitmap_.bits + static_cast<std::size_t>(y) * bitmap_.rowBytes +
+                         static_cast<std::size_t>(x) * (bitmap_.depth / 8),
+                     bitmap_.depth);
+}
+
+void PictureObject::SetPixel(std::int32_t x, std::int32_t y, std::uint32_t color) {
+    WritePixel(bitmap_.bits + static_cast<std::size_t>(y) * bitmap_.rowBytes +
+                   static_cast<std::size_t>(x) * (bitmap_.depth / 8),
+               bitmap_.depth, color);
+}
+
+void PictureObject::Describe(hostabi::PictureDescription& description) const {
+    description.kind = spec_.descriptionKind;
+    description.bitmap = spec_.nullBitmapHandle ? nullptr : bitmap_.handle;
+    for (std::size_t i = 0; i < std::size(description.room); ++i) description.room[i] = kDescriptionRoomFill + i;
+}
+
+void PictureObject::CheckIntegrity(std::vector<std::string>& problems) const {
+    const std::string who = "picture " + Address(this);
+    const std::size_t used = static_cast<std::size_t>(bitmap_.width) * static_cast<std::size_t>(bitmap_.depth / 8);
+    for (std::int32_t y = 0; y < bitmap_.height; ++y) {
+        const unsigned char* row = bitmap_.bits + static_cast<std::size_t>(y) * bitmap_.rowBytes;
+        for (std::size_t i = used; i < static_cast<std::size_t>(bitmap_.rowBytes); ++i) {
+            if (row[i] != CanaryByte(i)) {
+                problems.push_back(who + ": byte " + std::to_string(i) + " of row " + std::to_string(y) +
+                                   ", past the row's last pixel, was written");
+                break;
+            }
+        }
+    }
+    const unsigned char* tail = bitmap_.bits + static_cast<std::size_t>(bitmap_.height) * bitmap_.rowBytes;
+    for (std::size_t i = 0; i < bitmap_.tailBytes; ++i) {
+        if (tail[i] != CanaryByte(i)) {
+            problems.push_back(who + ": byte " + std::to_string(i) + " after the last row was written");
+            break;
+        }
+    }
+#if !defined(_WIN32)
+    if (std::memcmp(&recordAtCreation_, bitmap_.handle, sizeof recordAtCreation_) != 0) {
+        problems.push_back(who + ": its bitmap record was changed");
+    }
+#endif
+}
+
+void PictureObject::CheckBeforeFree(std::vector<std::string>& problems) const {
+    CheckIntegrity(problems);
+    if (descriptionLocks != 0) {
+        problems.push_back("picture " + Address(this) + " was freed with its description locked " +
+                           Counted(descriptionLocks, "time"));
+    }
+}
+
+std::string PictureObject::Describe() const {
+    std::string text = "picture " + Address(this) + " " + std::to_string(spec_.width) + "x" +
+                       std::to_string(spec_.height) + "x" + std::to_string(spec_.depth);
+    if (spec_.descriptionKind != 7) text += " kind " + std::to_string(spec_.descriptionKind);
+    if (spec_.nullBitmapHandle) text += " without bitmap handle";
+    if (spec_.nullBits) text += " without bmBits";
+    text += " (" + Counted(references, "reference");
+    if (descriptionLocks != 0) text += ", description locked " + Counted(descriptionLocks, "time");
+    return text + ")";
+}
+
+std::string GraphicsObject::Describe() const {
+    return "graphics object " + Address(this) + " of picture " + Address(picture_) + " (" +
+           Counted(references, "reference") + ")";
+}
+
+}  // namespace testhost
