@@ -1,8 +1,10 @@
 #include "testhost/tool/console.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <vector>
 
 namespace qzrhost {
 namespace {
@@ -72,6 +74,42 @@ std::optional<Arg> ParseString(testhost::SimHost& host, std::string_view text, s
     return Arg(host.NewString(text, hostabi::TextEncodingUTF8));
 }
 
+// picture:WxH@D:RRGGBB,RRGGBB,... : a new picture of W x H pixels of D bits, its colours row by row,
+// the last one repeated to fill it.
+std::optional<Arg> ParsePicture(testhost::SimHost& host, std::string_view text, std::string* error) {
+    const auto bad = [&] {
+        *error = "a picture is picture:WxH@D:RRGGBB,..., not '" + std::string(text) + "'";
+        return std::nullopt;
+    };
+    std::string_view rest = text.substr(8);
+    const std::size_t by = rest.find('x'), at = rest.find('@'), colon = rest.find(':');
+    if (by == std::string_view::npos || at == std::string_view::npos || colon == std::string_view::npos ||
+        !(by < at && at < colon)) {
+        return bad();
+    }
+    const std::optional<std::uint32_t> width = ParseWord(rest.substr(0, by));
+    const std::optional<std::uint32_t> height = ParseWord(rest.substr(by + 1, at - by - 1));
+    const std::optional<std::uint32_t> depth = ParseWord(rest.substr(at + 1, colon - at - 1));
+    if (!width || !height || !depth || *width == 0 || *height == 0 || *width * *height > 4096) return bad();
+    std::vector<std::uint32_t> colours;
+    for (std::string_view list = rest.substr(colon + 1); !list.empty();) {
+        const std::size_t comma = std::min(list.find(','), list.size());
+        const std::optional<std::uint32_t> colour = ParseWord("0x" + std::string(list.substr(0, comma)));
+        if (!colour) return bad();
+        colours.push_back(*colour);
+        list.remove_prefix(std::min(comma + 1, list.size()));
+    }
+    if (colours.empty()) return bad();
+    colours.resize(static_cast<std::size_t>(*width) * *height, colours.back());
+    testhost::PictureSpec spec;
+    spec.width = static_cast<std::int32_t>(*width);
+    spec.height = static_cast<std::int32_t>(*height);
+    spec.depth = static_cast<std::int32_t>(*depth);
+    void* picture = host.NewPicture(spec, colours);
+    if (picture == nullptr) return bad();
+    return Arg::Object(picture);
+}
+
 }  // namespace
 
 std::optional<Arg> ParseArgument(testhost::SimHost& host, ValueType type, std::string_view text, std::string* error) {
@@ -94,6 +132,9 @@ std::optional<Arg> ParseArgument(testhost::SimHost& host, ValueType type, std::s
             }
             *error = "not a number: " + std::string(text);
             return std::nullopt;
+        case ValueType::Picture:
+            if (StartsWith(text, "picture:")) return ParsePicture(host, text, error);
+            [[fallthrough]];
         default:
             if (text == "nil") return Arg(nullptr);
             *error = std::string("only nil can be given for a ") + testhost::ValueTypeName(type);
@@ -128,6 +169,21 @@ void PrintRegistrations(const testhost::SimHost& host, std::string_view indent) 
             }
         }
     }
+}
+
+std::string DescribePicture(const testhost::SimHost& host, const void* picture) {
+    if (picture == nullptr) return "nil";
+    const testhost::PictureGeometry geometry = host.GeometryOf(picture);
+    const std::vector<std::uint32_t> colours = host.Pixels(picture);
+    std::string description = std::to_string(geometry.width) + "x" + std::to_string(geometry.height) + "@" +
+                              std::to_string(geometry.depth) + ":";
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        char colour[16];
+        std::snprintf(colour, sizeof colour, "%s%06X", i == 0 ? "" : i % geometry.width == 0 ? " / " : " ",
+                      static_cast<unsigned>(colours[i] & 0xFFFFFF));
+        description += colour;
+    }
+    return description;
 }
 
 std::string DescribeString(const testhost::SimHost& host, const hostabi::HostString* string) {

@@ -15,7 +15,9 @@ namespace qzrhost {
 //                ascii:text, raw:text (the text's bytes, no encoding)
 //   integer      -12, 0x1F, &h1F         color  0xFF8000, &hFF8000, or an integer
 //   boolean      true, false, 1, 0, or word:0x100 (a raw word, for any integer-like type)
-//   picture, memoryblock, array: nil only
+//   picture      nil, or picture:WxH@D:RRGGBB,RRGGBB,... (a new W x H picture of D bits, its colours row
+//                by row, the last repeated to fill it)
+//   memoryblock, array: nil only
 // The argument, or nothing with `error` set. Strings are made in `host` and held by the test's side.
 std::optional<testhost::Arg> ParseArgument(testhost::SimHost& host, testhost::ValueType type, std::string_view text,
                                            std::string* error);
@@ -28,6 +30,8 @@ void PrintRegistrations(const testhost::SimHost& host, std::string_view indent);
 
 // Prints an argument or a result value; a string with its bytes, hex and encoding.
 std::string DescribeString(const testhost::SimHost& host, const hostabi::HostString* string);
+// A picture as WxH@D: then its colours, rows separated by " / ".
+std::string DescribePicture(const testhost::SimHost& host, const void* picture);
 void PrintResult(const testhost::SimHost& host, const testhost::CallResult& result, std::string_view indent);
 
 }  // namespace qzrhost
