@@ -32,6 +32,20 @@ CallResult SimHost::CallMethod(std::string_view className, Arg instance, std::st
     return Invoke(*method, &instance, std::move(args), expect);
 }
 
+std::optional<std::vector<std::uintptr_t>> SimHost::PrepareCall(const RegisteredMethod& method, const Arg* instance,
+                                                                 const std::vector<Arg>& args,
+                                                                 std::string* refusal) const {
+    if (!method.parsed) {
+        *refusal = "\"" + method.declaration + "\" does not parse\n";
+        return std::nullopt;
+    }
+    std::vector<std::uintptr_t> words;
+    std::lock_guard lock(mutex_);
+    *refusal = PackArguments(*method.parsed, instance, args, words);
+    if (!refusal->empty()) return std::nullopt;
+    return words;
+}
+
 CallResult SimHost::Invoke(const RegisteredMethod& method, const Arg* instance, std::vector<Arg> args, Expect expect) {
     CallResult result;
     if (!method.parsed) {

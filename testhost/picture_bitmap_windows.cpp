@@ -25,6 +25,15 @@ std::size_t BytesAfter(const unsigned char* end) {
 
 }  // namespace
 
+void* StaleBitmapHandle() {
+    static void* const stale = [] {
+        HBITMAP bitmap = CreateBitmap(1, 1, 1, 32, nullptr);
+        DeleteObject(bitmap);
+        return static_cast<void*>(bitmap);
+    }();
+    return stale;
+}
+
 bool PictureBitmap::Create(std::int32_t pixelsPerRow, std::int32_t rows, std::int32_t bitsPerPixel, std::int32_t,
                            bool withoutBits, bool) {
     // BITMAPINFO with room for the 256 palette entries of an 8-bit picture: the grey levels.

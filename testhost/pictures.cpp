@@ -56,41 +56,49 @@ void DrawByPixels(const PictureBitmap& source, PictureBitmap& destination, std::
                   std::int32_t dw, std::int32_t dh, std::int32_t sx, std::int32_t sy, std::int32_t sw,
                   std::int32_t sh) {
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
-    // Read the source whole first, so that drawing a picture into itself works as GDI's does.
-    std::vector<std::uint32_t> sampled(static_cast<std::size_t>(dw) * static_cast<std::size_t>(dh), 0);
-    std::vector<bool> inside(sampled.size(), false);
-    for (std::int32_t row = 0; row < dh; ++row) {
-        const std::int64_t fromY = sy + static_cast<std::int64_t>(row) * sh / dh;
-        if (fromY < 0 || fromY >= source.height) continue;
-        for (std::int32_t column = 0; column < dw; ++column) {
-            const std::int64_t fromX = sx + static_cast<std::int64_t>(column) * sw / dw;
-            if (fromX < 0 || fromX >= source.width) continue;
-            const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(dw) +
-                                   static_cast<std::size_t>(column);
-            sampled[at] = ReadPixel(source.bits + fromY * source.rowBytes + fromX * (source.depth / 8), source.depth);
-            inside[at] = true;
-        }
+    // Drawing a picture into itself reads the source whole first, as GDI's does: from a snapshot.
+    std::vector<unsigned char> snapshot;
+    const unsigned char* sourceBits = source.bits;
+    if (&source == &destination) {
+        snapshot.assign(source.bits, source.bits + static_cast<std::size_t>(source.rowBytes) * source.height);
+        sourceBits = snapshot.data();
     }
+    // The source column of every destination column inside both bitmaps, or -1; nearest pixel, as
+    // StretchBlt's COLORONCOLOR mode takes.
+    std::vector<std::int64_t> fromColumn(static_cast<std::size_t>(dw), -1);
+    for (std::int32_t column = 0; column < dw; ++column) {
+        const std::int64_t toX = static_cast<std::int64_t>(x) + column;
+        const std::int64_t fromX = sx + static_cast<std::int64_t>(column) * sw / dw;
+        if (toX >= 0 && toX < destination.width && fromX >= 0 && fromX < source.width) fromColumn[column] = fromX;
+    }
+    const std::int32_t sourcePixel = source.depth / 8, destinationPixel = destination.depth / 8;
     for (std::int32_t row = 0; row < dh; ++row) {
         const std::int64_t toY = static_cast<std::int64_t>(y) + row;
-        if (toY < 0 || toY >= destination.height) continue;
+        const std::int64_t fromY = sy + static_cast<std::int64_t>(row) * sh / dh;
+        if (toY < 0 || toY >= destination.height || fromY < 0 || fromY >= source.height) continue;
+        const unsigned char* from = sourceBits + fromY * source.rowBytes;
+        unsigned char* to = destination.bits + toY * destination.rowBytes;
         for (std::int32_t column = 0; column < dw; ++column) {
-            const std::int64_t toX = static_cast<std::int64_t>(x) + column;
-            const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(dw) +
-                                   static_cast<std::size_t>(column);
-            if (toX < 0 || toX >= destination.width || !inside[at]) continue;
-            WritePixel(destination.bits + toY * destination.rowBytes + toX * (destination.depth / 8), destination.depth,
-                       sampled[at]);
+            if (fromColumn[column] < 0) continue;
+            WritePixel(to + (static_cast<std::int64_t>(x) + column) * destinationPixel, destination.depth,
+                       ReadPixel(from + fromColumn[column] * sourcePixel, source.depth));
         }
     }
 }
 
 PictureObject::PictureObject(const PictureSpec& spec, bool guarded) : HostObject(kKind), spec_(spec) {
     if (spec.width <= 0 || spec.height <= 0 || !IsPictureDepth(spec.depth) || spec.extraRowPadding < 0) return;
+#if !defined(_WIN32)
+    if (spec.unreadableBitmap) return;
+#endif
     if (!bitmap_.Create(spec.width, spec.height, spec.depth, spec.extraRowPadding, spec.nullBits, guarded)) return;
     valid_ = true;
-    for (std::int32_t y = 0; y < spec.height; ++y) {
-        for (std::int32_t x = 0; x < spec.width; ++x) SetPixel(x, y, kWhite);
+    // White: row 0 pixel by pixel, the other rows copied from it (a new picture of the plug-in's is made
+    // inside the calls that the timing command times).
+    for (std::int32_t x = 0; x < spec.width; ++x) SetPixel(x, 0, kWhite);
+    const std::size_t used = static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.depth / 8);
+    for (std::int32_t y = 1; y < spec.height; ++y) {
+        std::memcpy(bitmap_.bits + static_cast<std::size_t>(y) * bitmap_.rowBytes, bitmap_.bits, used);
     }
     FillCanaries();
 #if !defined(_WIN32)
@@ -123,6 +131,9 @@ void PictureObject::SetPixel(std::int32_t x, std::int32_t y, std::uint32_t color
 void PictureObject::Describe(hostabi::PictureDescription& description) const {
     description.kind = spec_.descriptionKind;
     description.bitmap = spec_.nullBitmapHandle ? nullptr : bitmap_.handle;
+#if defined(_WIN32)
+    if (spec_.unreadableBitmap) description.bitmap = StaleBitmapHandle();
+#endif
     for (std::size_t i = 0; i < std::size(description.room); ++i) description.room[i] = kDescriptionRoomFill + i;
 }
 
@@ -166,6 +177,7 @@ std::string PictureObject::Describe() const {
                        std::to_string(spec_.height) + "x" + std::to_string(spec_.depth);
     if (spec_.descriptionKind != 7) text += " kind " + std::to_string(spec_.descriptionKind);
     if (spec_.nullBitmapHandle) text += " without bitmap handle";
+    if (spec_.unreadableBitmap) text += " with an unreadable bitmap handle";
     if (spec_.nullBits) text += " without bmBits";
     text += " (" + Counted(references, "reference");
     if (descriptionLocks != 0) text += ", description locked " + Counted(descriptionLocks, "time");

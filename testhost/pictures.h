@@ -34,6 +34,9 @@ struct PictureSpec {
     // The kind that REALLockPictureDescription reports; the plug-ins accept only 7, a GDI bitmap.
     std::int32_t descriptionKind = 7;
     bool nullBitmapHandle = false;  // the description's bitmap handle is null
+    // Windows only: the handle is one GDI does not know (a deleted bitmap's), so GetObjectA fails.
+    // Natively every handle the host gives can be read; such a spec makes no picture there.
+    bool unreadableBitmap = false;
     // The bitmap reports no pixel memory (bmBits null), as a device bitmap does; the host can still draw it.
     bool nullBits = false;
     // Natively, bytes added to every row beyond the 4-byte padding of GDI. Windows has GDI's padding only.
@@ -89,6 +92,12 @@ class PictureBitmap {
     std::unique_ptr<unsigned char[]> heap_;
 #endif
 };
+
+#if defined(_WIN32)
+// The handle of a bitmap that no longer exists: GDI refuses it, and never hands it out again (a reused
+// handle slot gets a new handle value).
+void* StaleBitmapHandle();
+#endif
 
 // Nearest-pixel drawing from pixel memory to pixel memory, clipped to both bitmaps: the native host's
 // DrawPicture. As with GDI's BitBlt, a 32-bit pixel drawn from a 32-bit picture keeps its fourth byte,

@@ -99,6 +99,11 @@ class SimHost {
     // Calls a method of a class extension on `instance`, which the method receives first.
     CallResult CallMethod(std::string_view className, Arg instance, std::string_view declaration,
                           std::vector<Arg> args = {}, Expect expect = {});
+    // The words that Call would pass to `method` (instance first, omitted defaults filled in), for a
+    // caller that calls the function itself, unchecked, as compiled host code does (the timing command).
+    // Nothing when the call would be refused, with `refusal` saying why.
+    std::optional<std::vector<std::uintptr_t>> PrepareCall(const RegisteredMethod& method, const Arg* instance,
+                                            const std::vector<Arg>& args, std::string* refusal) const;
 
     // --- Strings ---------------------------------------------------------------------------------------
     // A new string with a copy of `bytes`, held by the test.

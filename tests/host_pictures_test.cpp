@@ -59,6 +59,7 @@ struct DepthCase {
     std::int32_t depth;
     std::uint32_t given;
     std::uint32_t held;  // what the picture holds of `given`, as pictures.h describes each depth
+    friend void PrintTo(const DepthCase& c, std::ostream* os) { *os << c.depth << " bits, 0x" << std::hex << c.given; }
 };
 
 class PictureDepths : public ::testing::TestWithParam<DepthCase> {};
@@ -255,6 +256,37 @@ TEST(HostGraphics, HoldsItsPictureAndOffersDrawPictureUnderTheExactDeclarationOn
     EXPECT_TRUE(host.TakeViolations().empty());
 }
 
+// DrawPicture converts into the target's depth as GDI's BitBlt does: a 32-bit pixel drawn from a
+// 32-bit picture keeps its fourth byte, one drawn from another depth gets 0.
+TEST(HostGraphics, DrawPictureConvertsDepthsAsGdiDoes) {
+    SimHost host;
+    const PictureServices s;
+    PictureSpec targetSpec;
+    targetSpec.width = 2;
+    struct Case {
+        std::int32_t depth;
+        std::uint32_t source;
+        std::uint32_t drawn;
+    };
+    for (const Case& c : {Case{32, 0x5A123456, 0x5A123456}, Case{24, 0x123456, 0x123456}, Case{16, 0xF80000, 0xFF0000},
+                          Case{8, 0x404040, 0x404040}}) {
+        SCOPED_TRACE(c.depth);
+        void* target = host.NewPicture(targetSpec, {0xEE000000, 0xEE000000});
+        PictureSpec sourceSpec;
+        sourceSpec.width = 2;
+        sourceSpec.depth = c.depth;
+        void* source = host.NewPicture(sourceSpec, {c.source, c.source});
+        void* g = s.graphicsOf(target);
+        auto* draw = reinterpret_cast<hostabi::DrawPictureMethod*>(s.loadMethod(g, hostabi::kDrawPictureDeclaration));
+        ASSERT_NE(draw, nullptr);
+        draw(g, source, 1, 0, 1, 1, 0, 0, 1, 1);
+        s.unlockObject(g);
+        EXPECT_EQ(host.Pixels(target), (std::vector<std::uint32_t>{0xEE000000, c.drawn}));
+        host.ReleaseTestReferences();
+    }
+    EXPECT_TRUE(host.TakeViolations().empty());
+}
+
 // --- Canaries --------------------------------------------------------------------------------------------
 
 struct StrayWrite {
@@ -263,6 +295,7 @@ struct StrayWrite {
     std::int32_t width;
     bool afterLastRow;  // else just past row 0's last pixel
     const char* reported;
+    friend void PrintTo(const StrayWrite& c, std::ostream* os) { *os << c.name; }
 };
 
 class PictureCanaries : public ::testing::TestWithParam<StrayWrite> {};

@@ -34,7 +34,9 @@ TEST(HostServices, ResolverServesEveryHostServiceByItsExactName) {
     for (const char* name : {"RegisterPluginVersion", "PluginRegisterMethod", "PluginRegisterClassExtension",
                              "REALGetRBVersion", "REALLockObject", "REALUnlockObject", "REALBuildString",
                              "REALUnlockString", "REALGetStringEncoding", "REALConvertString",
-                             "REALSetStringEncoding"}) {
+                             "REALSetStringEncoding", "newPicture", "REALLockPictureDescription",
+                             "unlockPictureDescription", "pluginPictureGraphicsGetter", "REALLoadObjectMethod",
+                             "REALGetPropValueInt", "memoryBlockGetPtr", "RuntimeUBound", "RuntimeDirectReadIntArray"}) {
         EXPECT_NE(SimHost::Resolver()(name), nullptr) << name;
     }
     EXPECT_EQ(SimHost::Resolver()("realbuildstring"), nullptr);

@@ -37,6 +37,7 @@ struct LockCase {
     LockMode mode;
     bool locks;
     bool throughCopy;  // the record holds a redrawn 32-bit copy, not the picture
+    friend void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LockCases : public LockedPictureTest, public ::testing::WithParamInterface<LockCase> {};
@@ -93,28 +94,43 @@ PictureSpec NullBits(std::int32_t depth) {
     return spec;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DepthsAndKinds, LockCases,
-    ::testing::Values(LockCase{"Strict32Of32", Depth(32), LockMode::Strict32, true, false},
-                      LockCase{"Strict24Of32", Depth(32), LockMode::Strict24, false, false},
-                      LockCase{"ConvertingOf32", Depth(32), LockMode::Converting32, true, false},
-                      LockCase{"Strict32Of24", Depth(24), LockMode::Strict32, false, false},
-                      LockCase{"Strict24Of24", Depth(24), LockMode::Strict24, true, false},
-                      LockCase{"ConvertingOf24", Depth(24), LockMode::Converting32, true, true},
-                      LockCase{"Strict32Of16", Depth(16), LockMode::Strict32, false, false},
-                      LockCase{"Strict24Of16", Depth(16), LockMode::Strict24, false, false},
-                      LockCase{"ConvertingOf16", Depth(16), LockMode::Converting32, true, true},
-                      LockCase{"Strict32Of8", Depth(8), LockMode::Strict32, false, false},
-                      LockCase{"ConvertingOf8", Depth(8), LockMode::Converting32, true, true},
-                      LockCase{"Strict32OfKind5", Kind(5), LockMode::Strict32, false, false},
-                      LockCase{"ConvertingOfKind5", Kind(5), LockMode::Converting32, true, true},
-                      LockCase{"Strict32OfNullHandle", NullHandle(32), LockMode::Strict32, false, false},
-                      LockCase{"Strict24OfNullHandle", NullHandle(24), LockMode::Strict24, false, false},
-                      LockCase{"ConvertingOfNullHandle", NullHandle(32), LockMode::Converting32, true, true},
-                      LockCase{"Strict32OfNullBits", NullBits(32), LockMode::Strict32, false, false},
-                      LockCase{"Strict24OfNullBits", NullBits(24), LockMode::Strict24, false, false},
-                      LockCase{"ConvertingOfNullBits", NullBits(32), LockMode::Converting32, true, true}),
-    [](const ::testing::TestParamInfo<LockCase>& param) { return std::string(param.param.name); });
+#if defined(_WIN32)
+PictureSpec Unreadable(std::int32_t depth) {
+    PictureSpec spec;
+    spec.depth = depth;
+    spec.unreadableBitmap = true;
+    return spec;
+}
+#endif
+
+const LockCase kLockCases[] = {
+    {"Strict32Of32", Depth(32), LockMode::Strict32, true, false},
+    {"Strict24Of32", Depth(32), LockMode::Strict24, false, false},
+    {"ConvertingOf32", Depth(32), LockMode::Converting32, true, false},
+    {"Strict32Of24", Depth(24), LockMode::Strict32, false, false},
+    {"Strict24Of24", Depth(24), LockMode::Strict24, true, false},
+    {"ConvertingOf24", Depth(24), LockMode::Converting32, true, true},
+    {"Strict32Of16", Depth(16), LockMode::Strict32, false, false},
+    {"Strict24Of16", Depth(16), LockMode::Strict24, false, false},
+    {"ConvertingOf16", Depth(16), LockMode::Converting32, true, true},
+    {"Strict32Of8", Depth(8), LockMode::Strict32, false, false},
+    {"ConvertingOf8", Depth(8), LockMode::Converting32, true, true},
+    {"Strict32OfKind5", Kind(5), LockMode::Strict32, false, false},
+    {"ConvertingOfKind5", Kind(5), LockMode::Converting32, true, true},
+    {"Strict32OfNullHandle", NullHandle(32), LockMode::Strict32, false, false},
+    {"Strict24OfNullHandle", NullHandle(24), LockMode::Strict24, false, false},
+    {"ConvertingOfNullHandle", NullHandle(32), LockMode::Converting32, true, true},
+    {"Strict32OfNullBits", NullBits(32), LockMode::Strict32, false, false},
+    {"Strict24OfNullBits", NullBits(24), LockMode::Strict24, false, false},
+    {"ConvertingOfNullBits", NullBits(32), LockMode::Converting32, true, true},
+#if defined(_WIN32)
+    {"Strict32OfUnreadableBitmap", Unreadable(32), LockMode::Strict32, false, false},
+    {"ConvertingOfUnreadableBitmap", Unreadable(32), LockMode::Converting32, true, true},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(DepthsAndKinds, LockCases, ::testing::ValuesIn(kLockCases),
+                         [](const ::testing::TestParamInfo<LockCase>& param) { return std::string(param.param.name); });
 
 TEST_F(LockedPictureTest, NilIsLockedByNoLock) {
     for (const LockMode mode : {LockMode::Strict32, LockMode::Strict24, LockMode::Converting32}) {
@@ -152,6 +168,7 @@ struct PaddingCase {
     std::int32_t depth;
     std::int32_t extraRowPadding;  // natively only; Windows pads as GDI does
     LockMode mode;
+    friend void PrintTo(const PaddingCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PaddedRows : public LockedPictureTest, public ::testing::WithParamInterface<PaddingCase> {};
@@ -180,15 +197,16 @@ TEST_P(PaddedRows, AreFoundByRowBytesAndTheirPaddingIsLeftAlone) {
     EXPECT_EQ(Colors(p), std::vector<std::uint32_t>(colors.size(), 0xABCDEF));
 }
 
-INSTANTIATE_TEST_SUITE_P(Padding, PaddedRows,
-                         ::testing::Values(PaddingCase{"ThreePixelsOf24Bits", 3, 24, 0, LockMode::Strict24},
-                                           PaddingCase{"OnePixelOf24Bits", 1, 24, 0, LockMode::Strict24}
+const PaddingCase kPaddingCases[] = {
+    {"ThreePixelsOf24Bits", 3, 24, 0, LockMode::Strict24},
+    {"OnePixelOf24Bits", 1, 24, 0, LockMode::Strict24},
 #if !defined(_WIN32)
-                                           ,
-                                           PaddingCase{"WiderThanGdi32Bits", 5, 32, 12, LockMode::Strict32},
-                                           PaddingCase{"WiderThanGdi24Bits", 2, 24, 7, LockMode::Strict24}
+    {"WiderThanGdi32Bits", 5, 32, 12, LockMode::Strict32},
+    {"WiderThanGdi24Bits", 2, 24, 7, LockMode::Strict24},
 #endif
-                                           ),
+};
+
+INSTANTIATE_TEST_SUITE_P(Padding, PaddedRows, ::testing::ValuesIn(kPaddingCases),
                          [](const ::testing::TestParamInfo<PaddingCase>& param) { return std::string(param.param.name); });
 
 // --- What the conversion needs of the host ------------------------------------------------------------
@@ -198,6 +216,7 @@ struct HostFailure {
     const char* service;
     int nth;        // 0: every call fails
     bool withhold;  // the host lacks the service instead
+    friend void PrintTo(const HostFailure& c, std::ostream* os) { *os << c.name; }
 };
 
 class ConversionFailures : public LockedPictureTest, public ::testing::WithParamInterface<HostFailure> {};
@@ -243,6 +262,7 @@ struct SizeCase {
     bool heightReadable;
     std::optional<std::int32_t> reportedWidth;
     std::optional<std::int32_t> reportedHeight;
+    friend void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class UnusableSizes : public LockedPictureTest, public ::testing::WithParamInterface<SizeCase> {};
@@ -404,6 +424,7 @@ struct CreateFailure {
     const char* name;
     const char* service;  // made to fail on every call, or null
     PictureSpec form;     // what newPicture makes
+    friend void PrintTo(const CreateFailure& c, std::ostream* os) { *os << c.name; }
 };
 
 class CreateFailures : public LockedPictureTest, public ::testing::WithParamInterface<CreateFailure> {};

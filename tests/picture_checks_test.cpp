@@ -18,6 +18,7 @@ struct FaultCase {
     const char* declaration;
     PictureSpec picture;  // the picture the fault is committed on
     std::vector<const char*> reported;  // phrases the report must contain
+    friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PictureFaults : public ::testing::TestWithParam<FaultCase> {};
@@ -44,30 +45,29 @@ PictureSpec Spec(std::int32_t width, std::int32_t depth, std::int32_t extraRowPa
     return spec;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, PictureFaults,
-    ::testing::Values(
-        FaultCase{"LockKept",
-                  "FaultyKeepLockQZR(p as picture) as boolean",
-                  Spec(2, 32),
-                  {"took 1 reference it did not release", "left 1 lock of its description"}},
-        FaultCase{"DescriptionLeftLocked", "FaultyLeaveDescriptionLockedQZR(p as picture)", Spec(2, 32),
-                  {"left 1 lock of its description"}},
-        FaultCase{"GraphicsObjectLeaked",
-                  "FaultyLeakGraphicsQZR(p as picture)",
-                  Spec(2, 32),
-                  {"graphics object", "made during the call and never released", "took 1 reference"}},
-        FaultCase{"OneBytePastA24BitRow", "FaultyWritePastRowQZR(p as picture)", Spec(3, 24),
-                  {"byte 9 of row 0, past the row's last pixel, was written"}},
-        FaultCase{"OneBytePastAOnePixel24BitRow", "FaultyWritePastRowQZR(p as picture)", Spec(1, 24),
-                  {"byte 3 of row 0, past the row's last pixel, was written"}}
+const FaultCase kFaults[] = {
+    {"LockKept",
+     "FaultyKeepLockQZR(p as picture) as boolean",
+     Spec(2, 32),
+     {"took 1 reference it did not release", "left 1 lock of its description"}},
+    {"DescriptionLeftLocked", "FaultyLeaveDescriptionLockedQZR(p as picture)", Spec(2, 32),
+     {"left 1 lock of its description"}},
+    {"GraphicsObjectLeaked",
+     "FaultyLeakGraphicsQZR(p as picture)",
+     Spec(2, 32),
+     {"graphics object", "made during the call and never released", "took 1 reference"}},
+    {"OneBytePastA24BitRow", "FaultyWritePastRowQZR(p as picture)", Spec(3, 24),
+     {"byte 9 of row 0, past the row's last pixel, was written"}},
+    {"OneBytePastAOnePixel24BitRow", "FaultyWritePastRowQZR(p as picture)", Spec(1, 24),
+     {"byte 3 of row 0, past the row's last pixel, was written"}},
 #if !defined(_WIN32)
-        ,
-        FaultCase{"OneBytePastAPadded32BitRow", "FaultyWritePastRowQZR(p as picture)", Spec(2, 32, 4),
-                  {"byte 8 of row 0, past the row's last pixel, was written"}}
+    {"OneBytePastAPadded32BitRow", "FaultyWritePastRowQZR(p as picture)", Spec(2, 32, 4),
+     {"byte 8 of row 0, past the row's last pixel, was written"}},
 #endif
-        ),
-    [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, PictureFaults, ::testing::ValuesIn(kFaults),
+                         [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
 
 TEST(PictureFaults, OneBytePastAMemoryBlockIsReportedByTheCall) {
     testhost::SimHost host;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -46,8 +47,129 @@ std::optional<std::string> ParseHex(std::string_view hex) {
     return bytes;
 }
 
+// A size such as 4096, 64k (x 1024) or 16M (x 1024 x 1024), at most 1 GiB.
+std::optional<std::size_t> ParseSize(std::string_view text) {
+    std::size_t unit = 1;
+    if (!text.empty() && (text.back() == 'k' || text.back() == 'K')) unit = std::size_t{1} << 10;
+    if (!text.empty() && text.back() == 'M') unit = std::size_t{1} << 20;
+    if (unit != 1) text.remove_suffix(1);
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    if (value > (std::uint64_t{1} << 30) / unit) return std::nullopt;
+    return static_cast<std::size_t>(value) * unit;
+}
+
+// Generated contents, the same on every run: a pseudo-random sequence that does not repeat within
+// short distances, so that no method is timed on an input that is easier than real data.
+std::uint32_t NextPattern(std::uint32_t& state) {
+    state = state * 1664525u + 1013904223u;
+    return state;
+}
+
+std::string PatternBytes(std::size_t size, bool printable) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = 0x9E3779B9u;
+    for (char& c : bytes) {
+        const std::uint32_t next = NextPattern(state) >> 24;
+        c = static_cast<char>(printable ? ' ' + next % 95 : next);
+    }
+    return bytes;
+}
+
+// picture:WIDTHxHEIGHT or picture:WIDTHxHEIGHTxDEPTH (32, 24, 16 or 8; 32 when omitted), then
+// optionally :RRGGBB,RRGGBB,... for its colours row by row, the last one repeated to fill it.
+std::optional<Arg> ParsePicture(testhost::SimHost& host, std::string_view text, std::string* error) {
+    const std::size_t colon = std::min(text.find(':'), text.size());
+    std::string_view colourList = text.substr(std::min(colon + 1, text.size()));
+    const bool coloursGiven = colon < text.size();
+    text = text.substr(0, colon);
+    std::int32_t numbers[3] = {0, 0, 32};
+    std::size_t count = 0;
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    while (count < 3) {
+        const auto [next, failed] = std::from_chars(at, end, numbers[count]);
+        if (failed != std::errc{}) break;
+        ++count;
+        at = next;
+        if (at == end || *at != 'x') break;
+        ++at;
+    }
+    testhost::PictureSpec spec;
+    spec.width = numbers[0];
+    spec.height = numbers[1];
+    spec.depth = numbers[2];
+    if (count < 2 || at != end || spec.width <= 0 || spec.height <= 0 || !testhost::IsPictureDepth(spec.depth) ||
+        static_cast<std::int64_t>(spec.width) * spec.height > (std::int64_t{1} << 28)) {
+        *error = "a picture is picture:WIDTHxHEIGHT or picture:WIDTHxHEIGHTxDEPTH (depth 32, 24, 16 or 8), not '" +
+                 std::string(text) + "'";
+        return std::nullopt;
+    }
+    std::vector<std::uint32_t> colors(static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.height));
+    std::uint32_t state = 0x2545F491u;
+    for (std::uint32_t& color : colors) color = NextPattern(state) >> 8;
+    if (coloursGiven) {
+        std::vector<std::uint32_t> given;
+        for (; !colourList.empty();) {
+            const std::size_t comma = std::min(colourList.find(','), colourList.size());
+            const std::optional<std::uint32_t> colour = ParseWord("0x" + std::string(colourList.substr(0, comma)));
+            if (!colour || comma == 0) break;
+            given.push_back(*colour);
+            colourList.remove_prefix(std::min(comma + 1, colourList.size()));
+        }
+        if (given.empty() || !colourList.empty()) {
+            *error = "picture colours are RRGGBB,RRGGBB,..., not '" + std::string(colourList) + "'";
+            return std::nullopt;
+        }
+        for (std::size_t i = 0; i < colors.size(); ++i) colors[i] = given[std::min(i, given.size() - 1)];
+    }
+    void* picture = host.NewPicture(spec, colors);
+    if (picture == nullptr) {
+        *error = "the host cannot make picture:" + std::string(text);
+        return std::nullopt;
+    }
+    return Arg::Object(picture);
+}
+
+// array:1,-2,3 (these elements) or ramp:N (0 to N - 1).
+std::optional<Arg> ParseArray(testhost::SimHost& host, std::string_view text, std::string* error) {
+    std::vector<std::int32_t> values;
+    if (StartsWith(text, "ramp:")) {
+        const std::optional<std::size_t> size = ParseSize(text.substr(5));
+        if (size && *size <= (std::size_t{1} << 24)) {
+            for (std::size_t i = 0; i < *size; ++i) values.push_back(static_cast<std::int32_t>(i));
+            return Arg::Object(host.NewIntegerArray(std::move(values)));
+        }
+    } else if (StartsWith(text, "array:")) {
+        std::string_view rest = text.substr(6);
+        bool good = !rest.empty();
+        while (good && !rest.empty()) {
+            const std::size_t comma = rest.find(',');
+            const std::optional<std::uint32_t> word = ParseWord(rest.substr(0, comma));
+            good = word.has_value();
+            if (good) values.push_back(static_cast<std::int32_t>(*word));
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
+        if (good) return Arg::Object(host.NewIntegerArray(std::move(values)));
+    }
+    *error = "an integer array is array:1,2,3 or ramp:N, not '" + std::string(text) + "'";
+    return std::nullopt;
+}
+
 std::optional<Arg> ParseString(testhost::SimHost& host, std::string_view text, std::string* error) {
     if (text == "nil") return Arg(nullptr);
+    for (const bool printable : {true, false}) {
+        const std::string_view prefix = printable ? "text:" : "bytes:";
+        if (!StartsWith(text, prefix)) continue;
+        const std::optional<std::size_t> size = ParseSize(text.substr(prefix.size()));
+        if (!size || *size > static_cast<std::size_t>(INT32_MAX)) {
+            *error = "bad size in '" + std::string(text) + "'";
+            return std::nullopt;
+        }
+        return Arg(host.NewString(PatternBytes(*size, printable),
+                                  printable ? hostabi::TextEncodingUTF8 : hostabi::TextEncodingNone));
+    }
     if (StartsWith(text, "hex:")) {
         const std::optional<std::string> bytes = ParseHex(text.substr(4));
         if (!bytes) {
@@ -74,42 +196,6 @@ std::optional<Arg> ParseString(testhost::SimHost& host, std::string_view text, s
     return Arg(host.NewString(text, hostabi::TextEncodingUTF8));
 }
 
-// picture:WxH@D:RRGGBB,RRGGBB,... : a new picture of W x H pixels of D bits, its colours row by row,
-// the last one repeated to fill it.
-std::optional<Arg> ParsePicture(testhost::SimHost& host, std::string_view text, std::string* error) {
-    const auto bad = [&] {
-        *error = "a picture is picture:WxH@D:RRGGBB,..., not '" + std::string(text) + "'";
-        return std::nullopt;
-    };
-    std::string_view rest = text.substr(8);
-    const std::size_t by = rest.find('x'), at = rest.find('@'), colon = rest.find(':');
-    if (by == std::string_view::npos || at == std::string_view::npos || colon == std::string_view::npos ||
-        !(by < at && at < colon)) {
-        return bad();
-    }
-    const std::optional<std::uint32_t> width = ParseWord(rest.substr(0, by));
-    const std::optional<std::uint32_t> height = ParseWord(rest.substr(by + 1, at - by - 1));
-    const std::optional<std::uint32_t> depth = ParseWord(rest.substr(at + 1, colon - at - 1));
-    if (!width || !height || !depth || *width == 0 || *height == 0 || *width * *height > 4096) return bad();
-    std::vector<std::uint32_t> colours;
-    for (std::string_view list = rest.substr(colon + 1); !list.empty();) {
-        const std::size_t comma = std::min(list.find(','), list.size());
-        const std::optional<std::uint32_t> colour = ParseWord("0x" + std::string(list.substr(0, comma)));
-        if (!colour) return bad();
-        colours.push_back(*colour);
-        list.remove_prefix(std::min(comma + 1, list.size()));
-    }
-    if (colours.empty()) return bad();
-    colours.resize(static_cast<std::size_t>(*width) * *height, colours.back());
-    testhost::PictureSpec spec;
-    spec.width = static_cast<std::int32_t>(*width);
-    spec.height = static_cast<std::int32_t>(*height);
-    spec.depth = static_cast<std::int32_t>(*depth);
-    void* picture = host.NewPicture(spec, colours);
-    if (picture == nullptr) return bad();
-    return Arg::Object(picture);
-}
-
 }  // namespace
 
 std::optional<Arg> ParseArgument(testhost::SimHost& host, ValueType type, std::string_view text, std::string* error) {
@@ -133,13 +219,31 @@ std::optional<Arg> ParseArgument(testhost::SimHost& host, ValueType type, std::s
             *error = "not a number: " + std::string(text);
             return std::nullopt;
         case ValueType::Picture:
-            if (StartsWith(text, "picture:")) return ParsePicture(host, text, error);
-            [[fallthrough]];
-        default:
             if (text == "nil") return Arg(nullptr);
-            *error = std::string("only nil can be given for a ") + testhost::ValueTypeName(type);
+            if (StartsWith(text, "picture:")) return ParsePicture(host, text.substr(8), error);
+            *error = "a picture is nil or picture:WIDTHxHEIGHT[xDEPTH], not '" + std::string(text) + "'";
             return std::nullopt;
+        case ValueType::MemoryBlock:
+            if (text == "nil") return Arg(nullptr);
+            if (StartsWith(text, "block:")) {
+                if (const std::optional<std::size_t> size = ParseSize(text.substr(6))) {
+                    return Arg::Object(host.NewMemoryBlock(PatternBytes(*size, false)));
+                }
+            }
+            if (StartsWith(text, "hex:")) {
+                if (const std::optional<std::string> bytes = ParseHex(text.substr(4))) {
+                    return Arg::Object(host.NewMemoryBlock(*bytes));
+                }
+            }
+            *error = "a memory block is nil, block:SIZE or hex:BYTES, not '" + std::string(text) + "'";
+            return std::nullopt;
+        case ValueType::IntegerArray:
+            if (text == "nil") return Arg(nullptr);
+            return ParseArray(host, text, error);
+        case ValueType::None: break;
     }
+    *error = "no value can be given for a parameter of no type";
+    return std::nullopt;
 }
 
 std::string ResolvePluginPath(std::string_view nameOrPath) {
@@ -175,7 +279,7 @@ std::string DescribePicture(const testhost::SimHost& host, const void* picture) 
     if (picture == nullptr) return "nil";
     const testhost::PictureGeometry geometry = host.GeometryOf(picture);
     const std::vector<std::uint32_t> colours = host.Pixels(picture);
-    std::string description = std::to_string(geometry.width) + "x" + std::to_string(geometry.height) + "@" +
+    std::string description = std::to_string(geometry.width) + "x" + std::to_string(geometry.height) + "x" +
                               std::to_string(geometry.depth) + ":";
     for (std::size_t i = 0; i < colours.size(); ++i) {
         char colour[16];

@@ -13,11 +13,15 @@ namespace qzrhost {
 // The syntax of an argument, by the declared type of its parameter:
 //   string       text (UTF-8), nil, hex:414243 (raw bytes), utf16:text, latin1:text, macroman:text,
 //                ascii:text, raw:text (the text's bytes, no encoding)
+//                text:SIZE (printable ASCII, UTF-8), bytes:SIZE (every byte value, no encoding)
 //   integer      -12, 0x1F, &h1F         color  0xFF8000, &hFF8000, or an integer
 //   boolean      true, false, 1, 0, or word:0x100 (a raw word, for any integer-like type)
-//   picture      nil, or picture:WxH@D:RRGGBB,RRGGBB,... (a new W x H picture of D bits, its colours row
-//                by row, the last repeated to fill it)
-//   memoryblock, array: nil only
+//   picture      nil, picture:WIDTHxHEIGHT or picture:WIDTHxHEIGHTxDEPTH (32, 24, 16, 8; 32 if omitted),
+//                either followed by :RRGGBB,RRGGBB,... for its colours row by row (the last fills the rest)
+//   memoryblock  nil, block:SIZE, hex:414243
+//   integer()    nil, array:1,-2,3, ramp:N (0 to N - 1)
+// SIZE is a byte count, with k for 1024 or M for 1024 x 1024 (64k, 16M). Generated contents (text:,
+// bytes:, pictures, block:) are a fixed pseudo-random pattern, the same on every run.
 // The argument, or nothing with `error` set. Strings are made in `host` and held by the test's side.
 std::optional<testhost::Arg> ParseArgument(testhost::SimHost& host, testhost::ValueType type, std::string_view text,
                                            std::string* error);
@@ -30,7 +34,7 @@ void PrintRegistrations(const testhost::SimHost& host, std::string_view indent);
 
 // Prints an argument or a result value; a string with its bytes, hex and encoding.
 std::string DescribeString(const testhost::SimHost& host, const hostabi::HostString* string);
-// A picture as WxH@D: then its colours, rows separated by " / ".
+// A picture as WIDTHxHEIGHTxDEPTH: then its colours, rows separated by " / ".
 std::string DescribePicture(const testhost::SimHost& host, const void* picture);
 void PrintResult(const testhost::SimHost& host, const testhost::CallResult& result, std::string_view indent);
 

@@ -30,21 +30,21 @@ const std::vector<DemoPlugin>& DemoPlugins() {
              {"PictureCombineQZR(DestImage As Picture, Image As Picture, Mask As Picture, DestX As Integer, DestY "
               "As Integer, SourceX As Integer, SourceY As Integer, Width As Integer, Height As Integer, UseColours "
               "As Boolean) as boolean",
-              {"picture:4x2@32:336699", "picture:4x2@24:FF0000,00FF00,0000FF,FFFF00,FFFFFF",
-               "picture:4x2@32:FFFFFF,000000,808080,FF0000,000000", "0", "0", "0", "0", "4", "2", "false"}},
+              {"picture:4x2x32:336699", "picture:4x2x24:FF0000,00FF00,0000FF,FFFF00,FFFFFF",
+               "picture:4x2x32:FFFFFF,000000,808080,FF0000,000000", "0", "0", "0", "0", "4", "2", "false"}},
              {"PictureCombineQZR(DestImage As Picture, Image As Picture, Mask As Picture, DestX As Integer, DestY "
               "As Integer, SourceX As Integer, SourceY As Integer, Width As Integer, Height As Integer, UseColours "
               "As Boolean, ForeColour As color) as boolean",
-              {"picture:4x2@32:336699", "picture:4x2@8:000000,FFFFFF,808080,404040", "nil", "0", "0", "0", "0", "4",
+              {"picture:4x2x32:336699", "picture:4x2x8:000000,FFFFFF,808080,404040", "nil", "0", "0", "0", "0", "4",
                "2", "true", "0xFF8000"}},
              {"PictureCombineQZR(DestImage As Picture, Image As Picture, Mask As Picture, DestX As Integer, DestY "
               "As Integer, SourceX As Integer, SourceY As Integer, Width As Integer, Height As Integer, UseColours "
               "As Boolean, ForeColour As color, MaskColour As color) as boolean",
-              {"picture:4x2@24:336699", "picture:4x2@32:FF0000,00FF00,0000FF,FFFFFF", "nil", "1", "0", "0", "0",
+              {"picture:4x2x24:336699", "picture:4x2x32:FF0000,00FF00,0000FF,FFFFFF", "nil", "1", "0", "0", "0",
                "3", "2", "true", "-1", "0x808080"}},
              {"PictureCopyPixelFastQZR(DestImage As Picture, Source As Picture, DestX As Integer, DestY As Integer, "
               "SourceX As Integer, SourceY As Integer, Width As Integer, Height As Integer) as boolean",
-              {"picture:4x2@32:336699", "picture:2x2@24:FF0000,00FF00,0000FF,FFFFFF", "-1", "1", "0", "0", "2",
+              {"picture:4x2x32:336699", "picture:2x2x24:FF0000,00FF00,0000FF,FFFFFF", "-1", "1", "0", "0", "2",
                "2"}},
          }},
         {"TextToolsPlugin",

@@ -2,14 +2,18 @@
 //   qzrhost list <plugin>                               what a library registers
 //   qzrhost call <plugin> "<declaration>" [args...]     one method, arguments as in console.h
 //   qzrhost demo                                        every built library, with a few sample calls
+//   qzrhost time [--seconds S] <plugin> "<declaration>" [args...]
+//                                                       one method's rate beside memcpy (timing.h)
 // <plugin> is a plug-in name (TextToolsPlugin: the library of this build) or a path to a library.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "testhost/tool/console.h"
 #include "testhost/tool/demo.h"
+#include "testhost/tool/timing.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -24,10 +28,14 @@ int Usage() {
                  "usage: qzrhost list <plugin>\n"
                  "       qzrhost call <plugin> \"<declaration>\" [arguments...]\n"
                  "       qzrhost demo\n"
+                 "       qzrhost time [--seconds S] <plugin> \"<declaration>\" [arguments...]\n"
                  "<plugin>: a name such as TextToolsPlugin (found in %s) or a library's path.\n"
                  "Arguments: strings as UTF-8 text, nil, hex:414243, utf16:text, latin1:text, macroman:text,\n"
                  "ascii:text or raw:text; integers as 12, -3 or 0x1F; booleans as true or false; word:0x100\n"
-                 "passes a raw 32-bit word.\n",
+                 "passes a raw 32-bit word. Generated: text:SIZE, bytes:SIZE (strings), picture:WxH[xDEPTH],\n"
+                 "block:SIZE, array:1,2,3, ramp:N; SIZE takes k or M (64k, 16M). `time` calls the method (on\n"
+                 "a class method the first argument is the instance) for S seconds (1 by default) and prints\n"
+                 "its rate beside memcpy of the same bytes.\n",
                  testhost::PluginDirectory().c_str());
     return 2;
 }
@@ -119,5 +127,20 @@ int main(int argc, char** argv) {
         return qzrhost::Call(args[2], args[3], std::vector<std::string>(args.begin() + 4, args.end()));
     }
     if (command == "demo" && args.size() == 2) return qzrhost::Demo();
+    if (command == "time") {
+        qzrhost::TimingOptions options;
+        std::size_t next = 2;
+        if (args.size() > next + 1 && args[next] == "--seconds") {
+            char* end = nullptr;
+            options.seconds = std::strtod(args[next + 1].c_str(), &end);
+            if (end == args[next + 1].c_str() || *end != '\0' || !(options.seconds > 0 && options.seconds <= 3600)) {
+                return qzrhost::Usage();
+            }
+            next += 2;
+        }
+        if (args.size() < next + 2) return qzrhost::Usage();
+        return qzrhost::Time(args[next], args[next + 1], std::vector<std::string>(args.begin() + next + 2, args.end()),
+                             options);
+    }
     return qzrhost::Usage();
 }

@@ -1,0 +1,194 @@
+#include "testhost/tool/timing.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "testhost/call_thunk.h"
+#include "testhost/tool/console.h"
+
+namespace qzrhost {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Measured {
+    std::size_t calls = 0;
+    double seconds = 0;       // all timed batches together
+    double bestPerCall = 0;   // of the fastest batch, in seconds
+};
+
+// Runs `body` in batches: first doubling the batch until one takes 5 ms (so that the clock's cost and
+// resolution do not count), then batches of that size until `seconds` have passed, at least three.
+template <typename Body>
+Measured Measure(Body&& body, double seconds) {
+    body();  // warm caches, page in the inputs and the code
+    auto timeBatch = [&](std::size_t size) {
+        const Clock::time_point start = Clock::now();
+        for (std::size_t i = 0; i < size; ++i) body();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    std::size_t batch = 1;
+    while (batch < (std::size_t{1} << 30) && timeBatch(batch) < 0.005) batch *= 2;
+    Measured measured;
+    measured.bestPerCall = std::numeric_limits<double>::infinity();
+    for (int runs = 0; runs < 3 || measured.seconds < seconds; ++runs) {
+        const double elapsed = timeBatch(batch);
+        measured.seconds += elapsed;
+        measured.calls += batch;
+        measured.bestPerCall = std::min(measured.bestPerCall, elapsed / static_cast<double>(batch));
+    }
+    return measured;
+}
+
+// The bytes an argument brings to a call: a picture's pixels (without row padding), a string's text, a
+// memory block's bytes; 0 for the rest.
+std::size_t ArgumentBytes(const testhost::SimHost& host, testhost::ValueType type, const testhost::Arg& arg) {
+    const void* object = reinterpret_cast<const void*>(arg.word());
+    if (arg.kind() == testhost::Arg::Kind::Nil) return 0;
+    switch (type) {
+        case testhost::ValueType::Picture: {
+            const testhost::PictureGeometry geometry = host.GeometryOf(object);
+            return static_cast<std::size_t>(geometry.width) * static_cast<std::size_t>(geometry.height) *
+                   static_cast<std::size_t>(geometry.depth / 8);
+        }
+        case testhost::ValueType::String: return host.Bytes(static_cast<const hostabi::HostString*>(object)).size();
+        case testhost::ValueType::MemoryBlock: return host.MemoryBlockBytes(object).size();
+        default: return 0;
+    }
+}
+
+std::string Duration(double seconds) {
+    char text[32];
+    if (seconds >= 1e-3) {
+        std::snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
+    } else if (seconds >= 1e-6) {
+        std::snprintf(text, sizeof text, "%.3f us", seconds * 1e6);
+    } else {
+        std::snprintf(text, sizeof text, "%.1f ns", seconds * 1e9);
+    }
+    return text;
+}
+
+double MegabytesPerSecond(std::size_t bytes, double seconds) { return static_cast<double>(bytes) / seconds / 1e6; }
+
+// Hands the result's reference back through the host's own service, as the host's code would once done.
+struct ResultRelease {
+    hostabi::service::REALUnlockString* unlockString =
+        reinterpret_cast<hostabi::service::REALUnlockString*>(testhost::SimHost::Resolver()("REALUnlockString"));
+    hostabi::service::REALUnlockObject* unlockObject =
+        reinterpret_cast<hostabi::service::REALUnlockObject*>(testhost::SimHost::Resolver()("REALUnlockObject"));
+
+    void operator()(testhost::ValueType type, std::uintptr_t raw) const {
+        if (raw == 0) return;
+        if (type == testhost::ValueType::String) unlockString(reinterpret_cast<hostabi::HostString*>(raw));
+        if (type == testhost::ValueType::Picture) unlockObject(reinterpret_cast<void*>(raw));
+    }
+};
+
+}  // namespace
+
+int Time(const std::string& plugin, const std::string& declaration, const std::vector<std::string>& arguments,
+         const TimingOptions& options) {
+    // No guard pages and no snapshots in the timed calls: objects live in ordinary heap memory, as a
+    // real host's do. The first call is checked in full.
+    testhost::SimHost host({.guardPages = false, .checkCalls = true});
+    const std::string path = ResolvePluginPath(plugin);
+    const testhost::LoadResult loaded = host.Load(path);
+    if (!loaded.loaded || !loaded.clean) {
+        std::fprintf(stderr, "qzrhost: %s cannot be loaded cleanly:\n%s", path.c_str(), loaded.report.c_str());
+        return 1;
+    }
+    const testhost::RegisteredMethod* method = host.FindMethod(declaration);
+    std::string className;
+    for (const testhost::RegisteredClass& extension : host.ClassExtensions()) {
+        if (method != nullptr) break;
+        method = host.FindClassMethod(extension.className, declaration);
+        if (method != nullptr) className = extension.className;
+    }
+    if (method == nullptr || !method->parsed) {
+        std::fprintf(stderr, "qzrhost: no method is registered as \"%s\"; `qzrhost list %s` shows them\n",
+                     declaration.c_str(), plugin.c_str());
+        return 1;
+    }
+    const bool hasInstance = !className.empty();
+    const std::vector<testhost::Parameter>& parameters = method->parsed->parameters;
+    if (arguments.size() > parameters.size() + (hasInstance ? 1 : 0) || (hasInstance && arguments.empty())) {
+        std::fprintf(stderr, "qzrhost: %zu arguments for %s%zu parameters\n", arguments.size(),
+                     hasInstance ? "the instance and " : "", parameters.size());
+        return 1;
+    }
+
+    std::optional<testhost::Arg> instance;
+    std::vector<testhost::Arg> args;
+    std::size_t bytes = 0;
+    std::printf("%s: %s%s%s\n", path.c_str(), className.c_str(), hasInstance ? "." : "", declaration.c_str());
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const bool isInstance = hasInstance && i == 0;
+        const testhost::ValueType type = isInstance ? testhost::ValueType::Picture : parameters[i - (hasInstance ? 1 : 0)].type;
+        const std::string name = isInstance ? "(instance)" : parameters[i - (hasInstance ? 1 : 0)].name;
+        std::string error;
+        const std::optional<testhost::Arg> arg = ParseArgument(host, type, arguments[i], &error);
+        if (!arg) {
+            std::fprintf(stderr, "qzrhost: %s: %s\n", name.c_str(), error.c_str());
+            return 1;
+        }
+        const std::size_t argumentBytes = ArgumentBytes(host, type, *arg);
+        bytes += argumentBytes;
+        std::printf("  %s = %s (%zu bytes)\n", name.c_str(), arguments[i].c_str(), argumentBytes);
+        if (isInstance) {
+            instance = *arg;
+        } else {
+            args.push_back(*arg);
+        }
+    }
+
+    const testhost::CallResult checked = hasInstance ? host.CallMethod(className, *instance, declaration, args)
+                                                     : host.Call(*method, args);
+    std::printf("  checked call:\n");
+    PrintResult(host, checked, "    ");
+    if (!checked.clean) {
+        std::printf("  not timed: the checked call was not clean\n");
+        host.ReleaseTestReferences();
+        return 1;
+    }
+    if (checked.string != nullptr) host.Release(checked.string);
+    if (checked.object != nullptr) host.Release(checked.object);
+
+    std::string refusal;
+    const std::optional<std::vector<std::uintptr_t>> words =
+        host.PrepareCall(*method, hasInstance ? &*instance : nullptr, args, &refusal);
+    if (!words) {
+        std::fprintf(stderr, "qzrhost: %s", refusal.c_str());
+        return 1;
+    }
+    const ResultRelease release;
+    const testhost::ValueType resultType = method->parsed->result;
+    const Measured call = Measure(
+        [&] { release(resultType, testhost::CallWithWords(method->function, words->data(), words->size())); },
+        options.seconds);
+    std::printf("  method: %zu calls in %.2f s, %s per call (fastest batch %s)", call.calls, call.seconds,
+                Duration(call.seconds / static_cast<double>(call.calls)).c_str(), Duration(call.bestPerCall).c_str());
+    if (bytes == 0) {
+        std::printf("\n  no sized argument: no rate in bytes and no memcpy to compare with\n");
+        host.ReleaseTestReferences();
+        return 0;
+    }
+    std::printf(", %.1f MB/s of %zu argument bytes\n", MegabytesPerSecond(bytes, call.bestPerCall), bytes);
+
+    std::vector<unsigned char> from(bytes, 0x5A), to(bytes, 0);
+    // Through a volatile pointer, so that the compiler cannot drop or merge the copies.
+    void* (*volatile copy)(void*, const void*, std::size_t) = &std::memcpy;
+    const Measured baseline = Measure([&] { copy(to.data(), from.data(), bytes); }, options.seconds);
+    std::printf("  memcpy: %zu copies of %zu bytes, %s per copy (fastest batch %s), %.1f MB/s\n", baseline.calls,
+                bytes, Duration(baseline.seconds / static_cast<double>(baseline.calls)).c_str(),
+                Duration(baseline.bestPerCall).c_str(), MegabytesPerSecond(bytes, baseline.bestPerCall));
+    std::printf("  method time / memcpy time: %.2f (fastest batches)\n", call.bestPerCall / baseline.bestPerCall);
+    host.ReleaseTestReferences();
+    return 0;
+}
+
+}  // namespace qzrhost
