@@ -5,7 +5,8 @@
 // 256 (in cache: the per-call cost shows). After the runs a table gives each operation's pixel rate
 // as a ratio to memcpy's and to its peer's, and the 256 x 256 rate as a ratio to the 3840 x 2160 one.
 //
-// "walk" rows run the frame's rectangle walk and kernel table on plain memory.
+// "walk" rows run the frame's rectangle walk and kernel table on plain memory; "plug-in" rows call the
+// plug-in's registered functions on the simulated host's pictures (its call checks off), locks and all.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <libyuv.h>
 #include <pixman.h>
 
+#include "bench/bench_host.h"
 #include "composer/row_kernels.h"
 #include "composer/walk.h"
 
@@ -108,6 +110,63 @@ void Walk(benchmark::State& state, Operation operation, Depths depths, Size size
             }
         }
         benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * size.width * size.height);
+}
+
+// --- The plug-in on the simulated host's pictures ----------------------------------------------------
+
+constexpr char kCombine[] =
+    "PictureCombineQZR(DestImage As Picture, Image As Picture, Mask As Picture, DestX As Integer, DestY As "
+    "Integer, SourceX As Integer, SourceY As Integer, Width As Integer, Height As Integer, UseColours As "
+    "Boolean, ForeColour As Integer, MaskColour As Integer) as boolean";
+constexpr char kCopy[] =
+    "PictureCopyPixelFastQZR(DestImage As Picture, Source As Picture, DestX As Integer, DestY As Integer, "
+    "SourceX As Integer, SourceY As Integer, Width As Integer, Height As Integer) as boolean";
+using CombineFunction = std::int32_t(void*, void*, void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                     std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t);
+using CopyFunction = std::int32_t(void*, void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                  std::int32_t, std::int32_t);
+
+void* HostPicture(std::int32_t width, std::int32_t height, int bytes, std::uint32_t seed) {
+    testhost::PictureSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.depth = bytes * 8;
+    std::vector<std::uint32_t> colours(static_cast<std::size_t>(width) * height);
+    std::uint32_t state = seed | 1;
+    for (std::uint32_t& colour : colours) {
+        state = state * 1664525u + 1013904223u;
+        colour = state >> 8;
+    }
+    return bench::Host().NewPicture(spec, colours);
+}
+
+void Plugin(benchmark::State& state, Operation operation, Depths depths, Size size) {
+    auto* combine = bench::FindMethod<CombineFunction>("ComposerPlugin", kCombine, state);
+    auto* copy = bench::FindMethod<CopyFunction>("ComposerPlugin", kCopy, state);
+    if (combine == nullptr || copy == nullptr) return;
+    void* image = HostPicture(size.width, size.height, depths.image, 1);
+    void* mask = depths.mask != 0 ? HostPicture(size.width, size.height, depths.mask, 2) : nullptr;
+    void* destination = HostPicture(size.width, size.height, depths.destination, 3);
+    const std::int32_t w = size.width, h = size.height;
+    const auto colour = static_cast<std::int32_t>(kColour.c[0] | kColour.c[1] << 8 | kColour.c[2] << 16);
+    for (auto _ : state) {
+        std::int32_t done = 0;
+        switch (operation) {
+            case Operation::Copy: done = copy(destination, image, 0, 0, 0, 0, w, h); break;
+            case Operation::Mask: done = combine(destination, image, mask, 0, 0, 0, 0, w, h, 1, -1, -1); break;
+            case Operation::ForeColour: done = combine(destination, image, nullptr, 0, 0, 0, 0, w, h, 1, colour, -1); break;
+            case Operation::MaskColour: done = combine(destination, image, nullptr, 0, 0, 0, 0, w, h, 1, -1, colour); break;
+        }
+        if (done != 1) {
+            state.SkipWithError("the plug-in refused the call");
+            break;
+        }
+        benchmark::ClobberMemory();
+    }
+    for (void* picture : {image, mask, destination}) {
+        if (picture != nullptr) bench::Host().Release(picture);
     }
     state.SetItemsProcessed(state.iterations() * size.width * size.height);
 }
@@ -226,6 +285,7 @@ std::vector<Line> RegisterAll() {
         }
         for (const Size& size : kSizes) {
             benchmark::RegisterBenchmark(Name("walk " + label, size).c_str(), Walk, operation, depths, size);
+            benchmark::RegisterBenchmark(Name("plug-in " + label, size).c_str(), Plugin, operation, depths, size);
             if (operation == Operation::Copy) {
                 benchmark::RegisterBenchmark(Name(line.peer, size).c_str(), Libyuv, depths, size);
             }

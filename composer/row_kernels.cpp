@@ -33,7 +33,8 @@ constexpr RowKernels WithSse2(RowKernels k) {
     return k;
 }
 
-// SSSE3: every other combination, each with a 24-bit picture in it.
+// SSSE3: every blend (its multiply-add of bytes forms both products at once) and the copies between
+// depths.
 constexpr RowKernels WithSsse3(RowKernels k) {
     k.copy[k3][k4] = ssse3::CopyRow<3, 4>;
     k.copy[k4][k3] = ssse3::CopyRow<4, 3>;
@@ -44,12 +45,15 @@ constexpr RowKernels WithSsse3(RowKernels k) {
     k.mask[k4][k3][k3] = ssse3::MaskRow<4, 3, 3>;
     k.mask[k4][k3][k4] = ssse3::MaskRow<4, 3, 4>;
     k.mask[k4][k4][k3] = ssse3::MaskRow<4, 4, 3>;
+    k.mask[k4][k4][k4] = ssse3::MaskRow<4, 4, 4>;
     k.foreColour[k3][k3] = ssse3::ForeColourRow<3, 3>;
     k.foreColour[k3][k4] = ssse3::ForeColourRow<3, 4>;
     k.foreColour[k4][k3] = ssse3::ForeColourRow<4, 3>;
+    k.foreColour[k4][k4] = ssse3::ForeColourRow<4, 4>;
     k.maskColour[k3][k3] = ssse3::MaskColourRow<3, 3>;
     k.maskColour[k3][k4] = ssse3::MaskColourRow<3, 4>;
     k.maskColour[k4][k3] = ssse3::MaskColourRow<4, 3>;
+    k.maskColour[k4][k4] = ssse3::MaskColourRow<4, 4>;
     return k;
 }
 
