@@ -10,15 +10,22 @@
 
 namespace composer {
 
+// The four kernel templates of an instruction set, declared alike in each namespace below.
+#define COMPOSER_DECLARE_ROW_KERNELS                                                                        \
+    template <int SourceBytes, int DestBytes>                                                               \
+    void CopyRow(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width);                \
+    template <int ImageBytes, int MaskBytes, int DestBytes>                                                 \
+    void MaskRow(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination,            \
+                 std::int32_t width);                                                                       \
+    template <int ImageBytes, int DestBytes>                                                                \
+    void ForeColourRow(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width,            \
+                       ChannelWeights colour);                                                              \
+    template <int ImageBytes, int DestBytes>                                                                \
+    void MaskColourRow(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width,            \
+                       ChannelWeights colour);
+
 namespace plain {
-template <int SourceBytes, int DestBytes>
-void CopyRow(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width);
-template <int ImageBytes, int MaskBytes, int DestBytes>
-void MaskRow(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination, std::int32_t width);
-template <int ImageBytes, int DestBytes>
-void ForeColourRow(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width, ChannelWeights colour);
-template <int ImageBytes, int DestBytes>
-void MaskColourRow(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width, ChannelWeights colour);
+COMPOSER_DECLARE_ROW_KERNELS
 // 24-bit to 24-bit: the row's bytes as they are, through memmove.
 void CopyRow24To24Bytes(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width);
 }  // namespace plain
@@ -31,17 +38,17 @@ void ForeColourRow32(const std::uint8_t* image, std::uint8_t* destination, std::
 void MaskColourRow32(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width, ChannelWeights colour);
 }  // namespace sse2
 
-// Kernels with a 24-bit picture among their inputs or output: SSSE3's byte shuffle moves pixels between
-// three and four bytes.
+// Every blend, and the copies between depths: SSSE3's byte shuffle moves pixels between three and four
+// bytes, and its multiply-add of bytes forms a blend's two products at once.
 namespace ssse3 {
-template <int SourceBytes, int DestBytes>
-void CopyRow(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width);
-template <int ImageBytes, int MaskBytes, int DestBytes>
-void MaskRow(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination, std::int32_t width);
-template <int ImageBytes, int DestBytes>
-void ForeColourRow(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width, ChannelWeights colour);
-template <int ImageBytes, int DestBytes>
-void MaskColourRow(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width, ChannelWeights colour);
+COMPOSER_DECLARE_ROW_KERNELS
 }  // namespace ssse3
+
+// The same again, eight pixels a block, for processors with AVX2; the tails run through SSSE3's.
+namespace avx2 {
+COMPOSER_DECLARE_ROW_KERNELS
+}  // namespace avx2
+
+#undef COMPOSER_DECLARE_ROW_KERNELS
 
 }  // namespace composer

@@ -1,10 +1,6 @@
 // The kernel tables, one per instruction-set level, as constant data, and the processor check.
 #include <atomic>
 
-#if defined(__i386__) || defined(__x86_64__)
-#include <cpuid.h>
-#endif
-
 #include "composer/row_kernel_list.h"
 
 namespace composer {
@@ -33,37 +29,52 @@ constexpr RowKernels WithSse2(RowKernels k) {
     return k;
 }
 
+// The copies between depths and every blend, from one instruction set's templates.
+#define COMPOSER_PUT_BETWEEN_DEPTHS_AND_BLENDS(k, isa) \
+    k.copy[k3][k4] = isa::CopyRow<3, 4>;               \
+    k.copy[k4][k3] = isa::CopyRow<4, 3>;               \
+    k.mask[k3][k3][k3] = isa::MaskRow<3, 3, 3>;        \
+    k.mask[k3][k3][k4] = isa::MaskRow<3, 3, 4>;        \
+    k.mask[k3][k4][k3] = isa::MaskRow<3, 4, 3>;        \
+    k.mask[k3][k4][k4] = isa::MaskRow<3, 4, 4>;        \
+    k.mask[k4][k3][k3] = isa::MaskRow<4, 3, 3>;        \
+    k.mask[k4][k3][k4] = isa::MaskRow<4, 3, 4>;        \
+    k.mask[k4][k4][k3] = isa::MaskRow<4, 4, 3>;        \
+    k.mask[k4][k4][k4] = isa::MaskRow<4, 4, 4>;        \
+    k.foreColour[k3][k3] = isa::ForeColourRow<3, 3>;   \
+    k.foreColour[k3][k4] = isa::ForeColourRow<3, 4>;   \
+    k.foreColour[k4][k3] = isa::ForeColourRow<4, 3>;   \
+    k.foreColour[k4][k4] = isa::ForeColourRow<4, 4>;   \
+    k.maskColour[k3][k3] = isa::MaskColourRow<3, 3>;   \
+    k.maskColour[k3][k4] = isa::MaskColourRow<3, 4>;   \
+    k.maskColour[k4][k3] = isa::MaskColourRow<4, 3>;   \
+    k.maskColour[k4][k4] = isa::MaskColourRow<4, 4>;
+
 // SSSE3: every blend (its multiply-add of bytes forms both products at once) and the copies between
-// depths.
+// depths (its byte shuffle moves pixels between three and four bytes).
 constexpr RowKernels WithSsse3(RowKernels k) {
-    k.copy[k3][k4] = ssse3::CopyRow<3, 4>;
-    k.copy[k4][k3] = ssse3::CopyRow<4, 3>;
-    k.mask[k3][k3][k3] = ssse3::MaskRow<3, 3, 3>;
-    k.mask[k3][k3][k4] = ssse3::MaskRow<3, 3, 4>;
-    k.mask[k3][k4][k3] = ssse3::MaskRow<3, 4, 3>;
-    k.mask[k3][k4][k4] = ssse3::MaskRow<3, 4, 4>;
-    k.mask[k4][k3][k3] = ssse3::MaskRow<4, 3, 3>;
-    k.mask[k4][k3][k4] = ssse3::MaskRow<4, 3, 4>;
-    k.mask[k4][k4][k3] = ssse3::MaskRow<4, 4, 3>;
-    k.mask[k4][k4][k4] = ssse3::MaskRow<4, 4, 4>;
-    k.foreColour[k3][k3] = ssse3::ForeColourRow<3, 3>;
-    k.foreColour[k3][k4] = ssse3::ForeColourRow<3, 4>;
-    k.foreColour[k4][k3] = ssse3::ForeColourRow<4, 3>;
-    k.foreColour[k4][k4] = ssse3::ForeColourRow<4, 4>;
-    k.maskColour[k3][k3] = ssse3::MaskColourRow<3, 3>;
-    k.maskColour[k3][k4] = ssse3::MaskColourRow<3, 4>;
-    k.maskColour[k4][k3] = ssse3::MaskColourRow<4, 3>;
-    k.maskColour[k4][k4] = ssse3::MaskColourRow<4, 4>;
+    COMPOSER_PUT_BETWEEN_DEPTHS_AND_BLENDS(k, ssse3)
     return k;
 }
 
+// AVX2: the same, eight pixels a block. The copies within one depth stay: they run at the memory's pace
+// already.
+constexpr RowKernels WithAvx2(RowKernels k) {
+    COMPOSER_PUT_BETWEEN_DEPTHS_AND_BLENDS(k, avx2)
+    return k;
+}
+#undef COMPOSER_PUT_BETWEEN_DEPTHS_AND_BLENDS
+
 constexpr RowKernels kSse2Kernels = WithSse2(kPlainKernels);
 constexpr RowKernels kSsse3Kernels = WithSsse3(kSse2Kernels);
+constexpr RowKernels kAvx2Kernels = WithAvx2(kSsse3Kernels);
 
 SimdLevel DetectSimdLevel() {
 #if defined(__i386__) || defined(__x86_64__)
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0) return SimdLevel::Ssse3;
+    // GCC's check includes the operating system's support for the AVX registers.
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return SimdLevel::Avx2;
+    if (__builtin_cpu_supports("ssse3")) return SimdLevel::Ssse3;
     return SimdLevel::Sse2;  // the DLL's baseline, and x86-64's
 #else
     return SimdLevel::Plain;
@@ -76,6 +87,7 @@ const RowKernels& PlainKernels() { return kPlainKernels; }
 
 const RowKernels& KernelsFor(SimdLevel level) {
     switch (level) {
+        case SimdLevel::Avx2: return kAvx2Kernels;
         case SimdLevel::Ssse3: return kSsse3Kernels;
         case SimdLevel::Sse2: return kSse2Kernels;
         case SimdLevel::Plain: break;

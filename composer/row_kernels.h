@@ -44,7 +44,7 @@ struct RowKernels {
 };
 
 // Instruction-set levels with kernels of their own, each including the ones before it.
-enum class SimdLevel : int { Plain = 0, Sse2 = 1, Ssse3 = 2 };
+enum class SimdLevel : int { Plain = 0, Sse2 = 1, Ssse3 = 2, Avx2 = 3 };
 
 // The complete table of plain kernels.
 const RowKernels& PlainKernels();

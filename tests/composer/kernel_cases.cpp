@@ -56,7 +56,8 @@ std::vector<KernelCase> AllKernelCases() {
 
 std::vector<composer::SimdLevel> SimdLevelsHere() {
     std::vector<composer::SimdLevel> levels;
-    for (composer::SimdLevel level : {composer::SimdLevel::Sse2, composer::SimdLevel::Ssse3}) {
+    for (composer::SimdLevel level :
+         {composer::SimdLevel::Sse2, composer::SimdLevel::Ssse3, composer::SimdLevel::Avx2}) {
         if (level <= composer::DetectedSimdLevel()) levels.push_back(level);
     }
     return levels;
@@ -67,6 +68,7 @@ const char* NameOf(composer::SimdLevel level) {
         case composer::SimdLevel::Plain: return "plain";
         case composer::SimdLevel::Sse2: return "SSE2";
         case composer::SimdLevel::Ssse3: return "SSSE3";
+        case composer::SimdLevel::Avx2: return "AVX2";
     }
     return "?";
 }
