@@ -87,11 +87,16 @@ void Walk(benchmark::State& state, Operation operation, Depths depths, Size size
     const composer::PixelRows imageRows = image.Rows(), maskRows = mask.Rows(), destinationRows = destination.Rows();
     for (auto _ : state) {
         switch (operation) {
-            case Operation::Copy:
+            case Operation::Copy: {
+                // As the frame chooses: streaming stores into a large 32-bit destination.
+                const bool streaming = to == composer::kDepth32 &&
+                                       std::int64_t{size.width} * size.height * 4 >= composer::kStreamingCopyBytes;
+                composer::CopyRow* copy = streaming ? kernels.streamingCopyTo32[from] : kernels.copy[from][to];
                 composer::WalkRectangle(destinationRows, imageRows, nullptr, placement,
                                         [&](const std::uint8_t* in, const std::uint8_t*, std::uint8_t* out,
-                                            std::int32_t n) { kernels.copy[from][to](in, out, n); });
+                                            std::int32_t n) { copy(in, out, n); });
                 break;
+            }
             case Operation::Mask:
                 composer::WalkRectangle(
                     destinationRows, imageRows, &maskRows, placement,

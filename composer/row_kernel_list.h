@@ -47,6 +47,9 @@ COMPOSER_DECLARE_ROW_KERNELS
 // The same again, eight pixels a block, for processors with AVX2; the tails run through SSSE3's.
 namespace avx2 {
 COMPOSER_DECLARE_ROW_KERNELS
+// Into 32-bit rows with stores that bypass the caches, the rows' 32-byte-aligned middle at least.
+template <int SourceBytes>
+void StreamingCopyRowTo32(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width);
 }  // namespace avx2
 
 #undef COMPOSER_DECLARE_ROW_KERNELS

@@ -1,8 +1,10 @@
-// AVX2 kernels for the blends and the copies between depths: the SSSE3 arithmetic (row_kernels_ssse3.cpp says why it is exact) on
+// AVX2 kernels for the blends and the copies with a 32-bit side: the SSSE3 arithmetic (row_kernels_ssse3.cpp says why it is exact) on
 // eight pixels a block, each 128-bit half holding four. The arithmetic works within the halves, so a
 // half is laid out exactly as an SSSE3 block. A 24-bit block's 24 bytes are loaded and stored exactly,
 // never a byte past them; the last width % 8 pixels go through the SSSE3 kernel.
 #include <immintrin.h>
+
+#include <cstdint>
 
 #include "composer/exact_division.h"
 #include "composer/row_kernel_list.h"
@@ -98,7 +100,36 @@ void CopyRow(const std::uint8_t* source, std::uint8_t* destination, std::int32_t
         source += kBlockPixels * SourceBytes;
         destination += kBlockPixels * DestBytes;
     }
-    ssse3::CopyRow<SourceBytes, DestBytes>(source, destination, width - x);
+    if constexpr (SourceBytes == 4 && DestBytes == 4) {
+        sse2::CopyRow32To32(source, destination, width - x);
+    } else {
+        ssse3::CopyRow<SourceBytes, DestBytes>(source, destination, width - x);
+    }
+}
+
+template <int SourceBytes>
+void StreamingCopyRowTo32(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width) {
+    // A streaming store needs a 32-byte-aligned address: whole pixels reach one only from a 4-byte one.
+    const auto misalignment = static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(destination) & 31);
+    if ((misalignment & 3) != 0) {
+        CopyRow<SourceBytes, 4>(source, destination, width);
+        return;
+    }
+    std::int32_t lead = ((32 - misalignment) & 31) / 4;
+    if (lead > width) lead = width;
+    CopyRow<SourceBytes, 4>(source, destination, lead);
+    source += lead * SourceBytes;
+    destination += lead * 4;
+    std::int32_t x = lead;
+    for (; x + kBlockPixels <= width; x += kBlockPixels) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(destination),
+                            _mm256_and_si256(Load8<SourceBytes>(source), ColourBytes()));
+        source += kBlockPixels * SourceBytes;
+        destination += kBlockPixels * 4;
+    }
+    // Streamed stores are ordered before whatever follows, other threads' reads of the picture included.
+    _mm_sfence();
+    CopyRow<SourceBytes, 4>(source, destination, width - x);
 }
 
 template <int ImageBytes, int MaskBytes, int DestBytes>
@@ -149,6 +180,9 @@ void MaskColourRow(const std::uint8_t* image, std::uint8_t* destination, std::in
 // The copies between depths, and every blend at every depth combination.
 template void CopyRow<3, 4>(const std::uint8_t*, std::uint8_t*, std::int32_t);
 template void CopyRow<4, 3>(const std::uint8_t*, std::uint8_t*, std::int32_t);
+template void CopyRow<4, 4>(const std::uint8_t*, std::uint8_t*, std::int32_t);
+template void StreamingCopyRowTo32<3>(const std::uint8_t*, std::uint8_t*, std::int32_t);
+template void StreamingCopyRowTo32<4>(const std::uint8_t*, std::uint8_t*, std::int32_t);
 #define COMPOSER_AVX2_PAIR(a, b)                                                                           \
     template void ForeColourRow<a, b>(const std::uint8_t*, std::uint8_t*, std::int32_t, ChannelWeights);  \
     template void MaskColourRow<a, b>(const std::uint8_t*, std::uint8_t*, std::int32_t, ChannelWeights);  \

@@ -11,7 +11,8 @@
 
 namespace composertest {
 
-enum class Rule { Copy, Mask, ForeColour, MaskColour };
+// StreamingCopy: the copies into 32-bit rows that the frame uses for very large rectangles.
+enum class Rule { Copy, StreamingCopy, Mask, ForeColour, MaskColour };
 
 struct KernelCase {
     Rule rule;
@@ -20,7 +21,7 @@ struct KernelCase {
     int destBytes;
 
     std::string Name() const;  // e.g. "mask 24/32/32": the rule, then image, mask and destination bits
-    bool Blends() const { return rule != Rule::Copy; }
+    bool Copies() const { return rule == Rule::Copy || rule == Rule::StreamingCopy; }
     // The case's kernel in `kernels`, to tell a level's own kernels from those it shares.
     const void* KernelIn(const composer::RowKernels& kernels) const;
     // Runs the case's kernel of `kernels` on one row; `mask` is ignored by the rules without one and
@@ -31,7 +32,7 @@ struct KernelCase {
     friend void PrintTo(const KernelCase& c, std::ostream* os) { *os << c.Name(); }
 };
 
-// The 4 copies, 8 mask combines, 4 fore-colour and 4 mask-colour combines.
+// The 4 copies, 2 streaming copies, 8 mask combines, 4 fore-colour and 4 mask-colour combines.
 std::vector<KernelCase> AllKernelCases();
 
 // The SIMD levels that this processor runs, above Plain.

@@ -217,6 +217,19 @@ TEST_F(ComposerFrameTest, AMaskThatIsTheDestinationIsReadWholeFirst) {
     EXPECT_TRUE(RunAndCompare({Rule::Mask, 0}, picture, image, picture, {2, 1, 0, 0, 45, 5}, "mask is destination"));
 }
 
+TEST_F(ComposerFrameTest, ACopyLargerThanTheCachesIsExactToo) {
+    // From 8 MiB of destination pixels on, copies into 32-bit pictures bypass the caches.
+    constexpr std::int32_t kWidth = 2050, kHeight = 1030;
+    for (std::int32_t sourceDepth : {32, 24}) {
+        void* destination = NewPicture(kWidth, kHeight, 32, {}, 1);
+        void* source = NewPicture(kWidth, kHeight, sourceDepth, {}, 2);
+        EXPECT_TRUE(RunAndCompare({Rule::Copy, 0}, destination, source, nullptr, {1, 0, 0, 1, kWidth, kHeight},
+                                  std::to_string(sourceDepth) + "-bit source"));
+    }
+    void* picture = NewPicture(kWidth, kHeight, 32, {}, 3);
+    EXPECT_TRUE(RunAndCompare({Rule::Copy, 0}, picture, picture, nullptr, {3, 0, 0, 0, kWidth, kHeight}, "onto itself"));
+}
+
 // --- Host services that fail --------------------------------------------------------------------------------
 
 TEST_F(ComposerFrameTest, AFailingHostServiceGivesFalseOrTheRightPicturesAndLeavesNothingBehind) {

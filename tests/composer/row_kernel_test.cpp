@@ -242,7 +242,7 @@ TEST(RowKernels, CopiesTakeTheColourBytesAndClearTheFourth) {
     Bytes random(0xC0FE);
     for (SimdLevel level : AllLevelsHere()) {
         for (const KernelCase& c : AllKernelCases()) {
-            if (c.rule != Rule::Copy) continue;
+            if (!c.Copies()) continue;
             std::vector<std::uint8_t> source(kWidth * 4), dest(kWidth * 4);
             random.Fill(source.data(), source.size());
             random.Fill(dest.data(), dest.size());

@@ -52,7 +52,7 @@ enum class Sharing { None, ImageIsDestination, MaskIsDestination, AllThree };
 
 struct WalkCase {
     const char* what;
-    Rule rule;  // Copy or Mask
+    Rule rule;  // Copy, StreamingCopy or Mask
     Sharing sharing;
     std::int32_t shiftX, shiftY;  // destination start minus source start
     std::int32_t width, height;   // of the pictures
@@ -70,6 +70,9 @@ const WalkCase kWalkCases[] = {
     {"copy onto itself in place", Rule::Copy, Sharing::ImageIsDestination, 0, 0, 40, 6},
     {"long row right onto itself, several chunks", Rule::Copy, Sharing::ImageIsDestination, 7, 0, 700, 3},
     {"long row left onto itself", Rule::Copy, Sharing::ImageIsDestination, -7, 0, 700, 3},
+    {"streaming copy onto itself, right", Rule::StreamingCopy, Sharing::ImageIsDestination, 3, 0, 700, 3},
+    {"streaming copy onto itself, left", Rule::StreamingCopy, Sharing::ImageIsDestination, -5, 0, 300, 3},
+    {"streaming copy onto itself, down", Rule::StreamingCopy, Sharing::ImageIsDestination, 2, 1, 100, 6},
     {"combine whose image is its destination, right", Rule::Mask, Sharing::ImageIsDestination, 1, 0, 40, 6},
     {"combine whose image is its destination, long row", Rule::Mask, Sharing::ImageIsDestination, 2, 0, 600, 3},
     {"combine whose image is its destination, down", Rule::Mask, Sharing::ImageIsDestination, -2, 1, 40, 6},
@@ -112,10 +115,12 @@ TEST(WalkRectangle, ReadsTheWholeSourceBeforeWritingInEveryDirection) {
                 const PixelRows destRows = dest.Rows(), imageRows = image.Rows(), maskRows = mask.Rows();
                 const composer::RowKernels& kernels = KernelsFor(level);
                 const auto from = composer::DepthOf(image.bytesPerPixel), to = composer::DepthOf(bytes);
-                if (c.rule == Rule::Copy) {
+                if (c.rule == Rule::StreamingCopy && bytes != 4) continue;  // into 32-bit rows only
+                if (c.rule == Rule::Copy || c.rule == Rule::StreamingCopy) {
+                    composer::CopyRow* copy = c.rule == Rule::Copy ? kernels.copy[from][to] : kernels.streamingCopyTo32[from];
                     composer::WalkRectangle(destRows, imageRows, nullptr, placement,
                                             [&](const std::uint8_t* in, const std::uint8_t*, std::uint8_t* out,
-                                                std::int32_t n) { kernels.copy[from][to](in, out, n); });
+                                                std::int32_t n) { copy(in, out, n); });
                 } else {
                     const auto weights = composer::DepthOf(mask.bytesPerPixel);
                     composer::WalkRectangle(destRows, imageRows, &maskRows, placement,
@@ -132,7 +137,7 @@ TEST(WalkRectangle, ReadsTheWholeSourceBeforeWritingInEveryDirection) {
                         const std::uint8_t* m = maskOld.Pixel(sourceX + i, sourceY + j);
                         std::uint8_t* out = expected.Pixel(placement.destX + i, placement.destY + j);
                         for (int ch = 0; ch < 3; ++ch) {
-                            out[ch] = c.rule == Rule::Copy ? in[ch] : Blend(m[ch], out[ch], in[ch]);
+                            out[ch] = c.rule == Rule::Mask ? Blend(m[ch], out[ch], in[ch]) : in[ch];
                         }
                         if (bytes == 4) out[3] = 0;
                     }
