@@ -70,7 +70,14 @@ struct Depths {
 
 std::string Bits(int bytes) { return bytes == 4 ? "32" : "24"; }
 std::string NameOf(const Depths& d) {
-    return Bits(d.image) + (d.mask != 0 ? "/" + Bits(d.mask) : "") + "/" + Bits(d.destination);
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "/" + std::string.
+    std::string name = Bits(d.image);
+    for (int bytes : {d.mask, d.destination}) {
+        if (bytes == 0) continue;
+        name += '/';
+        name += Bits(bytes);
+    }
+    return name;
 }
 
 constexpr composer::ChannelWeights kColour = {{0x40, 0x80, 0xC0}};
