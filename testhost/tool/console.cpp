@@ -1,5 +1,6 @@
 #include "testhost/tool/console.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
@@ -76,8 +77,13 @@ std::string PatternBytes(std::size_t size, bool printable) {
     return bytes;
 }
 
-// picture:WIDTHxHEIGHT or picture:WIDTHxHEIGHTxDEPTH (32, 24, 16 or 8; 32 when omitted).
+// picture:WIDTHxHEIGHT or picture:WIDTHxHEIGHTxDEPTH (32, 24, 16 or 8; 32 when omitted), then
+// optionally :RRGGBB,RRGGBB,... for its colours row by row, the last one repeated to fill it.
 std::optional<Arg> ParsePicture(testhost::SimHost& host, std::string_view text, std::string* error) {
+    const std::size_t colon = std::min(text.find(':'), text.size());
+    std::string_view colourList = text.substr(std::min(colon + 1, text.size()));
+    const bool coloursGiven = colon < text.size();
+    text = text.substr(0, colon);
     std::int32_t numbers[3] = {0, 0, 32};
     std::size_t count = 0;
     const char* at = text.data();
@@ -103,6 +109,21 @@ std::optional<Arg> ParsePicture(testhost::SimHost& host, std::string_view text, 
     std::vector<std::uint32_t> colors(static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.height));
     std::uint32_t state = 0x2545F491u;
     for (std::uint32_t& color : colors) color = NextPattern(state) >> 8;
+    if (coloursGiven) {
+        std::vector<std::uint32_t> given;
+        for (; !colourList.empty();) {
+            const std::size_t comma = std::min(colourList.find(','), colourList.size());
+            const std::optional<std::uint32_t> colour = ParseWord("0x" + std::string(colourList.substr(0, comma)));
+            if (!colour || comma == 0) break;
+            given.push_back(*colour);
+            colourList.remove_prefix(std::min(comma + 1, colourList.size()));
+        }
+        if (given.empty() || !colourList.empty()) {
+            *error = "picture colours are RRGGBB,RRGGBB,..., not '" + std::string(colourList) + "'";
+            return std::nullopt;
+        }
+        for (std::size_t i = 0; i < colors.size(); ++i) colors[i] = given[std::min(i, given.size() - 1)];
+    }
     void* picture = host.NewPicture(spec, colors);
     if (picture == nullptr) {
         *error = "the host cannot make picture:" + std::string(text);
@@ -252,6 +273,21 @@ void PrintRegistrations(const testhost::SimHost& host, std::string_view indent) 
             }
         }
     }
+}
+
+std::string DescribePicture(const testhost::SimHost& host, const void* picture) {
+    if (picture == nullptr) return "nil";
+    const testhost::PictureGeometry geometry = host.GeometryOf(picture);
+    const std::vector<std::uint32_t> colours = host.Pixels(picture);
+    std::string description = std::to_string(geometry.width) + "x" + std::to_string(geometry.height) + "x" +
+                              std::to_string(geometry.depth) + ":";
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        char colour[16];
+        std::snprintf(colour, sizeof colour, "%s%06X", i == 0 ? "" : i % geometry.width == 0 ? " / " : " ",
+                      static_cast<unsigned>(colours[i] & 0xFFFFFF));
+        description += colour;
+    }
+    return description;
 }
 
 std::string DescribeString(const testhost::SimHost& host, const hostabi::HostString* string) {

@@ -16,7 +16,8 @@ namespace qzrhost {
 //                text:SIZE (printable ASCII, UTF-8), bytes:SIZE (every byte value, no encoding)
 //   integer      -12, 0x1F, &h1F         color  0xFF8000, &hFF8000, or an integer
 //   boolean      true, false, 1, 0, or word:0x100 (a raw word, for any integer-like type)
-//   picture      nil, picture:WIDTHxHEIGHT or picture:WIDTHxHEIGHTxDEPTH (32, 24, 16, 8; 32 if omitted)
+//   picture      nil, picture:WIDTHxHEIGHT or picture:WIDTHxHEIGHTxDEPTH (32, 24, 16, 8; 32 if omitted),
+//                either followed by :RRGGBB,RRGGBB,... for its colours row by row (the last fills the rest)
 //   memoryblock  nil, block:SIZE, hex:414243
 //   integer()    nil, array:1,-2,3, ramp:N (0 to N - 1)
 // SIZE is a byte count, with k for 1024 or M for 1024 x 1024 (64k, 16M). Generated contents (text:,
@@ -33,6 +34,8 @@ void PrintRegistrations(const testhost::SimHost& host, std::string_view indent);
 
 // Prints an argument or a result value; a string with its bytes, hex and encoding.
 std::string DescribeString(const testhost::SimHost& host, const hostabi::HostString* string);
+// A picture as WIDTHxHEIGHTxDEPTH: then its colours, rows separated by " / ".
+std::string DescribePicture(const testhost::SimHost& host, const void* picture);
 void PrintResult(const testhost::SimHost& host, const testhost::CallResult& result, std::string_view indent);
 
 }  // namespace qzrhost

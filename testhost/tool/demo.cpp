@@ -27,7 +27,31 @@ bool PixelMemoryRoundTrip(testhost::SimHost& host);
 
 const std::vector<DemoPlugin>& DemoPlugins() {
     static const std::vector<DemoPlugin> plugins = {
-        {"ComposerPlugin", {}},
+        {"ComposerPlugin",
+         {
+             // A 4 x 2 destination: an image drawn through a mask (white keeps the destination, black
+             // takes the image, grey mixes), painted with a fore colour through the image's grey
+             // levels, and blended with one mask colour.
+             {"PictureCombineQZR(DestImage As Picture, Image As Picture, Mask As Picture, DestX As Integer, DestY "
+              "As Integer, SourceX As Integer, SourceY As Integer, Width As Integer, Height As Integer, UseColours "
+              "As Boolean) as boolean",
+              {"picture:4x2x32:336699", "picture:4x2x24:FF0000,00FF00,0000FF,FFFF00,FFFFFF",
+               "picture:4x2x32:FFFFFF,000000,808080,FF0000,000000", "0", "0", "0", "0", "4", "2", "false"}},
+             {"PictureCombineQZR(DestImage As Picture, Image As Picture, Mask As Picture, DestX As Integer, DestY "
+              "As Integer, SourceX As Integer, SourceY As Integer, Width As Integer, Height As Integer, UseColours "
+              "As Boolean, ForeColour As color) as boolean",
+              {"picture:4x2x32:336699", "picture:4x2x8:000000,FFFFFF,808080,404040", "nil", "0", "0", "0", "0", "4",
+               "2", "true", "0xFF8000"}},
+             {"PictureCombineQZR(DestImage As Picture, Image As Picture, Mask As Picture, DestX As Integer, DestY "
+              "As Integer, SourceX As Integer, SourceY As Integer, Width As Integer, Height As Integer, UseColours "
+              "As Boolean, ForeColour As color, MaskColour As color) as boolean",
+              {"picture:4x2x24:336699", "picture:4x2x32:FF0000,00FF00,0000FF,FFFFFF", "nil", "1", "0", "0", "0",
+               "3", "2", "true", "-1", "0x808080"}},
+             {"PictureCopyPixelFastQZR(DestImage As Picture, Source As Picture, DestX As Integer, DestY As Integer, "
+              "SourceX As Integer, SourceY As Integer, Width As Integer, Height As Integer) as boolean",
+              {"picture:4x2x32:336699", "picture:2x2x24:FF0000,00FF00,0000FF,FFFFFF", "-1", "1", "0", "0", "2",
+               "2"}},
+         }},
         {"TextToolsPlugin",
          {
              {"StrCompBytesQZR(a as string, b as string) as integer", {"abc", "abd"}},
@@ -61,6 +85,17 @@ const std::vector<DemoPlugin>& DemoPlugins() {
     return plugins;
 }
 
+// An argument as the demo shows it: a string with its bytes and encoding, a picture with its pixels.
+std::string Describe(const testhost::SimHost& host, testhost::ValueType type, const testhost::Arg& arg,
+                     const char* text) {
+    switch (type) {
+        case testhost::ValueType::String:
+            return DescribeString(host, reinterpret_cast<const hostabi::HostString*>(arg.word()));
+        case testhost::ValueType::Picture: return DescribePicture(host, reinterpret_cast<const void*>(arg.word()));
+        default: return text;
+    }
+}
+
 bool RunSample(testhost::SimHost& host, const SampleCall& sample) {
     const testhost::RegisteredMethod* method = host.FindMethod(sample.declaration);
     std::printf("  %s\n", sample.declaration);
@@ -69,6 +104,7 @@ bool RunSample(testhost::SimHost& host, const SampleCall& sample) {
         return false;
     }
     std::vector<testhost::Arg> args;
+    std::vector<std::string> shown;
     for (std::size_t i = 0; i < sample.arguments.size(); ++i) {
         const testhost::Parameter& parameter = method->parsed->parameters.at(i);
         std::string error;
@@ -78,13 +114,17 @@ bool RunSample(testhost::SimHost& host, const SampleCall& sample) {
             return false;
         }
         args.push_back(*arg);
-        const bool isString = parameter.type == testhost::ValueType::String;
-        std::printf("    %s = %s\n", parameter.name.c_str(),
-                    isString ? DescribeString(host, reinterpret_cast<const hostabi::HostString*>(arg->word())).c_str()
-                             : sample.arguments[i]);
+        shown.push_back(Describe(host, parameter.type, *arg, sample.arguments[i]));
+        std::printf("    %s = %s\n", parameter.name.c_str(), shown.back().c_str());
     }
     const testhost::CallResult result = host.Call(*method, args);
     PrintResult(host, result, "    ");
+    // Pictures that the call changed, as they are now.
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const testhost::Parameter& parameter = method->parsed->parameters.at(i);
+        const std::string now = Describe(host, parameter.type, args[i], sample.arguments[i]);
+        if (now != shown[i]) std::printf("    %s now = %s\n", parameter.name.c_str(), now.c_str());
+    }
     host.ReleaseTestReferences();
     return result.clean;
 }

@@ -1,0 +1,362 @@
+// ComposerPlugin's copy and combines at every depth combination, side by side in one run with memcpy
+// of the same 32-bit picture, libyuv's copies (ARGBCopy, ARGBToRGB24, RGB24ToARGB; libyuv's ARGB is our
+// 32-bit layout and its RGB24 our 24-bit one, both named by little-endian words) and pixman's OVER
+// composite through a component-alpha mask. Sizes: 3840 x 2160 (far larger than the caches) and 256 x
+// 256 (in cache: the per-call cost shows). After the runs a table gives each operation's pixel rate
+// as a ratio to memcpy's and to its peer's, and the 256 x 256 rate as a ratio to the 3840 x 2160 one.
+//
+// "walk" rows run the frame's rectangle walk and kernel table on plain memory; "plug-in" rows call the
+// plug-in's registered functions on the simulated host's pictures (its call checks off), locks and all.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <libyuv.h>
+#include <pixman.h>
+
+#include "bench/bench_host.h"
+#include "composer/row_kernels.h"
+#include "composer/walk.h"
+
+namespace {
+
+struct Size {
+    std::int32_t width;
+    std::int32_t height;
+    const char* name;
+};
+constexpr Size kSizes[] = {{3840, 2160, "3840x2160"}, {256, 256, "256x256"}};
+
+// A picture in plain memory laid out as GDI lays out bitmaps: rows padded to whole 32-bit words.
+struct Picture {
+    Picture(std::int32_t w, std::int32_t h, int bytes, std::uint32_t seed)
+        : width(w), height(h), bytesPerPixel(bytes), rowBytes((w * bytes + 3) & ~3),
+          memory(static_cast<std::size_t>(rowBytes) * h) {
+        std::uint32_t state = seed | 1;
+        for (std::uint8_t& byte : memory) {
+            state = state * 1664525u + 1013904223u;
+            byte = static_cast<std::uint8_t>(state >> 24);
+        }
+    }
+    composer::PixelRows Rows() { return {memory.data(), rowBytes, bytesPerPixel}; }
+    std::int32_t width, height, bytesPerPixel, rowBytes;
+    std::vector<std::uint8_t> memory;
+};
+
+enum class Operation { Copy, Mask, ForeColour, MaskColour };
+
+const char* NameOf(Operation operation) {
+    switch (operation) {
+        case Operation::Copy: return "copy";
+        case Operation::Mask: return "mask";
+        case Operation::ForeColour: return "fore colour";
+        case Operation::MaskColour: return "mask colour";
+    }
+    return "?";
+}
+
+// The depths of one operation: image (the source of a copy), mask (0 when there is none), destination.
+struct Depths {
+    int image;
+    int mask;
+    int destination;
+};
+
+std::string Bits(int bytes) { return bytes == 4 ? "32" : "24"; }
+std::string NameOf(const Depths& d) {
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "/" + std::string.
+    std::string name = Bits(d.image);
+    for (int bytes : {d.mask, d.destination}) {
+        if (bytes == 0) continue;
+        name += '/';
+        name += Bits(bytes);
+    }
+    return name;
+}
+
+constexpr composer::ChannelWeights kColour = {{0x40, 0x80, 0xC0}};
+
+// --- The frame's walk on plain memory ------------------------------------------------------------------
+
+void Walk(benchmark::State& state, Operation operation, Depths depths, Size size) {
+    Picture image(size.width, size.height, depths.image, 1);
+    Picture mask(size.width, size.height, depths.mask != 0 ? depths.mask : 4, 2);
+    Picture destination(size.width, size.height, depths.destination, 3);
+    const composer::Placement placement{0, 0, 0, 0, size.width, size.height};
+    const composer::RowKernels& kernels = composer::KernelsFor(composer::DetectedSimdLevel());
+    const auto from = composer::DepthOf(depths.image), to = composer::DepthOf(depths.destination);
+    const composer::PixelRows imageRows = image.Rows(), maskRows = mask.Rows(), destinationRows = destination.Rows();
+    for (auto _ : state) {
+        switch (operation) {
+            case Operation::Copy: {
+                // As the frame chooses: streaming stores into a large 32-bit destination.
+                const bool streaming = to == composer::kDepth32 &&
+                                       std::int64_t{size.width} * size.height * 4 >= composer::kStreamingCopyBytes;
+                composer::CopyRow* copy = streaming ? kernels.streamingCopyTo32[from] : kernels.copy[from][to];
+                composer::WalkRectangle(destinationRows, imageRows, nullptr, placement,
+                                        [&](const std::uint8_t* in, const std::uint8_t*, std::uint8_t* out,
+                                            std::int32_t n) { copy(in, out, n); });
+                break;
+            }
+            case Operation::Mask:
+                composer::WalkRectangle(
+                    destinationRows, imageRows, &maskRows, placement,
+                    [&](const std::uint8_t* in, const std::uint8_t* m, std::uint8_t* out, std::int32_t n) {
+                        kernels.mask[from][composer::DepthOf(depths.mask)][to](in, m, out, n);
+                    });
+                break;
+            case Operation::ForeColour:
+            case Operation::MaskColour: {
+                composer::ColourRow* kernel =
+                    operation == Operation::ForeColour ? kernels.foreColour[from][to] : kernels.maskColour[from][to];
+                composer::WalkRectangle(destinationRows, imageRows, nullptr, placement,
+                                        [&](const std::uint8_t* in, const std::uint8_t*, std::uint8_t* out,
+                                            std::int32_t n) { kernel(in, out, n, kColour); });
+                break;
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * size.width * size.height);
+}
+
+// --- The plug-in on the simulated host's pictures ----------------------------------------------------
+
+constexpr char kCombine[] =
+    "PictureCombineQZR(DestImage As Picture, Image As Picture, Mask As Picture, DestX As Integer, DestY As "
+    "Integer, SourceX As Integer, SourceY As Integer, Width As Integer, Height As Integer, UseColours As "
+    "Boolean, ForeColour As Integer, MaskColour As Integer) as boolean";
+constexpr char kCopy[] =
+    "PictureCopyPixelFastQZR(DestImage As Picture, Source As Picture, DestX As Integer, DestY As Integer, "
+    "SourceX As Integer, SourceY As Integer, Width As Integer, Height As Integer) as boolean";
+using CombineFunction = std::int32_t(void*, void*, void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                     std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t);
+using CopyFunction = std::int32_t(void*, void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                  std::int32_t, std::int32_t);
+
+void* HostPicture(std::int32_t width, std::int32_t height, int bytes, std::uint32_t seed) {
+    testhost::PictureSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.depth = bytes * 8;
+    std::vector<std::uint32_t> colours(static_cast<std::size_t>(width) * height);
+    std::uint32_t state = seed | 1;
+    for (std::uint32_t& colour : colours) {
+        state = state * 1664525u + 1013904223u;
+        colour = state >> 8;
+    }
+    return bench::Host().NewPicture(spec, colours);
+}
+
+void Plugin(benchmark::State& state, Operation operation, Depths depths, Size size) {
+    auto* combine = bench::FindMethod<CombineFunction>("ComposerPlugin", kCombine, state);
+    auto* copy = bench::FindMethod<CopyFunction>("ComposerPlugin", kCopy, state);
+    if (combine == nullptr || copy == nullptr) return;
+    void* image = HostPicture(size.width, size.height, depths.image, 1);
+    void* mask = depths.mask != 0 ? HostPicture(size.width, size.height, depths.mask, 2) : nullptr;
+    void* destination = HostPicture(size.width, size.height, depths.destination, 3);
+    const std::int32_t w = size.width, h = size.height;
+    const auto colour = static_cast<std::int32_t>(kColour.c[0] | kColour.c[1] << 8 | kColour.c[2] << 16);
+    for (auto _ : state) {
+        std::int32_t done = 0;
+        switch (operation) {
+            case Operation::Copy: done = copy(destination, image, 0, 0, 0, 0, w, h); break;
+            case Operation::Mask: done = combine(destination, image, mask, 0, 0, 0, 0, w, h, 1, -1, -1); break;
+            case Operation::ForeColour: done = combine(destination, image, nullptr, 0, 0, 0, 0, w, h, 1, colour, -1); break;
+            case Operation::MaskColour: done = combine(destination, image, nullptr, 0, 0, 0, 0, w, h, 1, -1, colour); break;
+        }
+        if (done != 1) {
+            state.SkipWithError("the plug-in refused the call");
+            break;
+        }
+        benchmark::ClobberMemory();
+    }
+    for (void* picture : {image, mask, destination}) {
+        if (picture != nullptr) bench::Host().Release(picture);
+    }
+    state.SetItemsProcessed(state.iterations() * size.width * size.height);
+}
+
+// --- Peers ---------------------------------------------------------------------------------------------
+
+void Memcpy(benchmark::State& state, Size size) {
+    Picture source(size.width, size.height, 4, 1), destination(size.width, size.height, 4, 2);
+    for (auto _ : state) {
+        std::memcpy(destination.memory.data(), source.memory.data(), source.memory.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * size.width * size.height);
+}
+
+// libyuv's copy between the given depths: ARGBCopy, ARGBToRGB24, RGB24ToARGB, and for 24 to 24 its
+// plane copy of the rows' bytes.
+void Libyuv(benchmark::State& state, Depths depths, Size size) {
+    Picture source(size.width, size.height, depths.image, 1), destination(size.width, size.height, depths.destination, 2);
+    const std::uint8_t* in = source.memory.data();
+    std::uint8_t* out = destination.memory.data();
+    for (auto _ : state) {
+        if (depths.image == 4 && depths.destination == 4) {
+            libyuv::ARGBCopy(in, source.rowBytes, out, destination.rowBytes, size.width, size.height);
+        } else if (depths.image == 4) {
+            libyuv::ARGBToRGB24(in, source.rowBytes, out, destination.rowBytes, size.width, size.height);
+        } else if (depths.destination == 4) {
+            libyuv::RGB24ToARGB(in, source.rowBytes, out, destination.rowBytes, size.width, size.height);
+        } else {
+            libyuv::CopyPlane(in, source.rowBytes, out, destination.rowBytes, size.width * 3, size.height);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * size.width * size.height);
+}
+
+const char* LibyuvName(const Depths& d) {
+    if (d.image == 4) return d.destination == 4 ? "libyuv ARGBCopy" : "libyuv ARGBToRGB24";
+    return d.destination == 4 ? "libyuv RGB24ToARGB" : "libyuv CopyPlane";
+}
+
+// pixman's OVER composite with a component-alpha mask, all three pictures of one depth: a8r8g8b8 (our
+// 32-bit layout) or r8g8b8 (our 24-bit one).
+void Pixman(benchmark::State& state, int bytes, Size size) {
+    Picture image(size.width, size.height, bytes, 1), mask(size.width, size.height, bytes, 2),
+        destination(size.width, size.height, bytes, 3);
+    const pixman_format_code_t format = bytes == 4 ? PIXMAN_a8r8g8b8 : PIXMAN_r8g8b8;
+    const auto make = [&](Picture& p) {
+        return pixman_image_create_bits(format, p.width, p.height, reinterpret_cast<std::uint32_t*>(p.memory.data()),
+                                        p.rowBytes);
+    };
+    pixman_image_t* imageBits = make(image);
+    pixman_image_t* maskBits = make(mask);
+    pixman_image_t* destinationBits = make(destination);
+    pixman_image_set_component_alpha(maskBits, 1);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, imageBits, maskBits, destinationBits, 0, 0, 0, 0, 0, 0, size.width,
+                                 size.height);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(destinationBits);
+    pixman_image_unref(maskBits);
+    pixman_image_unref(imageBits);
+    state.SetItemsProcessed(state.iterations() * size.width * size.height);
+}
+
+// --- Registration and the table of ratios --------------------------------------------------------------
+
+// One line of the table: an operation at one depth combination, its rows' names and the peer's.
+struct Line {
+    std::string label;       // e.g. "mask 24/32/32"
+    std::string peer;        // the peer's benchmark label, e.g. "libyuv ARGBCopy 32/32"
+    std::string peerTarget;  // what the issue asks of the ratio to the peer, for the reader
+    std::string memcpyTarget;
+};
+
+std::string Name(const std::string& label, const Size& size) { return label + " @" + size.name; }
+
+std::vector<Line> RegisterAll() {
+    std::vector<Line> lines;
+    for (const Size& size : kSizes) {
+        benchmark::RegisterBenchmark(Name("memcpy 32-bit picture", size).c_str(), Memcpy, size);
+        for (int bytes : {4, 3}) {
+            benchmark::RegisterBenchmark(Name("pixman OVER ca " + Bits(bytes), size).c_str(), Pixman, bytes, size);
+        }
+    }
+    const std::vector<std::pair<Operation, Depths>> operations = [] {
+        std::vector<std::pair<Operation, Depths>> all;
+        for (int image : {4, 3}) {
+            for (int destination : {4, 3}) all.push_back({Operation::Copy, {image, 0, destination}});
+        }
+        for (int image : {4, 3}) {
+            for (int mask : {4, 3}) {
+                for (int destination : {4, 3}) all.push_back({Operation::Mask, {image, mask, destination}});
+            }
+        }
+        for (Operation colour : {Operation::ForeColour, Operation::MaskColour}) {
+            for (int image : {4, 3}) {
+                for (int destination : {4, 3}) all.push_back({colour, {image, 0, destination}});
+            }
+        }
+        return all;
+    }();
+    for (const auto& [operation, depths] : operations) {
+        const std::string label = std::string(NameOf(operation)) + " " + NameOf(depths);
+        Line line{label, "", "", ""};
+        if (operation == Operation::Copy) {
+            line.peer = std::string(LibyuvName(depths)) + " " + NameOf(depths);
+            line.peerTarget = ">= 1";
+            line.memcpyTarget = depths.image == 4 && depths.destination == 4 ? ">= 0.77" : "";
+        } else {
+            const bool all32 = depths.image == 4 && depths.destination == 4 && (depths.mask == 4 || depths.mask == 0);
+            line.peer = std::string("pixman OVER ca ") + (all32 ? "32" : "24");
+            line.peerTarget = ">= 1.4";
+            line.memcpyTarget = operation == Operation::Mask ? ">= 0.5" : ">= 0.59";
+        }
+        for (const Size& size : kSizes) {
+            benchmark::RegisterBenchmark(Name("walk " + label, size).c_str(), Walk, operation, depths, size);
+            benchmark::RegisterBenchmark(Name("plug-in " + label, size).c_str(), Plugin, operation, depths, size);
+            if (operation == Operation::Copy) {
+                benchmark::RegisterBenchmark(Name(line.peer, size).c_str(), Libyuv, depths, size);
+            }
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Prints the usual console lines and keeps each run's pixel rate by name.
+class RateReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            const auto rate = run.counters.find("items_per_second");
+            if (rate != run.counters.end()) rates[run.benchmark_name()] = rate->second.value;
+        }
+    }
+    std::map<std::string, double> rates;  // pixels per second
+};
+
+void PrintRatios(const std::vector<Line>& lines, const std::map<std::string, double>& rates) {
+    const auto rate = [&](const std::string& name) {
+        const auto found = rates.find(name);
+        return found == rates.end() ? 0.0 : found->second;
+    };
+    const auto ratio = [](double a, double b) { return b > 0 && a > 0 ? a / b : 0.0; };
+    const Size& big = kSizes[0];
+    const Size& small = kSizes[1];
+    std::printf("\nPixel rates at %s as ratios (higher is faster); small/big: the rate at %s over the rate at %s\n",
+                big.name, small.name, big.name);
+    std::printf("%-24s %-8s %10s %8s %10s %8s %10s\n", "operation", "route", "/ memcpy", "target", "/ peer",
+                "target", "small/big");
+    for (const Line& line : lines) {
+        for (const char* route : {"walk", "plug-in"}) {
+            const double own = rate(Name(std::string(route) + " " + line.label, big));
+            if (own == 0) continue;
+            std::printf("%-24s %-8s %10.2f %8s %10.2f %8s %10.2f   (peer: %s)\n", line.label.c_str(), route,
+                        ratio(own, rate(Name("memcpy 32-bit picture", big))), line.memcpyTarget.c_str(),
+                        ratio(own, rate(Name(line.peer, big))), line.peerTarget.c_str(),
+                        ratio(rate(Name(std::string(route) + " " + line.label, small)), own), line.peer.c_str());
+        }
+    }
+    for (const char* peer : {"pixman OVER ca 32", "pixman OVER ca 24"}) {
+        std::printf("%-33s %10.2f\n", peer, ratio(rate(Name(peer, big)), rate(Name("memcpy 32-bit picture", big))));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<Line> lines = RegisterAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintRatios(lines, reporter.rates);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,57 @@
+// Every row kernel by instruction set, for the tables in row_kernels.cpp and for the SIMD kernels'
+// tails. The templates take the bytes per pixel (3 or 4) of each picture and are instantiated in their
+// own translation unit only: a SIMD file sees these declarations, never the plain bodies, so no copy of
+// a plain kernel is ever compiled for a higher instruction set.
+#pragma once
+
+#include <cstdint>
+
+#include "composer/row_kernels.h"
+
+namespace composer {
+
+// The four kernel templates of an instruction set, declared alike in each namespace below.
+#define COMPOSER_DECLARE_ROW_KERNELS                                                                        \
+    template <int SourceBytes, int DestBytes>                                                               \
+    void CopyRow(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width);                \
+    template <int ImageBytes, int MaskBytes, int DestBytes>                                                 \
+    void MaskRow(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination,            \
+                 std::int32_t width);                                                                       \
+    template <int ImageBytes, int DestBytes>                                                                \
+    void ForeColourRow(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width,            \
+                       ChannelWeights colour);                                                              \
+    template <int ImageBytes, int DestBytes>                                                                \
+    void MaskColourRow(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width,            \
+                       ChannelWeights colour);
+
+namespace plain {
+COMPOSER_DECLARE_ROW_KERNELS
+// 24-bit to 24-bit: the row's bytes as they are, through memmove.
+void CopyRow24To24Bytes(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width);
+}  // namespace plain
+
+// All-32-bit kernels: SSE2, which every processor that runs the DLL has.
+namespace sse2 {
+void CopyRow32To32(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width);
+void MaskRow32(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination, std::int32_t width);
+void ForeColourRow32(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width, ChannelWeights colour);
+void MaskColourRow32(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width, ChannelWeights colour);
+}  // namespace sse2
+
+// Every blend, and the copies between depths: SSSE3's byte shuffle moves pixels between three and four
+// bytes, and its multiply-add of bytes forms a blend's two products at once.
+namespace ssse3 {
+COMPOSER_DECLARE_ROW_KERNELS
+}  // namespace ssse3
+
+// The same again, eight pixels a block, for processors with AVX2; the tails run through SSSE3's.
+namespace avx2 {
+COMPOSER_DECLARE_ROW_KERNELS
+// Into 32-bit rows with stores that bypass the caches, the rows' 32-byte-aligned middle at least.
+template <int SourceBytes>
+void StreamingCopyRowTo32(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width);
+}  // namespace avx2
+
+#undef COMPOSER_DECLARE_ROW_KERNELS
+
+}  // namespace composer

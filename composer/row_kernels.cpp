@@ -1,0 +1,115 @@
+// The kernel tables, one per instruction-set level, as constant data, and the processor check.
+#include <atomic>
+
+#include "composer/row_kernel_list.h"
+
+namespace composer {
+namespace {
+
+constexpr int k3 = kDepth24;
+constexpr int k4 = kDepth32;
+
+constexpr RowKernels kPlainKernels = {
+    .copy = {{plain::CopyRow<3, 3>, plain::CopyRow<3, 4>}, {plain::CopyRow<4, 3>, plain::CopyRow<4, 4>}},
+    .streamingCopyTo32 = {plain::CopyRow<3, 4>, plain::CopyRow<4, 4>},
+    .mask = {{{plain::MaskRow<3, 3, 3>, plain::MaskRow<3, 3, 4>}, {plain::MaskRow<3, 4, 3>, plain::MaskRow<3, 4, 4>}},
+             {{plain::MaskRow<4, 3, 3>, plain::MaskRow<4, 3, 4>}, {plain::MaskRow<4, 4, 3>, plain::MaskRow<4, 4, 4>}}},
+    .foreColour = {{plain::ForeColourRow<3, 3>, plain::ForeColourRow<3, 4>},
+                   {plain::ForeColourRow<4, 3>, plain::ForeColourRow<4, 4>}},
+    .maskColour = {{plain::MaskColourRow<3, 3>, plain::MaskColourRow<3, 4>},
+                   {plain::MaskColourRow<4, 3>, plain::MaskColourRow<4, 4>}},
+};
+
+// SSE2: the all-32-bit kernels, and the 24-bit copy as the plain bytes it is.
+constexpr RowKernels WithSse2(RowKernels k) {
+    k.copy[k3][k3] = plain::CopyRow24To24Bytes;
+    k.copy[k4][k4] = sse2::CopyRow32To32;
+    k.streamingCopyTo32[k4] = sse2::CopyRow32To32;
+    k.mask[k4][k4][k4] = sse2::MaskRow32;
+    k.foreColour[k4][k4] = sse2::ForeColourRow32;
+    k.maskColour[k4][k4] = sse2::MaskColourRow32;
+    return k;
+}
+
+// The copies between depths and every blend, from one instruction set's templates.
+#define COMPOSER_PUT_BETWEEN_DEPTHS_AND_BLENDS(k, isa) \
+    k.copy[k3][k4] = isa::CopyRow<3, 4>;               \
+    k.copy[k4][k3] = isa::CopyRow<4, 3>;               \
+    k.mask[k3][k3][k3] = isa::MaskRow<3, 3, 3>;        \
+    k.mask[k3][k3][k4] = isa::MaskRow<3, 3, 4>;        \
+    k.mask[k3][k4][k3] = isa::MaskRow<3, 4, 3>;        \
+    k.mask[k3][k4][k4] = isa::MaskRow<3, 4, 4>;        \
+    k.mask[k4][k3][k3] = isa::MaskRow<4, 3, 3>;        \
+    k.mask[k4][k3][k4] = isa::MaskRow<4, 3, 4>;        \
+    k.mask[k4][k4][k3] = isa::MaskRow<4, 4, 3>;        \
+    k.mask[k4][k4][k4] = isa::MaskRow<4, 4, 4>;        \
+    k.foreColour[k3][k3] = isa::ForeColourRow<3, 3>;   \
+    k.foreColour[k3][k4] = isa::ForeColourRow<3, 4>;   \
+    k.foreColour[k4][k3] = isa::ForeColourRow<4, 3>;   \
+    k.foreColour[k4][k4] = isa::ForeColourRow<4, 4>;   \
+    k.maskColour[k3][k3] = isa::MaskColourRow<3, 3>;   \
+    k.maskColour[k3][k4] = isa::MaskColourRow<3, 4>;   \
+    k.maskColour[k4][k3] = isa::MaskColourRow<4, 3>;   \
+    k.maskColour[k4][k4] = isa::MaskColourRow<4, 4>;
+
+// SSSE3: every blend (its multiply-add of bytes forms both products at once) and the copies between
+// depths (its byte shuffle moves pixels between three and four bytes).
+constexpr RowKernels WithSsse3(RowKernels k) {
+    COMPOSER_PUT_BETWEEN_DEPTHS_AND_BLENDS(k, ssse3)
+    k.streamingCopyTo32[k3] = ssse3::CopyRow<3, 4>;
+    return k;
+}
+
+// AVX2: the same, eight pixels a block, the all-32-bit copy, and the streaming copies. The 24-bit copy
+// stays memmove.
+constexpr RowKernels WithAvx2(RowKernels k) {
+    COMPOSER_PUT_BETWEEN_DEPTHS_AND_BLENDS(k, avx2)
+    k.copy[k4][k4] = avx2::CopyRow<4, 4>;
+    k.streamingCopyTo32[k3] = avx2::StreamingCopyRowTo32<3>;
+    k.streamingCopyTo32[k4] = avx2::StreamingCopyRowTo32<4>;
+    return k;
+}
+#undef COMPOSER_PUT_BETWEEN_DEPTHS_AND_BLENDS
+
+constexpr RowKernels kSse2Kernels = WithSse2(kPlainKernels);
+constexpr RowKernels kSsse3Kernels = WithSsse3(kSse2Kernels);
+constexpr RowKernels kAvx2Kernels = WithAvx2(kSsse3Kernels);
+
+SimdLevel DetectSimdLevel() {
+#if defined(__i386__) || defined(__x86_64__)
+    // GCC's check includes the operating system's support for the AVX registers.
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return SimdLevel::Avx2;
+    if (__builtin_cpu_supports("ssse3")) return SimdLevel::Ssse3;
+    return SimdLevel::Sse2;  // the DLL's baseline, and x86-64's
+#else
+    return SimdLevel::Plain;
+#endif
+}
+
+}  // namespace
+
+const RowKernels& PlainKernels() { return kPlainKernels; }
+
+const RowKernels& KernelsFor(SimdLevel level) {
+    switch (level) {
+        case SimdLevel::Avx2: return kAvx2Kernels;
+        case SimdLevel::Ssse3: return kSsse3Kernels;
+        case SimdLevel::Sse2: return kSse2Kernels;
+        case SimdLevel::Plain: break;
+    }
+    return kPlainKernels;
+}
+
+SimdLevel DetectedSimdLevel() {
+    // Written at most once per process with the same value whoever writes it: a relaxed cache suffices.
+    static constinit std::atomic<int> cached{-1};
+    int level = cached.load(std::memory_order_relaxed);
+    if (level < 0) {
+        level = static_cast<int>(DetectSimdLevel());
+        cached.store(level, std::memory_order_relaxed);
+    }
+    return static_cast<SimdLevel>(level);
+}
+
+}  // namespace composer

@@ -1,0 +1,197 @@
+// AVX2 kernels for the blends and the copies with a 32-bit side: the SSSE3 arithmetic (row_kernels_ssse3.cpp says why it is exact) on
+// eight pixels a block, each 128-bit half holding four. The arithmetic works within the halves, so a
+// half is laid out exactly as an SSSE3 block. A 24-bit block's 24 bytes are loaded and stored exactly,
+// never a byte past them; the last width % 8 pixels go through the SSSE3 kernel.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "composer/exact_division.h"
+#include "composer/row_kernel_list.h"
+
+namespace composer::avx2 {
+namespace {
+
+constexpr std::int32_t kBlockPixels = 8;
+
+template <int Bytes>
+inline __m256i Load8(const std::uint8_t* p) {
+    if constexpr (Bytes == 4) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    } else {
+        // Bytes 0-15 in the low half and 8-23 in the high half: both loads stay inside the block. Each
+        // half then spreads its four pixels (bytes 0-11 of the low half, 4-15 of the high) to 32 bits.
+        const __m256i halves = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), 1);
+        return _mm256_shuffle_epi8(halves, _mm256_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128,  //
+                                                            4, 5, 6, -128, 7, 8, 9, -128, 10, 11, 12, -128, 13, 14, 15, -128));
+    }
+}
+
+// Stores eight 32-bit pixels as pixels of `Bytes` bytes: for 24 bits, exactly the block's 24 bytes.
+template <int Bytes>
+inline void Store8(std::uint8_t* p, __m256i pixels) {
+    if constexpr (Bytes == 4) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), pixels);
+    } else {
+        // Each half packs its pixels into its first 12 bytes; the 32-bit words are then put in order.
+        const __m256i packed = _mm256_shuffle_epi8(
+            pixels, _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128,  //
+                                     0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128));
+        const __m256i ordered = _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(ordered));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16), _mm256_extracti128_si256(ordered, 1));
+    }
+}
+
+inline __m256i ColourBytes() { return _mm256_set1_epi32(0x00FFFFFF); }
+inline __m256i TopBits() { return _mm256_set1_epi8(static_cast<char>(0x80)); }
+
+// (w * k + (255 - w) * t) / 255 in sixteen 16-bit lanes from the byte pairs (w, 255 - w) and
+// (k - 128, t - 128).
+inline __m256i BlendPairs(__m256i weights, __m256i values) {
+    const __m256i numerator = _mm256_add_epi16(_mm256_maddubs_epi16(weights, values), _mm256_set1_epi16(32640));
+    return _mm256_srli_epi16(
+        _mm256_mulhi_epu16(numerator, _mm256_set1_epi16(static_cast<short>(kDivide255Multiplier))),
+        kDivide255Shift - 16);
+}
+
+inline __m256i PackPixels(__m256i low, __m256i high) {
+    return _mm256_and_si256(_mm256_packus_epi16(low, high), ColourBytes());
+}
+
+inline __m256i MaskBlend8(__m256i weight, __m256i kept, __m256i taken) {
+    const __m256i complement = _mm256_xor_si256(weight, _mm256_set1_epi8(-1));
+    const __m256i k = _mm256_xor_si256(kept, TopBits()), t = _mm256_xor_si256(taken, TopBits());
+    return PackPixels(BlendPairs(_mm256_unpacklo_epi8(weight, complement), _mm256_unpacklo_epi8(k, t)),
+                      BlendPairs(_mm256_unpackhi_epi8(weight, complement), _mm256_unpackhi_epi8(k, t)));
+}
+
+inline __m256i ColourPattern(ChannelWeights colour) {
+    return _mm256_set1_epi32(static_cast<int>(colour.c[0] | colour.c[1] << 8 | colour.c[2] << 16));
+}
+
+struct GreyWeights {
+    __m256i low;
+    __m256i high;
+};
+inline GreyWeights GreyWeightPairs(__m256i image) {
+    const __m256i pairSums = _mm256_maddubs_epi16(image, _mm256_set1_epi32(0x00010101));
+    const __m256i sums = _mm256_madd_epi16(pairSums, _mm256_set1_epi16(1));
+    const __m256i grey = _mm256_srli_epi16(
+        _mm256_mulhi_epu16(sums, _mm256_set1_epi16(static_cast<short>(kDivide3Multiplier))), kDivide3Shift - 16);
+    const __m256i pair =
+        _mm256_sub_epi16(_mm256_set1_epi16(static_cast<short>(0xFF00)), _mm256_mullo_epi16(grey, _mm256_set1_epi16(255)));
+    const __m256i lowPixels = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5,  //
+                                               0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
+    const __m256i highPixels = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13,  //
+                                                8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+    return {_mm256_shuffle_epi8(pair, lowPixels), _mm256_shuffle_epi8(pair, highPixels)};
+}
+
+}  // namespace
+
+template <int SourceBytes, int DestBytes>
+void CopyRow(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width) {
+    std::int32_t x = 0;
+    for (; x + kBlockPixels <= width; x += kBlockPixels) {
+        Store8<DestBytes>(destination, _mm256_and_si256(Load8<SourceBytes>(source), ColourBytes()));
+        source += kBlockPixels * SourceBytes;
+        destination += kBlockPixels * DestBytes;
+    }
+    if constexpr (SourceBytes == 4 && DestBytes == 4) {
+        sse2::CopyRow32To32(source, destination, width - x);
+    } else {
+        ssse3::CopyRow<SourceBytes, DestBytes>(source, destination, width - x);
+    }
+}
+
+template <int SourceBytes>
+void StreamingCopyRowTo32(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width) {
+    // A streaming store needs a 32-byte-aligned address: whole pixels reach one only from a 4-byte one.
+    const auto misalignment = static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(destination) & 31);
+    if ((misalignment & 3) != 0) {
+        CopyRow<SourceBytes, 4>(source, destination, width);
+        return;
+    }
+    std::int32_t lead = ((32 - misalignment) & 31) / 4;
+    if (lead > width) lead = width;
+    CopyRow<SourceBytes, 4>(source, destination, lead);
+    source += lead * SourceBytes;
+    destination += lead * 4;
+    std::int32_t x = lead;
+    for (; x + kBlockPixels <= width; x += kBlockPixels) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(destination),
+                            _mm256_and_si256(Load8<SourceBytes>(source), ColourBytes()));
+        source += kBlockPixels * SourceBytes;
+        destination += kBlockPixels * 4;
+    }
+    // Streamed stores are ordered before whatever follows, other threads' reads of the picture included.
+    _mm_sfence();
+    CopyRow<SourceBytes, 4>(source, destination, width - x);
+}
+
+template <int ImageBytes, int MaskBytes, int DestBytes>
+void MaskRow(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination, std::int32_t width) {
+    std::int32_t x = 0;
+    for (; x + kBlockPixels <= width; x += kBlockPixels) {
+        Store8<DestBytes>(destination,
+                          MaskBlend8(Load8<MaskBytes>(mask), Load8<DestBytes>(destination), Load8<ImageBytes>(image)));
+        image += kBlockPixels * ImageBytes;
+        mask += kBlockPixels * MaskBytes;
+        destination += kBlockPixels * DestBytes;
+    }
+    ssse3::MaskRow<ImageBytes, MaskBytes, DestBytes>(image, mask, destination, width - x);
+}
+
+template <int ImageBytes, int DestBytes>
+void ForeColourRow(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width, ChannelWeights colour) {
+    const __m256i colourBiased = _mm256_xor_si256(ColourPattern(colour), TopBits());
+    std::int32_t x = 0;
+    for (; x + kBlockPixels <= width; x += kBlockPixels) {
+        const GreyWeights weights = GreyWeightPairs(Load8<ImageBytes>(image));
+        const __m256i kept = _mm256_xor_si256(Load8<DestBytes>(destination), TopBits());
+        Store8<DestBytes>(destination,
+                          PackPixels(BlendPairs(weights.low, _mm256_unpacklo_epi8(kept, colourBiased)),
+                                     BlendPairs(weights.high, _mm256_unpackhi_epi8(kept, colourBiased))));
+        image += kBlockPixels * ImageBytes;
+        destination += kBlockPixels * DestBytes;
+    }
+    ssse3::ForeColourRow<ImageBytes, DestBytes>(image, destination, width - x, colour);
+}
+
+template <int ImageBytes, int DestBytes>
+void MaskColourRow(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width, ChannelWeights colour) {
+    const __m256i weight = ColourPattern(colour);
+    const __m256i weightPairs = _mm256_unpacklo_epi8(weight, _mm256_xor_si256(weight, _mm256_set1_epi8(-1)));
+    std::int32_t x = 0;
+    for (; x + kBlockPixels <= width; x += kBlockPixels) {
+        const __m256i kept = _mm256_xor_si256(Load8<DestBytes>(destination), TopBits());
+        const __m256i taken = _mm256_xor_si256(Load8<ImageBytes>(image), TopBits());
+        Store8<DestBytes>(destination, PackPixels(BlendPairs(weightPairs, _mm256_unpacklo_epi8(kept, taken)),
+                                                  BlendPairs(weightPairs, _mm256_unpackhi_epi8(kept, taken))));
+        image += kBlockPixels * ImageBytes;
+        destination += kBlockPixels * DestBytes;
+    }
+    ssse3::MaskColourRow<ImageBytes, DestBytes>(image, destination, width - x, colour);
+}
+
+// The copies between depths, and every blend at every depth combination.
+template void CopyRow<3, 4>(const std::uint8_t*, std::uint8_t*, std::int32_t);
+template void CopyRow<4, 3>(const std::uint8_t*, std::uint8_t*, std::int32_t);
+template void CopyRow<4, 4>(const std::uint8_t*, std::uint8_t*, std::int32_t);
+template void StreamingCopyRowTo32<3>(const std::uint8_t*, std::uint8_t*, std::int32_t);
+template void StreamingCopyRowTo32<4>(const std::uint8_t*, std::uint8_t*, std::int32_t);
+#define COMPOSER_AVX2_PAIR(a, b)                                                                           \
+    template void ForeColourRow<a, b>(const std::uint8_t*, std::uint8_t*, std::int32_t, ChannelWeights);  \
+    template void MaskColourRow<a, b>(const std::uint8_t*, std::uint8_t*, std::int32_t, ChannelWeights);  \
+    template void MaskRow<a, 3, b>(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::int32_t); \
+    template void MaskRow<a, 4, b>(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::int32_t);
+COMPOSER_AVX2_PAIR(3, 3)
+COMPOSER_AVX2_PAIR(3, 4)
+COMPOSER_AVX2_PAIR(4, 3)
+COMPOSER_AVX2_PAIR(4, 4)
+#undef COMPOSER_AVX2_PAIR
+
+}  // namespace composer::avx2

@@ -1,0 +1,154 @@
+// WalkRectangle over pictures in plain memory: rows found by their own strides, padding and the pixels
+// outside the rectangle untouched, and a picture that is both read and written giving the result of
+// reading the whole source rectangle first, in every direction and through every level's kernels.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "composer/row_kernels.h"
+#include "composer/walk.h"
+#include "tests/composer/kernel_cases.h"
+
+namespace composertest {
+namespace {
+
+using composer::KernelsFor;
+using composer::PixelRows;
+using composer::Placement;
+using composer::SimdLevel;
+
+constexpr std::uint8_t kCanary = 0xC5;
+
+// A picture in plain memory, rows padded past their pixels with canary bytes.
+struct TestPicture {
+    TestPicture(std::int32_t w, std::int32_t h, int bytes, std::int32_t padding, std::uint32_t seed)
+        : width(w), height(h), bytesPerPixel(bytes), rowBytes(w * bytes + padding),
+          memory(static_cast<std::size_t>(rowBytes) * h, kCanary) {
+        std::uint32_t state = seed | 1;
+        for (std::int32_t y = 0; y < h; ++y) {
+            for (std::int32_t x = 0; x < w * bytes; ++x) {
+                state = state * 1664525u + 1013904223u;
+                memory[static_cast<std::size_t>(y) * rowBytes + x] = static_cast<std::uint8_t>(state >> 24);
+            }
+        }
+    }
+    PixelRows Rows() { return {memory.data(), rowBytes, bytesPerPixel}; }
+    std::uint8_t* Pixel(std::int64_t x, std::int64_t y) {
+        return memory.data() + y * rowBytes + x * bytesPerPixel;
+    }
+    std::int32_t width, height, bytesPerPixel, rowBytes;
+    std::vector<std::uint8_t> memory;
+};
+
+std::uint8_t Blend(unsigned weight, unsigned kept, unsigned taken) {
+    return static_cast<std::uint8_t>((weight * kept + (255 - weight) * taken) / 255);
+}
+
+// Which inputs are the destination's own memory.
+enum class Sharing { None, ImageIsDestination, MaskIsDestination, AllThree };
+
+struct WalkCase {
+    const char* what;
+    Rule rule;  // Copy, StreamingCopy or Mask
+    Sharing sharing;
+    std::int32_t shiftX, shiftY;  // destination start minus source start
+    std::int32_t width, height;   // of the pictures
+};
+
+const WalkCase kWalkCases[] = {
+    {"distinct pictures", Rule::Mask, Sharing::None, 3, -2, 40, 12},
+    {"copy onto itself, one pixel right", Rule::Copy, Sharing::ImageIsDestination, 1, 0, 40, 6},
+    {"copy onto itself, one pixel left", Rule::Copy, Sharing::ImageIsDestination, -1, 0, 40, 6},
+    {"copy onto itself, one row down", Rule::Copy, Sharing::ImageIsDestination, 0, 1, 40, 6},
+    {"copy onto itself, one row up", Rule::Copy, Sharing::ImageIsDestination, 0, -1, 40, 6},
+    {"copy onto itself, down and right", Rule::Copy, Sharing::ImageIsDestination, 5, 2, 40, 9},
+    {"copy onto itself, up and right", Rule::Copy, Sharing::ImageIsDestination, 3, -2, 40, 9},
+    {"copy onto itself, down and left", Rule::Copy, Sharing::ImageIsDestination, -3, 2, 40, 9},
+    {"copy onto itself in place", Rule::Copy, Sharing::ImageIsDestination, 0, 0, 40, 6},
+    {"long row right onto itself, several chunks", Rule::Copy, Sharing::ImageIsDestination, 7, 0, 700, 3},
+    {"long row left onto itself", Rule::Copy, Sharing::ImageIsDestination, -7, 0, 700, 3},
+    {"streaming copy onto itself, right", Rule::StreamingCopy, Sharing::ImageIsDestination, 3, 0, 700, 3},
+    {"streaming copy onto itself, left", Rule::StreamingCopy, Sharing::ImageIsDestination, -5, 0, 300, 3},
+    {"streaming copy onto itself, down", Rule::StreamingCopy, Sharing::ImageIsDestination, 2, 1, 100, 6},
+    {"combine whose image is its destination, right", Rule::Mask, Sharing::ImageIsDestination, 1, 0, 40, 6},
+    {"combine whose image is its destination, long row", Rule::Mask, Sharing::ImageIsDestination, 2, 0, 600, 3},
+    {"combine whose image is its destination, down", Rule::Mask, Sharing::ImageIsDestination, -2, 1, 40, 6},
+    {"combine whose image is its destination, up", Rule::Mask, Sharing::ImageIsDestination, 2, -3, 40, 9},
+    {"combine whose mask is its destination, right", Rule::Mask, Sharing::MaskIsDestination, 1, 0, 300, 4},
+    {"combine whose mask is its destination, down", Rule::Mask, Sharing::MaskIsDestination, 0, 2, 40, 6},
+    {"one picture as image, mask and destination", Rule::Mask, Sharing::AllThree, 4, 1, 300, 5},
+};
+
+std::vector<SimdLevel> AllLevelsHere() {
+    std::vector<SimdLevel> levels = {SimdLevel::Plain};
+    for (SimdLevel level : SimdLevelsHere()) levels.push_back(level);
+    return levels;
+}
+
+TEST(WalkRectangle, ReadsTheWholeSourceBeforeWritingInEveryDirection) {
+    for (const WalkCase& c : kWalkCases) {
+        for (int bytes : {3, 4}) {
+            for (SimdLevel level : AllLevelsHere()) {
+                const std::string where = std::string(c.what) + ", " + std::to_string(8 * bytes) + "-bit, " +
+                                          NameOf(level);
+                TestPicture dest(c.width, c.height, bytes, 5, 1);
+                TestPicture otherImage(c.width, c.height, 7 - bytes, 3, 2);  // the other depth
+                TestPicture otherMask(c.width, c.height, bytes, 9, 3);
+                const bool imageShared = c.sharing == Sharing::ImageIsDestination || c.sharing == Sharing::AllThree;
+                const bool maskShared = c.sharing == Sharing::MaskIsDestination || c.sharing == Sharing::AllThree;
+                TestPicture& image = imageShared ? dest : otherImage;
+                TestPicture& mask = maskShared ? dest : otherMask;
+                const TestPicture imageBefore = image, maskBefore = mask, destBefore = dest;
+
+                // A rectangle that keeps a border of untouched pixels around the destination.
+                const std::int64_t w = c.width - 4 - (c.shiftX < 0 ? -c.shiftX : c.shiftX);
+                const std::int64_t h = c.height - 2 - (c.shiftY < 0 ? -c.shiftY : c.shiftY);
+                const std::int64_t sourceX = 2 + (c.shiftX < 0 ? -c.shiftX : 0);
+                const std::int64_t sourceY = 1 + (c.shiftY < 0 ? -c.shiftY : 0);
+                const Placement placement{sourceX + c.shiftX, sourceY + c.shiftY, sourceX, sourceY, w, h};
+                ASSERT_GT(w, 0);
+                ASSERT_GT(h, 0);
+
+                const PixelRows destRows = dest.Rows(), imageRows = image.Rows(), maskRows = mask.Rows();
+                const composer::RowKernels& kernels = KernelsFor(level);
+                const auto from = composer::DepthOf(image.bytesPerPixel), to = composer::DepthOf(bytes);
+                if (c.rule == Rule::StreamingCopy && bytes != 4) continue;  // into 32-bit rows only
+                if (c.rule == Rule::Copy || c.rule == Rule::StreamingCopy) {
+                    composer::CopyRow* copy = c.rule == Rule::Copy ? kernels.copy[from][to] : kernels.streamingCopyTo32[from];
+                    composer::WalkRectangle(destRows, imageRows, nullptr, placement,
+                                            [&](const std::uint8_t* in, const std::uint8_t*, std::uint8_t* out,
+                                                std::int32_t n) { copy(in, out, n); });
+                } else {
+                    const auto weights = composer::DepthOf(mask.bytesPerPixel);
+                    composer::WalkRectangle(destRows, imageRows, &maskRows, placement,
+                                            [&](const std::uint8_t* in, const std::uint8_t* m, std::uint8_t* out,
+                                                std::int32_t n) { kernels.mask[from][weights][to](in, m, out, n); });
+                }
+
+                // The expected picture, from the pictures as they were before the walk.
+                TestPicture expected = destBefore;
+                TestPicture imageOld = imageBefore, maskOld = maskBefore;
+                for (std::int64_t j = 0; j < h; ++j) {
+                    for (std::int64_t i = 0; i < w; ++i) {
+                        const std::uint8_t* in = imageOld.Pixel(sourceX + i, sourceY + j);
+                        const std::uint8_t* m = maskOld.Pixel(sourceX + i, sourceY + j);
+                        std::uint8_t* out = expected.Pixel(placement.destX + i, placement.destY + j);
+                        for (int ch = 0; ch < 3; ++ch) {
+                            out[ch] = c.rule == Rule::Mask ? Blend(m[ch], out[ch], in[ch]) : in[ch];
+                        }
+                        if (bytes == 4) out[3] = 0;
+                    }
+                }
+                ASSERT_EQ(dest.memory, expected.memory) << where;
+                if (!imageShared) { ASSERT_EQ(image.memory, imageBefore.memory) << where << ": the image was written"; }
+                if (!maskShared) { ASSERT_EQ(mask.memory, maskBefore.memory) << where << ": the mask was written"; }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace composertest
