@@ -70,11 +70,13 @@ std::u16string RandomUnits(Picker& picker, std::size_t length, const std::u16str
 constexpr std::size_t kLongestShortText = 67;
 constexpr std::size_t kAlignments = 4;
 
-// Every test runs twice: with the SSE2 kernels where the machine has them, and with the plain paths.
-class KernelTest : public testing::TestWithParam<bool> {
+// Every test runs at each level: the plain paths, the SSE2 kernels and the SSSE3 ones (each where the
+// machine has it; above what it has, a level repeats the one below).
+using texttools::markup_simd::Level;
+class KernelTest : public testing::TestWithParam<Level> {
   protected:
-    void SetUp() override { texttools::markup_simd::DisableForTesting(!GetParam()); }
-    void TearDown() override { texttools::markup_simd::DisableForTesting(false); }
+    void SetUp() override { texttools::markup_simd::LimitForTesting(GetParam()); }
+    void TearDown() override { texttools::markup_simd::LimitForTesting(Level::kSsse3); }
 };
 
 // --- Code pages ------------------------------------------------------------------------------------------
@@ -246,8 +248,8 @@ TEST_P(KernelTest, TagRemovalEqualsTheRule) {
         for (std::size_t i = 0; i < length; ++i) text.push_back(alphabet[picker.Next(alphabet.size())]);
         texts.push_back(text);
     }
-    // Markup long enough for the chunks of 64 bytes: mostly tags that do not nest, now and then a
-    // stray '>' or a nested tag, at lengths that end the last chunk anywhere.
+    // Markup long enough for many chunks: mostly tags that do not nest, now and then a stray '>' or a
+    // nested tag, at lengths that end the last chunk anywhere.
     const std::string_view pieces[] = {"<b>", "</p>", "word ", "caf\xc3\xa9 ", "<a href=x>", "a", "x y",
                                        "<br>", ">", "<<i>>"};
     for (std::size_t length = 90; length <= 300; length += 7) {
@@ -321,7 +323,11 @@ TEST(TextBuffers, ABufferThatCannotGrowStaysEmpty) {
     EXPECT_EQ(bytes.bytes(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutSse2, KernelTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "sse2" : "plain"; });
+std::string LevelName(const testing::TestParamInfo<Level>& level) {
+    constexpr const char* kNames[] = {"plain", "sse2", "ssse3"};
+    return kNames[static_cast<int>(level.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLevel, KernelTest, testing::Values(Level::kPlain, Level::kSse2, Level::kSsse3), LevelName);
 
 }  // namespace

@@ -6,10 +6,16 @@
 
 namespace texttools::markup_simd {
 
-bool Sse2Available();
+// The instruction sets the kernels use, lowest first. SSE2 is the baseline of every kernel; SSSE3 adds
+// a byte shuffle that some kernels use where the processor has it.
+enum class Level { kPlain, kSse2, kSsse3 };
 
-// Test hook: with true, every kernel is reported unavailable, so that the plain paths run on any machine.
-void DisableForTesting(bool disabled);
+bool Sse2Available();
+bool Ssse3Available();
+
+// Test hook: the kernels above `highest` are reported unavailable, so that each lower path runs on any
+// machine that has it.
+void LimitForTesting(Level highest);
 
 // The code-page kernels rest on where a page's table is the identity: every byte or unit below 0x100
 // outside [excludedFirst, excludedEnd) (ISO 8859-1: nothing excluded; Windows-1252: 0x80 to 0x9F).
@@ -47,14 +53,17 @@ std::size_t CopyUnitsToEncode(const unsigned char* units, std::size_t count, uns
 // The index of the first of `count` little-endian units equal to `unit`, or `count`.
 std::size_t FindUnit(const unsigned char* units, std::size_t count, char16_t unit);
 
-// Tag removal without a replacement over whole chunks of 64 bytes: the bytes outside angle brackets go
+// Tag removal without a replacement over whole chunks of 16 bytes: the bytes outside angle brackets go
 // to `out`, a '<' opens a level, a '>' closes one and, with none open, is dropped. Starts at `depth` and
-// stops when fewer than 96 bytes are left; `out` must have room for `count` bytes.
+// stops when fewer than 32 bytes are left; `out` must have room for `count` bytes. Moves a chunk's kept
+// bytes together with SSSE3's shuffle where the processor has it.
 struct TagWalk {
     std::size_t read;
     std::size_t written;
     std::size_t depth;
 };
 TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth);
+// The same with SSSE3, which the caller has checked for.
+TagWalk RemoveTagBlocksSsse3(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth);
 
 }  // namespace texttools::markup_simd

@@ -10,6 +10,7 @@
 #pragma GCC target("sse2")
 #include <emmintrin.h>
 #define QZR_MARKUP_SSE2 1
+#include "texttools/markup_tag_chunks.h"
 #endif
 
 namespace texttools::markup_simd {
@@ -156,104 +157,22 @@ std::size_t FindUnit(const unsigned char* units, std::size_t count, char16_t uni
     return count;
 }
 
-namespace {
-
-// The positions of the '<' and of the '>' among the 64 bytes at `bytes`, as bits, lowest byte lowest.
-struct BracketMasks {
-    std::uint64_t opens;
-    std::uint64_t closes;
-};
-
-template <int block>
-void AddBlockBrackets(const unsigned char* bytes, BracketMasks& masks) {
-    const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * block));
-    const auto maskOf = [&loaded](char bracket) {
-        return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(loaded, _mm_set1_epi8(bracket))))}
-               << (16 * block);
-    };
-    masks.opens |= maskOf('<');
-    masks.closes |= maskOf('>');
-}
-
-BracketMasks BracketsOf64(const unsigned char* bytes) {
-    BracketMasks masks{0, 0};
-    AddBlockBrackets<0>(bytes, masks);
-    AddBlockBrackets<1>(bytes, masks);
-    AddBlockBrackets<2>(bytes, masks);
-    AddBlockBrackets<3>(bytes, masks);
-    return masks;
-}
-
-// Bit i of the result: the parity of bits 0 to i of `bits`.
-std::uint64_t PrefixParity(std::uint64_t bits) {
-    bits ^= bits << 1;
-    bits ^= bits << 2;
-    bits ^= bits << 4;
-    bits ^= bits << 8;
-    bits ^= bits << 16;
-    bits ^= bits << 32;
-    return bits;
-}
-
-// Copies the runs of set bits of `keep` from the 64 bytes at `in` to `out`, back to back; answers how
-// many bytes. Copies 16 bytes at a time, at least 32 a run: writes up to 31 bytes past them, and reads
-// up to 31 bytes past the 64.
-std::size_t CopyKeptRuns(const unsigned char* in, std::uint64_t keep, unsigned char* out) {
-    std::size_t written = 0;
-    while (keep != 0) {
-        const int start = __builtin_ctzll(keep);
-        const std::uint64_t rest = ~(keep >> start);
-        const int length = rest != 0 ? __builtin_ctzll(rest) : 64 - start;
-        // Most runs of text between tags are short: 32 bytes without a test, the rest by 16.
-        for (int copied = 0; copied < 32; copied += 16) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written + copied),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + start + copied)));
-        }
-        for (int copied = 32; copied < length; copied += 16) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written + copied),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + start + copied)));
-        }
-        written += static_cast<std::size_t>(length);
-        keep = start + length < 64 ? keep & (~std::uint64_t{0} << (start + length)) : 0;
-    }
-    return written;
-}
-
-}  // namespace
-
 TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth) {
-    constexpr std::size_t kChunk = 64;
-    constexpr std::size_t kSpare = 32;  // what CopyKeptRuns reads and writes past a chunk
-    std::size_t read = 0;
-    std::size_t written = 0;
-    // A chunk of 64 bytes at a time. Where tags do not nest and no '>' comes without a '<' (and the
-    // chunk starts at depth 0 or 1), the bytes inside tags are those after an odd number of brackets:
-    // one parity over the chunk's bracket bits, with no branch per bracket. Other chunks go byte by
-    // byte.
-    while (count - read >= kChunk + kSpare) {
-        const unsigned char* chunk = text + read;
-        const auto [opens, closes] = BracketsOf64(chunk);
-        const std::uint64_t brackets = opens | closes;
-        const std::uint64_t insideAfter = PrefixParity(brackets) ^ (depth == 1 ? ~std::uint64_t{0} : 0);
-        const std::uint64_t insideBefore = insideAfter ^ brackets;
-        if (depth <= 1 && (opens & insideBefore) == 0 && (closes & ~insideBefore) == 0) {
-            written += CopyKeptRuns(chunk, ~(insideAfter | brackets), out + written);
-            depth = insideAfter >> 63;
-        } else {
-            for (std::size_t i = 0; i < kChunk; ++i) {
-                const unsigned char byte = chunk[i];
-                if (byte == '<') {
-                    ++depth;
-                } else if (byte == '>') {
-                    if (depth != 0) --depth;  // a stray '>' closes nothing
-                } else if (depth == 0) {
-                    out[written++] = byte;
-                }
-            }
-        }
-        read += kChunk;
-    }
-    return {read, written, depth};
+    if (Ssse3Available()) return RemoveTagBlocksSsse3(text, count, out, depth);
+    // Without a shuffle the kept bytes move by runs, 16 bytes a store: text runs between tags are short.
+    return WalkTagChunks(text, count, out, depth,
+                         [](const unsigned char* chunk, __m128i, unsigned keep, unsigned char* kept) {
+                             std::size_t written = 0;
+                             while (keep != 0) {
+                                 const int start = __builtin_ctz(keep);
+                                 const int length = __builtin_ctz(~(keep >> start));
+                                 _mm_storeu_si128(reinterpret_cast<__m128i*>(kept + written),
+                                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + start)));
+                                 written += static_cast<std::size_t>(length);
+                                 keep &= ~0u << (start + length);
+                             }
+                             return written;
+                         });
 }
 #else
 std::size_t DecodeBlocks(const unsigned char*, std::size_t, unsigned char*, const char16_t*, IdentityRange) { return 0; }
@@ -272,6 +191,9 @@ const unsigned char* FindEitherByte(const unsigned char* start, const unsigned c
 std::size_t CopyUnitsToEncode(const unsigned char*, std::size_t, unsigned char*) { return 0; }
 std::size_t FindUnit(const unsigned char*, std::size_t, char16_t) { return 0; }
 TagWalk RemoveTagBlocks(const unsigned char*, std::size_t, unsigned char*, std::size_t depth) { return {0, 0, depth}; }
+TagWalk RemoveTagBlocksSsse3(const unsigned char*, std::size_t, unsigned char*, std::size_t depth) {
+    return {0, 0, depth};
+}
 #endif
 
 }  // namespace texttools::markup_simd
