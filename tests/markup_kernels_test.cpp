@@ -70,13 +70,13 @@ std::u16string RandomUnits(Picker& picker, std::size_t length, const std::u16str
 constexpr std::size_t kLongestShortText = 67;
 constexpr std::size_t kAlignments = 4;
 
-// Every test runs at each level: the plain paths, the SSE2 kernels and the SSSE3 ones (each where the
-// machine has it; above what it has, a level repeats the one below).
+// Every test runs at each level: the plain paths, the SSE2 kernels, the SSSE3 and the AVX2 ones (each
+// where the machine has it; above what it has, a level repeats the one below).
 using texttools::markup_simd::Level;
 class KernelTest : public testing::TestWithParam<Level> {
   protected:
     void SetUp() override { texttools::markup_simd::LimitForTesting(GetParam()); }
-    void TearDown() override { texttools::markup_simd::LimitForTesting(Level::kSsse3); }
+    void TearDown() override { texttools::markup_simd::LimitForTesting(Level::kAvx2); }
 };
 
 // --- Code pages ------------------------------------------------------------------------------------------
@@ -324,10 +324,10 @@ TEST(TextBuffers, ABufferThatCannotGrowStaysEmpty) {
 }
 
 std::string LevelName(const testing::TestParamInfo<Level>& level) {
-    constexpr const char* kNames[] = {"plain", "sse2", "ssse3"};
+    constexpr const char* kNames[] = {"plain", "sse2", "ssse3", "avx2"};
     return kNames[static_cast<int>(level.param)];
 }
 
-INSTANTIATE_TEST_SUITE_P(EachLevel, KernelTest, testing::Values(Level::kPlain, Level::kSse2, Level::kSsse3), LevelName);
+INSTANTIATE_TEST_SUITE_P(EachLevel, KernelTest, testing::Values(Level::kPlain, Level::kSse2, Level::kSsse3, Level::kAvx2), LevelName);
 
 }  // namespace

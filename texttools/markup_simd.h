@@ -7,11 +7,12 @@
 namespace texttools::markup_simd {
 
 // The instruction sets the kernels use, lowest first. SSE2 is the baseline of every kernel; SSSE3 adds
-// a byte shuffle that some kernels use where the processor has it.
-enum class Level { kPlain, kSse2, kSsse3 };
+// a byte shuffle and AVX2 registers of 32 bytes, which some kernels use where the processor has them.
+enum class Level { kPlain, kSse2, kSsse3, kAvx2 };
 
 bool Sse2Available();
 bool Ssse3Available();
+bool Avx2Available();
 
 // Test hook: the kernels above `highest` are reported unavailable, so that each lower path runs on any
 // machine that has it.
@@ -55,15 +56,17 @@ std::size_t FindUnit(const unsigned char* units, std::size_t count, char16_t uni
 
 // Tag removal without a replacement over whole chunks of 16 bytes: the bytes outside angle brackets go
 // to `out`, a '<' opens a level, a '>' closes one and, with none open, is dropped. Starts at `depth` and
-// stops when fewer than 32 bytes are left; `out` must have room for `count` bytes. Moves a chunk's kept
-// bytes together with SSSE3's shuffle where the processor has it.
+// stops when fewer than 32 bytes are left; `out` must have room for `count` bytes. Takes 32 bytes a step
+// with AVX2 and moves a chunk's kept bytes together with SSSE3's shuffle where the processor has them.
 struct TagWalk {
     std::size_t read;
     std::size_t written;
     std::size_t depth;
 };
 TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth);
-// The same with SSSE3, which the caller has checked for.
+// The same with SSSE3, and with AVX2 (stopping when fewer than 64 bytes are left), which the caller has
+// checked for.
 TagWalk RemoveTagBlocksSsse3(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth);
+TagWalk RemoveTagBlocksAvx2(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth);
 
 }  // namespace texttools::markup_simd

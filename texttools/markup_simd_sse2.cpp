@@ -158,9 +158,15 @@ std::size_t FindUnit(const unsigned char* units, std::size_t count, char16_t uni
 }
 
 TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth) {
+    if (Avx2Available()) {
+        // The last 32 to 63 bytes 16 at a time.
+        const TagWalk head = RemoveTagBlocksAvx2(text, count, out, depth);
+        const TagWalk tail = RemoveTagBlocksSsse3(text + head.read, count - head.read, out + head.written, head.depth);
+        return {head.read + tail.read, head.written + tail.written, tail.depth};
+    }
     if (Ssse3Available()) return RemoveTagBlocksSsse3(text, count, out, depth);
     // Without a shuffle the kept bytes move by runs, 16 bytes a store: text runs between tags are short.
-    return WalkTagChunks(text, count, out, depth,
+    return WalkTagChunks<Chunk16>(text, count, out, depth,
                          [](const unsigned char* chunk, __m128i, unsigned keep, unsigned char* kept) {
                              std::size_t written = 0;
                              while (keep != 0) {
@@ -194,6 +200,7 @@ TagWalk RemoveTagBlocks(const unsigned char*, std::size_t, unsigned char*, std::
 TagWalk RemoveTagBlocksSsse3(const unsigned char*, std::size_t, unsigned char*, std::size_t depth) {
     return {0, 0, depth};
 }
+TagWalk RemoveTagBlocksAvx2(const unsigned char*, std::size_t, unsigned char*, std::size_t depth) { return {0, 0, depth}; }
 #endif
 
 }  // namespace texttools::markup_simd

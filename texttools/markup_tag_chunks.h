@@ -1,27 +1,35 @@
-// The walk of tag removal over chunks of 16 bytes, shared by the SSE2 and the SSSE3 kernel, which differ
-// only in how they move a chunk's kept bytes together. Included by those two files alone, after each has
-// chosen its instruction set: the walk lies in an unnamed namespace so that each file compiles its own
-// copy (one inline function shared by both could be linked with the other file's instructions).
+// The walk of tag removal over chunks of bytes, shared by the SSE2 and the SSSE3 kernel over 16 bytes,
+// which differ only in how they move a chunk's kept bytes together, and the AVX2 kernel over 32.
+// Included by those kernels' files alone, after each has chosen its instruction set (and
+// defined QZR_MARKUP_SHUFFLE where it has SSSE3's): all of it lies in an unnamed namespace so that each
+// file compiles its own copy (one inline function shared by two could be linked with the other file's
+// instructions).
 #pragma once
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <emmintrin.h>
+#if defined(QZR_MARKUP_SHUFFLE)
+#include <tmmintrin.h>
+#endif
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "texttools/markup_simd.h"
 
 namespace texttools::markup_simd {
 namespace {
 
-// The walk keeps the depth in signed byte lanes, one chunk's 16 brackets beyond it at most; deeper
-// nesting goes byte by byte.
-constexpr std::size_t kDeepestInLanes = 100;
+// The walks keep the depth in signed byte lanes, one chunk's 16 or 32 brackets beyond it at most;
+// deeper nesting goes byte by byte.
+constexpr std::size_t kDeepestInLanes = 90;
 
 // The rule, one byte at a time, for the chunks that the lanes do not handle. Answers the bytes written.
+template <std::size_t kChunkBytes>
 std::size_t RemoveTagsOfChunk(const unsigned char* chunk, unsigned char* out, std::size_t& depth) {
     std::size_t written = 0;
-    for (int i = 0; i < 16; ++i) {
+    for (std::size_t i = 0; i < kChunkBytes; ++i) {
         const unsigned char byte = chunk[i];
         if (byte == '<') {
             ++depth;
@@ -34,50 +42,103 @@ std::size_t RemoveTagsOfChunk(const unsigned char* chunk, unsigned char* out, st
     return written;
 }
 
-// `compact(chunk, bytes, keep, out)` writes the bytes of `chunk` (loaded in `bytes`) whose bits are set
-// in the 16-bit `keep`, in order, to `out`, and answers how many. It may store up to 16 bytes past what
-// it writes, and read up to 32 bytes from the chunk's start.
-template <typename Compact>
-TagWalk WalkTagChunks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth,
-                      Compact compact) {
-    const __m128i opening = _mm_set1_epi8('<');
-    const __m128i closing = _mm_set1_epi8('>');
-    const __m128i zero = _mm_setzero_si128();
-    std::size_t read = 0;
-    std::size_t written = 0;
-    // Stops 32 bytes before the end: a chunk's stores reach 16 bytes past what it writes, and what it
-    // writes never runs ahead of what it read.
-    while (count - read >= 32) {
-        const unsigned char* const chunk = text + read;
-        read += 16;
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk));
-        const __m128i opens = _mm_cmpeq_epi8(bytes, opening);
-        const __m128i closes = _mm_cmpeq_epi8(bytes, closing);
-        const unsigned brackets = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(opens, closes)));
-        // No branch on whether the chunk has brackets: in markup that changes from chunk to chunk past
-        // what a processor predicts, and a chunk without brackets is kept or dropped whole below.
-        if (depth > kDeepestInLanes) {
-            written += RemoveTagsOfChunk(chunk, out + written, depth);
-            continue;
+#if defined(QZR_MARKUP_SHUFFLE)
+// For each 8-bit mask: the positions of its set bits, lowest first, as the shuffle that gathers those
+// bytes of an 8-byte half to its start; and how many there are.
+struct Gather {
+    std::array<std::uint8_t, 8> positions;
+    std::uint8_t count;
+};
+
+constexpr std::array<Gather, 256> kGatherOfMask = [] {
+    std::array<Gather, 256> gathers{};
+    for (unsigned mask = 0; mask < 256; ++mask) {
+        Gather& gather = gathers[mask];
+        for (std::uint8_t bit = 0; bit < 8; ++bit) {
+            if ((mask >> bit & 1) != 0) gather.positions[gather.count++] = bit;
         }
-        // The depth after each byte: the start's depth plus the running sum of +1 per '<' (an all-ones
-        // lane subtracted) and -1 per '>'.
-        __m128i sums = _mm_sub_epi8(closes, opens);
+    }
+    return gathers;
+}();
+
+// The shuffle for the half of a chunk that starts at byte `offset`.
+__m128i GatherOf(unsigned mask, int offset) {
+    const __m128i positions = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kGatherOfMask[mask].positions.data()));
+    return _mm_add_epi8(positions, _mm_set1_epi8(static_cast<char>(offset)));
+}
+
+// Writes the bytes of the 16 in `bytes` whose bits are set in `keep` to `out`, in order, by one shuffle
+// per half; answers how many. Stores up to 8 bytes past them.
+std::size_t GatherKept(__m128i bytes, unsigned keep, unsigned char* out) {
+    const unsigned low = keep & 0xFF;
+    const unsigned high = keep >> 8 & 0xFF;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, GatherOf(low, 0)));
+    const std::size_t lowCount = kGatherOfMask[low].count;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + lowCount), _mm_shuffle_epi8(bytes, GatherOf(high, 8)));
+    return lowCount + kGatherOfMask[high].count;
+}
+#endif
+
+// A chunk of 16 bytes as the walk below sees it: its brackets, and the running sum of +1 per '<' and
+// -1 per '>' after each byte, which plus the depth the chunk starts at is the depth after that byte.
+struct Chunk16 {
+    static constexpr std::size_t kBytes = 16;
+    using Bytes = __m128i;
+
+    explicit Chunk16(const unsigned char* at) : bytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))) {
+        const __m128i opens = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'));
+        const __m128i closes = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('>'));
+        brackets = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(opens, closes)));
+        sums = _mm_sub_epi8(closes, opens);  // a '<' lane is all ones
         sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 1));
         sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 2));
         sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 4));
         sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 8));
-        const __m128i depths = _mm_add_epi8(sums, _mm_set1_epi8(static_cast<char>(depth)));
-        // A '>' with no tag open leaves the depth at 0 where the sum would go below: byte by byte.
-        if (_mm_movemask_epi8(_mm_cmplt_epi8(depths, zero)) != 0) {
-            written += RemoveTagsOfChunk(chunk, out + written, depth);
+    }
+    __m128i DepthsFrom(std::size_t depth) const { return _mm_add_epi8(sums, _mm_set1_epi8(static_cast<char>(depth))); }
+    static unsigned BelowZero(__m128i depths) {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(depths, _mm_setzero_si128())));
+    }
+    static unsigned AtZero(__m128i depths) {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(depths, _mm_setzero_si128())));
+    }
+    // What the chunk adds to the depth, from its own sum alone: the next chunk need not wait for this
+    // one's depth.
+    std::size_t Change() const {
+        return static_cast<std::size_t>(static_cast<signed char>(_mm_extract_epi16(sums, 7) >> 8));
+    }
+
+    __m128i bytes;
+    unsigned brackets;
+    __m128i sums;
+};
+
+// Walks chunks of the type `Chunk` (Chunk16 or one with the same members) while two chunks' bytes are
+// left. `compact(at, bytes, keep, out)` writes the bytes of the chunk at `at` (loaded in `bytes`) whose
+// bits are set in `keep`, in order, to `out`, and answers how many; it may store up to a chunk's bytes
+// past what it writes, and read up to two chunks' bytes from `at` (what it writes never runs ahead of
+// what was read, so the stores stay within `count`).
+template <typename Chunk, typename Compact>
+TagWalk WalkTagChunks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth,
+                      Compact compact) {
+    std::size_t read = 0;
+    std::size_t written = 0;
+    while (count - read >= 2 * Chunk::kBytes) {
+        const unsigned char* const at = text + read;
+        read += Chunk::kBytes;
+        // No branch on whether the chunk has brackets: in markup that changes from chunk to chunk past
+        // what a processor predicts, and a chunk without brackets is kept or dropped whole below.
+        const Chunk chunk(at);
+        const auto depths = chunk.DepthsFrom(depth);
+        // A '>' with no tag open leaves the depth at 0 where the sum would go below it: byte by byte, as
+        // is nesting deeper than the lanes hold.
+        if (depth > kDeepestInLanes || Chunk::BelowZero(depths) != 0) {
+            written += RemoveTagsOfChunk<Chunk::kBytes>(at, out + written, depth);
             continue;
         }
         // Kept: the bytes at depth 0 that are no bracket (a '>' back to depth 0 is one).
-        const unsigned keep = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(depths, zero))) & ~brackets;
-        written += compact(chunk, bytes, keep, out + written);
-        // The next chunk's depth from the chunk's own sum, which does not wait for this one's depth.
-        depth += static_cast<std::size_t>(static_cast<signed char>(_mm_extract_epi16(sums, 7) >> 8));
+        written += compact(at, chunk.bytes, Chunk::AtZero(depths) & ~chunk.brackets, out + written);
+        depth += chunk.Change();
     }
     return {read, written, depth};
 }
