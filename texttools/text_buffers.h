@@ -118,6 +118,8 @@ class ByteTextBuffer {
         return block_.Reserve(SaturatingSum(count_, n, 4)) ? block_.bytes() + count_ : nullptr;
     }
     void Commit(std::size_t n) { count_ += n; }
+    // Forgets the bytes written, keeping the block, to be written again from its start.
+    void Clear() { count_ = 0; }
 
   private:
     GrowingBlock block_;
