@@ -339,10 +339,12 @@ void RegisterAll() {
     RegisterCodePage(CodePage::Cp1252, "Cp1252", Cp1252Bytes, "EncodingToCP1252QZR(s as string) as string",
                      "DecodingFromCP1252QZR(s as string) as string");
 
+    // As the method encodes: into a buffer started at the size that the output needs at most.
     Register("HtmlEncode", "ours", Utf8Bytes, [](benchmark::State& state, const Sample& s) {
         for (auto _ : state) {
-            texttools::WideTextBuffer out(s.utf16.size() + 4096);
-            texttools::EncodeHtmlReferences(Units(s.utf16), out);
+            const texttools::HtmlEncoding encoding(Units(s.utf16));
+            texttools::WideTextBuffer out(encoding.capacity());
+            texttools::EncodeHtmlReferences(encoding, out);
             benchmark::DoNotOptimize(out.bytes());
         }
     });

@@ -183,9 +183,19 @@ TEST_P(KernelTest, HtmlEncodingEqualsTheRule) {
     for (const std::u16string& units : texts) {
         for (std::size_t offset = 0; offset < kAlignments; ++offset) {
             const PlacedBytes text(UnitBytes(units), offset);
+            const std::u16string expected = EncodeByTheRule(units);
             texttools::WideTextBuffer out(text.size() + 4096);
             texttools::EncodeHtmlReferences({text.data(), units.size()}, out);
-            ASSERT_EQ(Units(out), EncodeByTheRule(units)) << "length " << units.size() << ", offset " << offset;
+            ASSERT_EQ(Units(out), expected) << "length " << units.size() << ", offset " << offset;
+            // Bounded first: the units plus 9 for each that the rule does not pass unchanged, into a block
+            // of just the size for that, which a write past ends for the sanitizer.
+            std::size_t bound = units.size();
+            for (char16_t unit : units) bound += EncodeByTheRule(std::u16string(1, unit)) == std::u16string(1, unit) ? 0 : 9;
+            const texttools::HtmlEncoding encoding({text.data(), units.size()});
+            ASSERT_EQ(encoding.unitsBound(), bound) << "length " << units.size() << ", offset " << offset;
+            texttools::WideTextBuffer sized(encoding.capacity());
+            texttools::EncodeHtmlReferences(encoding, sized);
+            ASSERT_EQ(Units(sized), expected) << "length " << units.size() << ", offset " << offset;
         }
     }
 }

@@ -51,6 +51,9 @@ const unsigned char* FindEitherByte(const unsigned char* start, const unsigned c
 // units. Stores whole blocks of 8 units: `out` needs room for the run and 8 units more.
 std::size_t CopyUnitsToEncode(const unsigned char* units, std::size_t count, unsigned char* out);
 
+// How many of `count` little-endian units (any alignment) CopyUnitsToEncode stops at.
+std::size_t CountUnitsToEncode(const unsigned char* units, std::size_t count);
+
 // The index of the first of `count` little-endian units equal to `unit`, or `count`.
 std::size_t FindUnit(const unsigned char* units, std::size_t count, char16_t unit);
 

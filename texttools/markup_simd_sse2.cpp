@@ -119,28 +119,61 @@ const unsigned char* FindEitherByte(const unsigned char* start, const unsigned c
     return end;
 }
 
+namespace {
+
+// All ones in the lanes of `block` that the HTML encoder does not pass unchanged: 0x80 and above, and
+// the five units " & ' < >.
+__m128i LanesToEncode(__m128i block) {
+    __m128i stops = _mm_cmpeq_epi16(_mm_and_si128(block, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                    _mm_setzero_si128());  // below 0x80
+    stops = _mm_xor_si128(stops, _mm_set1_epi16(-1));
+    for (const char character : {'"', '&', '\'', '<', '>'}) {
+        stops = _mm_or_si128(stops, _mm_cmpeq_epi16(block, _mm_set1_epi16(character)));
+    }
+    return stops;
+}
+
+// The same as bits, two per unit.
+unsigned UnitsToEncode(__m128i block) { return static_cast<unsigned>(_mm_movemask_epi8(LanesToEncode(block))); }
+
+bool PassesUnchanged(unsigned unit) {
+    return unit < 0x80 && unit != '"' && unit != '&' && unit != '\'' && unit != '<' && unit != '>';
+}
+
+}  // namespace
+
 std::size_t CopyUnitsToEncode(const unsigned char* units, std::size_t count, unsigned char* out) {
-    const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
-    const __m128i zero = _mm_setzero_si128();
     std::size_t done = 0;
     for (; done + 8 <= count; done += 8) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * done), block);
-        __m128i stops = _mm_cmpeq_epi16(_mm_and_si128(block, notAscii), zero);  // below 0x80
-        stops = _mm_xor_si128(stops, _mm_set1_epi16(-1));
-        for (const char character : {'"', '&', '\'', '<', '>'}) {
-            stops = _mm_or_si128(stops, _mm_cmpeq_epi16(block, _mm_set1_epi16(character)));
-        }
-        const int found = _mm_movemask_epi8(stops);
-        if (found != 0) return done + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found))) / 2;
+        if (const unsigned found = UnitsToEncode(block); found != 0) return done + static_cast<std::size_t>(__builtin_ctz(found)) / 2;
     }
     for (; done < count; ++done) {
-        const unsigned unit = units[2 * done] | units[2 * done + 1] << 8;
-        if (unit >= 0x80 || unit == '"' || unit == '&' || unit == '\'' || unit == '<' || unit == '>') return done;
+        if (!PassesUnchanged(units[2 * done] | units[2 * done + 1] << 8)) return done;
         out[2 * done] = units[2 * done];
         out[2 * done + 1] = units[2 * done + 1];
     }
     return count;
+}
+
+std::size_t CountUnitsToEncode(const unsigned char* units, std::size_t count) {
+    // Eight counters of 16 bits, one a lane, each taking one (an all-ones lane subtracted) per unit;
+    // added into the total before they can wrap around.
+    constexpr std::size_t kBlocksPerRound = 0xFFFF;
+    std::size_t total = 0;
+    std::size_t done = 0;
+    while (done + 8 <= count) {
+        __m128i counters = _mm_setzero_si128();
+        for (std::size_t blocks = 0; blocks < kBlocksPerRound && done + 8 <= count; ++blocks, done += 8) {
+            counters = _mm_sub_epi16(counters, LanesToEncode(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done))));
+        }
+        alignas(16) std::uint16_t lanes[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), counters);
+        for (std::uint16_t lane : lanes) total += lane;
+    }
+    for (; done < count; ++done) total += PassesUnchanged(units[2 * done] | units[2 * done + 1] << 8) ? 0 : 1;
+    return total;
 }
 
 std::size_t FindUnit(const unsigned char* units, std::size_t count, char16_t unit) {
@@ -195,6 +228,7 @@ const unsigned char* FindEitherByte(const unsigned char* start, const unsigned c
     return end;
 }
 std::size_t CopyUnitsToEncode(const unsigned char*, std::size_t, unsigned char*) { return 0; }
+std::size_t CountUnitsToEncode(const unsigned char*, std::size_t) { return 0; }
 std::size_t FindUnit(const unsigned char*, std::size_t, char16_t) { return 0; }
 TagWalk RemoveTagBlocks(const unsigned char*, std::size_t, unsigned char*, std::size_t depth) { return {0, 0, depth}; }
 TagWalk RemoveTagBlocksSsse3(const unsigned char*, std::size_t, unsigned char*, std::size_t depth) {
