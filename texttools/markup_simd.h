@@ -38,9 +38,13 @@ std::size_t EncodeIdentityBlocks(const unsigned char* units, std::size_t count, 
 
 // The same for a page that is the identity below 0x100 and holds nothing above (ISO 8859-1): the whole
 // blocks of `count`, dropping the units of 0x100 and above. Answers how many units it read, and stores
-// in `written` how many bytes it wrote (never more than `count`).
+// in `written` how many bytes it wrote (never more than `count`). Takes 16 units a block by SSSE3's
+// shuffle where the processor has it.
 std::size_t EncodeBlocksDroppingHigh(const unsigned char* units, std::size_t count, unsigned char* bytes,
                                      std::size_t* written);
+// The same with SSSE3, which the caller has checked for, 16 units a block.
+std::size_t EncodeBlocksDroppingHighSsse3(const unsigned char* units, std::size_t count, unsigned char* bytes,
+                                          std::size_t* written);
 
 // The first byte in [start, end) equal to `a` or `b`, or `end`; 16 bytes a step.
 const unsigned char* FindEitherByte(const unsigned char* start, const unsigned char* end, unsigned char a,

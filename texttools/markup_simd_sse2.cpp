@@ -60,8 +60,9 @@ std::size_t EncodeBlocksDroppingHigh(const unsigned char* units, std::size_t cou
                                      std::size_t* written) {
     const __m128i highBytes = _mm_set1_epi16(static_cast<short>(0xFF00));
     const __m128i zero = _mm_setzero_si128();
-    std::size_t done = 0;
     std::size_t out = 0;
+    // With SSSE3, 16 units a step by a shuffle; the last 8 to 15 units here.
+    std::size_t done = Ssse3Available() ? EncodeBlocksDroppingHighSsse3(units, count, bytes, &out) : 0;
     for (; done + 8 <= count; done += 8) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done));
         const __m128i packed = _mm_packus_epi16(block, block);
@@ -216,6 +217,10 @@ TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned c
 #else
 std::size_t DecodeBlocks(const unsigned char*, std::size_t, unsigned char*, const char16_t*, IdentityRange) { return 0; }
 std::size_t EncodeBlocksDroppingHigh(const unsigned char*, std::size_t, unsigned char*, std::size_t* written) {
+    *written = 0;
+    return 0;
+}
+std::size_t EncodeBlocksDroppingHighSsse3(const unsigned char*, std::size_t, unsigned char*, std::size_t* written) {
     *written = 0;
     return 0;
 }
