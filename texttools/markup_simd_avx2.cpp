@@ -33,9 +33,7 @@ struct Chunk32 {
     __m256i DepthsFrom(std::size_t depth) const {
         return _mm256_add_epi8(sums, _mm256_set1_epi8(static_cast<char>(depth)));
     }
-    static unsigned BelowZero(__m256i depths) {
-        return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_setzero_si256(), depths)));
-    }
+    static unsigned BelowZero(__m256i depths) { return static_cast<unsigned>(_mm256_movemask_epi8(depths)); }  // sign bits
     static unsigned AtZero(__m256i depths) {
         return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(depths, _mm256_setzero_si256())));
     }

@@ -43,28 +43,32 @@ std::size_t RemoveTagsOfChunk(const unsigned char* chunk, unsigned char* out, st
 }
 
 #if defined(QZR_MARKUP_SHUFFLE)
-// For each 8-bit mask: the positions of its set bits, lowest first, as the shuffle that gathers those
-// bytes of an 8-byte half to its start; and how many there are.
-struct Gather {
-    std::array<std::uint8_t, 8> positions;
-    std::uint8_t count;
+// For each 8-bit mask, the shuffles that gather the bytes of its set bits, lowest first, to the start of
+// the low or the high half of 16 bytes (positions 0 to 7 or 8 to 15), and how many they are. Entries of
+// 8 bytes apart, so that a mask indexes them without arithmetic.
+struct GatherTables {
+    std::array<std::array<std::uint8_t, 8>, 256> lowHalf;
+    std::array<std::array<std::uint8_t, 8>, 256> highHalf;
+    std::array<std::uint8_t, 256> count;
 };
 
-constexpr std::array<Gather, 256> kGatherOfMask = [] {
-    std::array<Gather, 256> gathers{};
+constexpr GatherTables kGatherOfMask = [] {
+    GatherTables tables{};
     for (unsigned mask = 0; mask < 256; ++mask) {
-        Gather& gather = gathers[mask];
+        std::uint8_t count = 0;
         for (std::uint8_t bit = 0; bit < 8; ++bit) {
-            if ((mask >> bit & 1) != 0) gather.positions[gather.count++] = bit;
+            if ((mask >> bit & 1) == 0) continue;
+            tables.lowHalf[mask][count] = bit;
+            tables.highHalf[mask][count] = static_cast<std::uint8_t>(bit + 8);
+            ++count;
         }
+        tables.count[mask] = count;
     }
-    return gathers;
+    return tables;
 }();
 
-// The shuffle for the half of a chunk that starts at byte `offset`.
-__m128i GatherOf(unsigned mask, int offset) {
-    const __m128i positions = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kGatherOfMask[mask].positions.data()));
-    return _mm_add_epi8(positions, _mm_set1_epi8(static_cast<char>(offset)));
+__m128i LoadGather(const std::array<std::uint8_t, 8>& positions) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(positions.data()));
 }
 
 // Writes the bytes of the 16 in `bytes` whose bits are set in `keep` to `out`, in order, by one shuffle
@@ -72,10 +76,11 @@ __m128i GatherOf(unsigned mask, int offset) {
 std::size_t GatherKept(__m128i bytes, unsigned keep, unsigned char* out) {
     const unsigned low = keep & 0xFF;
     const unsigned high = keep >> 8 & 0xFF;
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, GatherOf(low, 0)));
-    const std::size_t lowCount = kGatherOfMask[low].count;
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + lowCount), _mm_shuffle_epi8(bytes, GatherOf(high, 8)));
-    return lowCount + kGatherOfMask[high].count;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, LoadGather(kGatherOfMask.lowHalf[low])));
+    const std::size_t lowCount = kGatherOfMask.count[low];
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + lowCount),
+                     _mm_shuffle_epi8(bytes, LoadGather(kGatherOfMask.highHalf[high])));
+    return lowCount + kGatherOfMask.count[high];
 }
 #endif
 
@@ -96,9 +101,7 @@ struct Chunk16 {
         sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 8));
     }
     __m128i DepthsFrom(std::size_t depth) const { return _mm_add_epi8(sums, _mm_set1_epi8(static_cast<char>(depth))); }
-    static unsigned BelowZero(__m128i depths) {
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(depths, _mm_setzero_si128())));
-    }
+    static unsigned BelowZero(__m128i depths) { return static_cast<unsigned>(_mm_movemask_epi8(depths)); }  // sign bits
     static unsigned AtZero(__m128i depths) {
         return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(depths, _mm_setzero_si128())));
     }
