@@ -1,7 +1,8 @@
 // TextToolsPlugin's HTML and code-page coders beside established libraries doing the same work on the
 // same text: glibc's iconv and ICU's converters for ISO 8859-1 and Windows-1252, GLib's
 // g_markup_escape_text and libxml2's htmlEncodeEntities for character references, memcpy for tag
-// removal (into one buffer used again and again, and into a new block each time, as the method writes),
+// removal (into one buffer used again and again, and into a new block each time as the method writes,
+// each beside ours doing the same),
 // and a plain implementation that scans the entity table and the code-page table for every
 // character. The text is mixed: ASCII words with accented letters, symbols and markup, in a page (4 KiB)
 // and far beyond the caches (16 MiB). The methods are also timed whole, through the simulated host,
@@ -338,10 +339,12 @@ void RegisterAll() {
     RegisterCodePage(CodePage::Cp1252, "Cp1252", Cp1252Bytes, "EncodingToCP1252QZR(s as string) as string",
                      "DecodingFromCP1252QZR(s as string) as string");
 
+    // As the method encodes: into a buffer started at the size that the output needs at most.
     Register("HtmlEncode", "ours", Utf8Bytes, [](benchmark::State& state, const Sample& s) {
         for (auto _ : state) {
-            texttools::WideTextBuffer out(s.utf16.size() + 4096);
-            texttools::EncodeHtmlReferences(Units(s.utf16), out);
+            const texttools::HtmlEncoding encoding(Units(s.utf16));
+            texttools::WideTextBuffer out(encoding.capacity());
+            texttools::EncodeHtmlReferences(encoding, out);
             benchmark::DoNotOptimize(out.bytes());
         }
     });
@@ -394,6 +397,17 @@ void RegisterAll() {
             benchmark::DoNotOptimize(out.bytes());
         }
     });
+    // The same into one block used again and again, the work that memcpy into one buffer compares with.
+    Register("TagRemoval", "ours-one-block", Utf8Bytes, [](benchmark::State& state, const Sample& s) {
+        const texttools::ByteText text = {reinterpret_cast<const unsigned char*>(s.utf8.data()), s.utf8.size()};
+        texttools::ByteTextBuffer out(s.utf8.size() + 10, hostabi::TextEncodingUTF8);
+        for (auto _ : state) {
+            out.Clear();
+            texttools::RemoveHtmlTags(text, {nullptr, 0}, out);
+            benchmark::DoNotOptimize(out.bytes());
+            benchmark::ClobberMemory();
+        }
+    });
     Register("TagRemoval", "memcpy", Utf8Bytes, [](benchmark::State& state, const Sample& s) {
         std::vector<char> out(s.utf8.size());
         for (auto _ : state) {
@@ -435,7 +449,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 struct Target {
     const char* operation;
     const char* peer;
-    double atLeast;  // ours must be this many times as fast as the peer; 0: no target
+    double atLeast;               // ours must be this many times as fast as the peer; 0: no target
+    const char* ours = "ours";    // the run of ours that does the peer's work
 };
 
 constexpr Target kRatios[] = {
@@ -444,18 +459,20 @@ constexpr Target kRatios[] = {
     {"Cp1252Decode", "icu", 1},     {"Cp1252Decode", "iconv", 4},    {"Cp1252Decode", "plain", 0},
     {"Cp1252Encode", "icu", 1},     {"Cp1252Encode", "iconv", 4},    {"Cp1252Encode", "scan", 0},
     {"HtmlEncode", "glib", 2},      {"HtmlEncode", "libxml2", 2},    {"HtmlEncode", "scan", 0},
-    {"TagRemoval", "memcpy", 0.5},     {"TagRemoval", "memcpy-new", 0.5},
+    // A copy into one buffer beside ours writing into one block; a copy into a new block each time
+    // beside ours doing the same, as the method does.
+    {"TagRemoval", "memcpy", 0.5, "ours-one-block"},     {"TagRemoval", "memcpy-new", 0.5},
 };
 
 void PrintRatios(const std::map<std::string, double>& times) {
     std::printf("\nSpeed of ours against each peer on the same text (peer time / our time; above 1: ours faster)\n");
-    std::printf("%-16s %-9s %10s %10s  %s\n", "operation", "peer", "4 KiB", "16 MiB", "target");
+    std::printf("%-16s %-10s %-15s %10s %10s  %s\n", "operation", "peer", "ours", "4 KiB", "16 MiB", "target");
     for (const Target& target : kRatios) {
-        std::printf("%-16s %-9s", target.operation, target.peer);
+        std::printf("%-16s %-10s %-15s", target.operation, target.peer, target.ours);
         bool met = true;
         bool measured = false;
         for (std::size_t size : kSizes) {
-            const auto ours = times.find(BenchmarkName(target.operation, "ours", size));
+            const auto ours = times.find(BenchmarkName(target.operation, target.ours, size));
             const auto peer = times.find(BenchmarkName(target.operation, target.peer, size));
             if (ours == times.end() || peer == times.end() || ours->second <= 0) {
                 std::printf(" %10s", "-");

@@ -70,11 +70,13 @@ std::u16string RandomUnits(Picker& picker, std::size_t length, const std::u16str
 constexpr std::size_t kLongestShortText = 67;
 constexpr std::size_t kAlignments = 4;
 
-// Every test runs twice: with the SSE2 kernels where the machine has them, and with the plain paths.
-class KernelTest : public testing::TestWithParam<bool> {
+// Every test runs at each level: the plain paths, the SSE2 kernels, the SSSE3 and the AVX2 ones (each
+// where the machine has it; above what it has, a level repeats the one below).
+using texttools::markup_simd::Level;
+class KernelTest : public testing::TestWithParam<Level> {
   protected:
-    void SetUp() override { texttools::markup_simd::DisableForTesting(!GetParam()); }
-    void TearDown() override { texttools::markup_simd::DisableForTesting(false); }
+    void SetUp() override { texttools::markup_simd::LimitForTesting(GetParam()); }
+    void TearDown() override { texttools::markup_simd::LimitForTesting(Level::kAvx2); }
 };
 
 // --- Code pages ------------------------------------------------------------------------------------------
@@ -181,9 +183,19 @@ TEST_P(KernelTest, HtmlEncodingEqualsTheRule) {
     for (const std::u16string& units : texts) {
         for (std::size_t offset = 0; offset < kAlignments; ++offset) {
             const PlacedBytes text(UnitBytes(units), offset);
+            const std::u16string expected = EncodeByTheRule(units);
             texttools::WideTextBuffer out(text.size() + 4096);
             texttools::EncodeHtmlReferences({text.data(), units.size()}, out);
-            ASSERT_EQ(Units(out), EncodeByTheRule(units)) << "length " << units.size() << ", offset " << offset;
+            ASSERT_EQ(Units(out), expected) << "length " << units.size() << ", offset " << offset;
+            // Bounded first: the units plus 9 for each that the rule does not pass unchanged, into a block
+            // of just the size for that, which a write past ends for the sanitizer.
+            std::size_t bound = units.size();
+            for (char16_t unit : units) bound += EncodeByTheRule(std::u16string(1, unit)) == std::u16string(1, unit) ? 0 : 9;
+            const texttools::HtmlEncoding encoding({text.data(), units.size()});
+            ASSERT_EQ(encoding.unitsBound(), bound) << "length " << units.size() << ", offset " << offset;
+            texttools::WideTextBuffer sized(encoding.capacity());
+            texttools::EncodeHtmlReferences(encoding, sized);
+            ASSERT_EQ(Units(sized), expected) << "length " << units.size() << ", offset " << offset;
         }
     }
 }
@@ -246,8 +258,8 @@ TEST_P(KernelTest, TagRemovalEqualsTheRule) {
         for (std::size_t i = 0; i < length; ++i) text.push_back(alphabet[picker.Next(alphabet.size())]);
         texts.push_back(text);
     }
-    // Markup long enough for the chunks of 64 bytes: mostly tags that do not nest, now and then a
-    // stray '>' or a nested tag, at lengths that end the last chunk anywhere.
+    // Markup long enough for many chunks: mostly tags that do not nest, now and then a stray '>' or a
+    // nested tag, at lengths that end the last chunk anywhere.
     const std::string_view pieces[] = {"<b>", "</p>", "word ", "caf\xc3\xa9 ", "<a href=x>", "a", "x y",
                                        "<br>", ">", "<<i>>"};
     for (std::size_t length = 90; length <= 300; length += 7) {
@@ -321,7 +333,11 @@ TEST(TextBuffers, ABufferThatCannotGrowStaysEmpty) {
     EXPECT_EQ(bytes.bytes(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutSse2, KernelTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "sse2" : "plain"; });
+std::string LevelName(const testing::TestParamInfo<Level>& level) {
+    constexpr const char* kNames[] = {"plain", "sse2", "ssse3", "avx2"};
+    return kNames[static_cast<int>(level.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLevel, KernelTest, testing::Values(Level::kPlain, Level::kSse2, Level::kSsse3, Level::kAvx2), LevelName);
 
 }  // namespace

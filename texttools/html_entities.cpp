@@ -57,16 +57,24 @@ constexpr bool StopsAtTheFiveOnly() {
 }
 static_assert(StopsAtTheFiveOnly(), "markup_simd::CopyUnitsToEncode must stop where the table says");
 
-// The encoder writes in place, a chunk of the text at a time, into room for the most that the chunk can
-// give: ten units for each unit ("&thetasym;", or "&#1114111;" for a pair of units), and one block of
-// eight units that the run copy may store beyond its run.
-constexpr std::size_t kEncodeChunkUnits = 512;
+// The encoder writes in place into room reserved once for all it writes and a spare: a reference is
+// stored at its row's fixed width (kLongestEntityName + 2 units), and the run copy stores a block of
+// eight units beyond its run.
 constexpr std::size_t kMostUnitsPerUnit = kLongestEntityName + 2;
 constexpr std::size_t kRunCopySpareUnits = 8;
+constexpr std::size_t kEncodeSpareUnits = std::max(kMostUnitsPerUnit, kRunCopySpareUnits);
 
 void PutUnit(unsigned char*& out, char16_t unit) {
     std::memcpy(out, &unit, 2);
     out += 2;
+}
+
+// The code point that the unit at `index` stands for with the unit after it, a valid surrogate pair,
+// or none.
+std::uint32_t PairedCodePoint(Utf16Text text, std::size_t index) {
+    const char16_t unit = text[index];
+    if (!IsHighSurrogate(unit) || index + 1 >= text.units || !IsLowSurrogate(text[index + 1])) return 0;
+    return 0x10000 + ((std::uint32_t{unit} - 0xD800) << 10) + (text[index + 1] - 0xDC00);
 }
 
 // &#, the decimal digits of `value` without leading zeros, and ;.
@@ -91,13 +99,12 @@ std::size_t PutReference(Utf16Text text, std::size_t index, unsigned char*& out)
         const Reference& reference = kReferenceOfRow[rowPlusOne - 1];
         std::memcpy(out, reference.units, sizeof reference.units);  // fixed width: the room has it
         out += 2 * reference.length;
-    } else if (IsHighSurrogate(unit) && index + 1 < text.units && IsLowSurrogate(text[index + 1])) {
-        PutDecimalReference(0x10000 + ((std::uint32_t{unit} - 0xD800) << 10) + (text[index + 1] - 0xDC00), out);
-        return 2;
-    } else {
-        PutDecimalReference(unit, out);  // no row: 0x80 and above, a lone surrogate included
+        return 1;
     }
-    return 1;
+    // A pair as its code point; any other unit, 0x80 and above or a lone surrogate, as its value.
+    const std::uint32_t paired = PairedCodePoint(text, index);
+    PutDecimalReference(paired != 0 ? paired : unit, out);
+    return paired != 0 ? 2 : 1;
 }
 
 // Copies the units from `index` up to the first that does not pass unchanged (or `end`); answers how
@@ -179,23 +186,43 @@ bool IsHtmlReady(ByteText text) {
     return std::all_of(text.data, text.data + text.size, [](unsigned char byte) { return PassesUnchanged(byte); });
 }
 
-void EncodeHtmlReferences(Utf16Text text, WideTextBuffer& out) {
-    const bool sse2 = markup_simd::Sse2Available();
-    std::size_t index = 0;
-    while (index < text.units) {
-        const std::size_t chunkEnd = std::min(text.units, index + kEncodeChunkUnits);
-        unsigned char* const room = out.Room(kMostUnitsPerUnit * (chunkEnd - index) + kRunCopySpareUnits);
-        if (room == nullptr) return;  // the buffer is empty for good
-        unsigned char* written = room;
-        // A pair of surrogates may end one unit past the chunk: its room is that of its first unit.
-        while (index < chunkEnd) {
-            const std::size_t run = CopyRun(text, index, chunkEnd, sse2, written);
-            index += run;
-            written += 2 * run;
-            if (index < chunkEnd) index += PutReference(text, index, written);
-        }
-        out.Commit(static_cast<std::size_t>(written - room) / 2);
+HtmlEncoding::HtmlEncoding(Utf16Text text) : text_(text) {
+    // Each unit that does not pass unchanged gives at most kMostUnitsPerUnit units (a surrogate pair
+    // gives at most that for its two). Counting them is one quick pass, where the exact length would
+    // take a look-up a unit; the bound's spare costs little, since the system backs a large block's
+    // pages only when they are first written.
+    std::size_t toEncode = 0;
+    if (markup_simd::Sse2Available()) {
+        toEncode = markup_simd::CountUnitsToEncode(text.bytes, text.units);
+    } else {
+        for (std::size_t index = 0; index < text.units; ++index) toEncode += PassesUnchanged(text[index]) ? 0 : 1;
     }
+    // No overflow: the text's units fit in memory twice over, and a unit gives at most 10.
+    unitsBound_ = text.units + (kMostUnitsPerUnit - 1) * toEncode;
+}
+
+std::size_t HtmlEncoding::capacity() const {
+    // What the room for the bound and the spare needs in a WideTextBuffer.
+    const std::size_t units = SaturatingSum(unitsBound_, kEncodeSpareUnits, WideTextBuffer::kReserveUnits);
+    return units <= SIZE_MAX / 2 ? 2 * units : SIZE_MAX;
+}
+
+void EncodeHtmlReferences(Utf16Text text, WideTextBuffer& out) { EncodeHtmlReferences(HtmlEncoding(text), out); }
+
+void EncodeHtmlReferences(const HtmlEncoding& encoding, WideTextBuffer& out) {
+    const Utf16Text text = encoding.text();
+    if (text.units == 0) return;
+    unsigned char* const room = out.Room(SaturatingSum(encoding.unitsBound(), kEncodeSpareUnits));
+    if (room == nullptr) return;  // the buffer is empty for good
+    const bool sse2 = markup_simd::Sse2Available();
+    unsigned char* written = room;
+    for (std::size_t index = 0; index < text.units;) {
+        const std::size_t run = CopyRun(text, index, text.units, sse2, written);
+        index += run;
+        written += 2 * run;
+        if (index < text.units) index += PutReference(text, index, written);
+    }
+    out.Commit(static_cast<std::size_t>(written - room) / 2);
 }
 
 void DecodeHtmlReferences(Utf16Text text, WideTextBuffer& out) {

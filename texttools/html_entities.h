@@ -11,6 +11,22 @@ namespace texttools {
 // by its name (&amp;, &lt;, &eacute;), every other unit below 0x80 as it is, a character outside the
 // Basic Multilingual Plane (a valid surrogate pair) as one decimal reference to its code point
 // (&#128512;), and every other unit, a lone surrogate included, as a decimal reference to its value.
+// The room for all that it writes is reserved at once, from a bound counted in a quick pass, so that a
+// long text's output is written once and never regrown. The bound comes with the text it was counted
+// for, in an HtmlEncoding; a buffer started with its capacity() bytes takes the output without growing.
+class HtmlEncoding {
+  public:
+    explicit HtmlEncoding(Utf16Text text);
+    Utf16Text text() const { return text_; }
+    // The text's units plus kLongestEntityName + 1 for each unit that does not pass unchanged.
+    std::size_t unitsBound() const { return unitsBound_; }
+    std::size_t capacity() const;
+
+  private:
+    Utf16Text text_;
+    std::size_t unitsBound_;
+};
+void EncodeHtmlReferences(const HtmlEncoding& encoding, WideTextBuffer& out);
 void EncodeHtmlReferences(Utf16Text text, WideTextBuffer& out);
 
 // Writes `text` with its character references resolved. A reference is an '&', a body of 1 to 8 units,

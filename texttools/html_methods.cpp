@@ -22,15 +22,14 @@ HostString* Finish(const WideTextBuffer& out) {
 
 HostString* Finish(const ByteTextBuffer& out) { return BuildResultString(out.bytes(), out.count(), out.encoding()); }
 
-// Runs an HTML reference coder over `s` converted to UTF-16.
-HostString* CodeReferences(HostString* s, void (*coder)(Utf16Text, WideTextBuffer&)) {
+// Runs an HTML reference coder over `s` converted to UTF-16: `code(units)` answers the result.
+template <typename Coder>
+HostString* CodeReferences(HostString* s, Coder code) {
     if (s == nullptr) return nullptr;
     const ConvertedString utf16(s, hostabi::TextEncodingUTF16);
     const ByteText text = utf16.text();
     if (text.size < 2) return nullptr;  // no unit: an empty result, which is nil
-    WideTextBuffer out(SaturatingSum(text.size, kReferenceSpareBytes));
-    coder({text.data, text.size / 2}, out);
-    return Finish(out);
+    return code(Utf16Text{text.data, text.size / 2});
 }
 
 // The text up to its first zero byte.
@@ -54,9 +53,24 @@ HostString* RemoveTags(HostString* textWithTags, std::optional<HostString*> repl
 
 }  // namespace
 
-HostString* EncodingToHTML(HostString* s) { return CodeReferences(s, EncodeHtmlReferences); }
+HostString* EncodingToHTML(HostString* s) {
+    return CodeReferences(s, [](Utf16Text units) {
+        // Started at the size that the output needs at most, so that a long text's output is written
+        // once and never regrown (copied, zeroed and paged in again).
+        const HtmlEncoding encoding(units);
+        WideTextBuffer out(encoding.capacity());
+        EncodeHtmlReferences(encoding, out);
+        return Finish(out);
+    });
+}
 
-HostString* DecodingFromHTML(HostString* s) { return CodeReferences(s, DecodeHtmlReferences); }
+HostString* DecodingFromHTML(HostString* s) {
+    return CodeReferences(s, [](Utf16Text units) {
+        WideTextBuffer out(SaturatingSum(2 * units.units, kReferenceSpareBytes));
+        DecodeHtmlReferences(units, out);
+        return Finish(out);
+    });
+}
 
 HostString* RemoveHTMLTags(HostString* textWithTags) { return RemoveTags(textWithTags, std::nullopt); }
 

@@ -6,10 +6,17 @@
 
 namespace texttools::markup_simd {
 
-bool Sse2Available();
+// The instruction sets the kernels use, lowest first. SSE2 is the baseline of every kernel; SSSE3 adds
+// a byte shuffle and AVX2 registers of 32 bytes, which some kernels use where the processor has them.
+enum class Level { kPlain, kSse2, kSsse3, kAvx2 };
 
-// Test hook: with true, every kernel is reported unavailable, so that the plain paths run on any machine.
-void DisableForTesting(bool disabled);
+bool Sse2Available();
+bool Ssse3Available();
+bool Avx2Available();
+
+// Test hook: the kernels above `highest` are reported unavailable, so that each lower path runs on any
+// machine that has it.
+void LimitForTesting(Level highest);
 
 // The code-page kernels rest on where a page's table is the identity: every byte or unit below 0x100
 // outside [excludedFirst, excludedEnd) (ISO 8859-1: nothing excluded; Windows-1252: 0x80 to 0x9F).
@@ -31,9 +38,13 @@ std::size_t EncodeIdentityBlocks(const unsigned char* units, std::size_t count, 
 
 // The same for a page that is the identity below 0x100 and holds nothing above (ISO 8859-1): the whole
 // blocks of `count`, dropping the units of 0x100 and above. Answers how many units it read, and stores
-// in `written` how many bytes it wrote (never more than `count`).
+// in `written` how many bytes it wrote (never more than `count`). Takes 16 units a block by SSSE3's
+// shuffle where the processor has it.
 std::size_t EncodeBlocksDroppingHigh(const unsigned char* units, std::size_t count, unsigned char* bytes,
                                      std::size_t* written);
+// The same with SSSE3, which the caller has checked for, 16 units a block.
+std::size_t EncodeBlocksDroppingHighSsse3(const unsigned char* units, std::size_t count, unsigned char* bytes,
+                                          std::size_t* written);
 
 // The first byte in [start, end) equal to `a` or `b`, or `end`; 16 bytes a step.
 const unsigned char* FindEitherByte(const unsigned char* start, const unsigned char* end, unsigned char a,
@@ -44,17 +55,25 @@ const unsigned char* FindEitherByte(const unsigned char* start, const unsigned c
 // units. Stores whole blocks of 8 units: `out` needs room for the run and 8 units more.
 std::size_t CopyUnitsToEncode(const unsigned char* units, std::size_t count, unsigned char* out);
 
+// How many of `count` little-endian units (any alignment) CopyUnitsToEncode stops at.
+std::size_t CountUnitsToEncode(const unsigned char* units, std::size_t count);
+
 // The index of the first of `count` little-endian units equal to `unit`, or `count`.
 std::size_t FindUnit(const unsigned char* units, std::size_t count, char16_t unit);
 
-// Tag removal without a replacement over whole chunks of 64 bytes: the bytes outside angle brackets go
+// Tag removal without a replacement over whole chunks of 16 bytes: the bytes outside angle brackets go
 // to `out`, a '<' opens a level, a '>' closes one and, with none open, is dropped. Starts at `depth` and
-// stops when fewer than 96 bytes are left; `out` must have room for `count` bytes.
+// stops when fewer than 32 bytes are left; `out` must have room for `count` bytes. Takes 32 bytes a step
+// with AVX2 and moves a chunk's kept bytes together with SSSE3's shuffle where the processor has them.
 struct TagWalk {
     std::size_t read;
     std::size_t written;
     std::size_t depth;
 };
 TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth);
+// The same with SSSE3, and with AVX2 (stopping when fewer than 64 bytes are left), which the caller has
+// checked for.
+TagWalk RemoveTagBlocksSsse3(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth);
+TagWalk RemoveTagBlocksAvx2(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth);
 
 }  // namespace texttools::markup_simd

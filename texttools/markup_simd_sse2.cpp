@@ -10,6 +10,7 @@
 #pragma GCC target("sse2")
 #include <emmintrin.h>
 #define QZR_MARKUP_SSE2 1
+#include "texttools/markup_tag_chunks.h"
 #endif
 
 namespace texttools::markup_simd {
@@ -59,8 +60,9 @@ std::size_t EncodeBlocksDroppingHigh(const unsigned char* units, std::size_t cou
                                      std::size_t* written) {
     const __m128i highBytes = _mm_set1_epi16(static_cast<short>(0xFF00));
     const __m128i zero = _mm_setzero_si128();
-    std::size_t done = 0;
     std::size_t out = 0;
+    // With SSSE3, 16 units a step by a shuffle; the last 8 to 15 units here.
+    std::size_t done = Ssse3Available() ? EncodeBlocksDroppingHighSsse3(units, count, bytes, &out) : 0;
     for (; done + 8 <= count; done += 8) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done));
         const __m128i packed = _mm_packus_epi16(block, block);
@@ -118,28 +120,61 @@ const unsigned char* FindEitherByte(const unsigned char* start, const unsigned c
     return end;
 }
 
+namespace {
+
+// All ones in the lanes of `block` that the HTML encoder does not pass unchanged: 0x80 and above, and
+// the five units " & ' < >.
+__m128i LanesToEncode(__m128i block) {
+    __m128i stops = _mm_cmpeq_epi16(_mm_and_si128(block, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                    _mm_setzero_si128());  // below 0x80
+    stops = _mm_xor_si128(stops, _mm_set1_epi16(-1));
+    for (const char character : {'"', '&', '\'', '<', '>'}) {
+        stops = _mm_or_si128(stops, _mm_cmpeq_epi16(block, _mm_set1_epi16(character)));
+    }
+    return stops;
+}
+
+// The same as bits, two per unit.
+unsigned UnitsToEncode(__m128i block) { return static_cast<unsigned>(_mm_movemask_epi8(LanesToEncode(block))); }
+
+bool PassesUnchanged(unsigned unit) {
+    return unit < 0x80 && unit != '"' && unit != '&' && unit != '\'' && unit != '<' && unit != '>';
+}
+
+}  // namespace
+
 std::size_t CopyUnitsToEncode(const unsigned char* units, std::size_t count, unsigned char* out) {
-    const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
-    const __m128i zero = _mm_setzero_si128();
     std::size_t done = 0;
     for (; done + 8 <= count; done += 8) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * done), block);
-        __m128i stops = _mm_cmpeq_epi16(_mm_and_si128(block, notAscii), zero);  // below 0x80
-        stops = _mm_xor_si128(stops, _mm_set1_epi16(-1));
-        for (const char character : {'"', '&', '\'', '<', '>'}) {
-            stops = _mm_or_si128(stops, _mm_cmpeq_epi16(block, _mm_set1_epi16(character)));
-        }
-        const int found = _mm_movemask_epi8(stops);
-        if (found != 0) return done + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found))) / 2;
+        if (const unsigned found = UnitsToEncode(block); found != 0) return done + static_cast<std::size_t>(__builtin_ctz(found)) / 2;
     }
     for (; done < count; ++done) {
-        const unsigned unit = units[2 * done] | units[2 * done + 1] << 8;
-        if (unit >= 0x80 || unit == '"' || unit == '&' || unit == '\'' || unit == '<' || unit == '>') return done;
+        if (!PassesUnchanged(units[2 * done] | units[2 * done + 1] << 8)) return done;
         out[2 * done] = units[2 * done];
         out[2 * done + 1] = units[2 * done + 1];
     }
     return count;
+}
+
+std::size_t CountUnitsToEncode(const unsigned char* units, std::size_t count) {
+    // Eight counters of 16 bits, one a lane, each taking one (an all-ones lane subtracted) per unit;
+    // added into the total before they can wrap around.
+    constexpr std::size_t kBlocksPerRound = 0xFFFF;
+    std::size_t total = 0;
+    std::size_t done = 0;
+    while (done + 8 <= count) {
+        __m128i counters = _mm_setzero_si128();
+        for (std::size_t blocks = 0; blocks < kBlocksPerRound && done + 8 <= count; ++blocks, done += 8) {
+            counters = _mm_sub_epi16(counters, LanesToEncode(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done))));
+        }
+        alignas(16) std::uint16_t lanes[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), counters);
+        for (std::uint16_t lane : lanes) total += lane;
+    }
+    for (; done < count; ++done) total += PassesUnchanged(units[2 * done] | units[2 * done + 1] << 8) ? 0 : 1;
+    return total;
 }
 
 std::size_t FindUnit(const unsigned char* units, std::size_t count, char16_t unit) {
@@ -156,108 +191,36 @@ std::size_t FindUnit(const unsigned char* units, std::size_t count, char16_t uni
     return count;
 }
 
-namespace {
-
-// The positions of the '<' and of the '>' among the 64 bytes at `bytes`, as bits, lowest byte lowest.
-struct BracketMasks {
-    std::uint64_t opens;
-    std::uint64_t closes;
-};
-
-template <int block>
-void AddBlockBrackets(const unsigned char* bytes, BracketMasks& masks) {
-    const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * block));
-    const auto maskOf = [&loaded](char bracket) {
-        return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(loaded, _mm_set1_epi8(bracket))))}
-               << (16 * block);
-    };
-    masks.opens |= maskOf('<');
-    masks.closes |= maskOf('>');
-}
-
-BracketMasks BracketsOf64(const unsigned char* bytes) {
-    BracketMasks masks{0, 0};
-    AddBlockBrackets<0>(bytes, masks);
-    AddBlockBrackets<1>(bytes, masks);
-    AddBlockBrackets<2>(bytes, masks);
-    AddBlockBrackets<3>(bytes, masks);
-    return masks;
-}
-
-// Bit i of the result: the parity of bits 0 to i of `bits`.
-std::uint64_t PrefixParity(std::uint64_t bits) {
-    bits ^= bits << 1;
-    bits ^= bits << 2;
-    bits ^= bits << 4;
-    bits ^= bits << 8;
-    bits ^= bits << 16;
-    bits ^= bits << 32;
-    return bits;
-}
-
-// Copies the runs of set bits of `keep` from the 64 bytes at `in` to `out`, back to back; answers how
-// many bytes. Copies 16 bytes at a time, at least 32 a run: writes up to 31 bytes past them, and reads
-// up to 31 bytes past the 64.
-std::size_t CopyKeptRuns(const unsigned char* in, std::uint64_t keep, unsigned char* out) {
-    std::size_t written = 0;
-    while (keep != 0) {
-        const int start = __builtin_ctzll(keep);
-        const std::uint64_t rest = ~(keep >> start);
-        const int length = rest != 0 ? __builtin_ctzll(rest) : 64 - start;
-        // Most runs of text between tags are short: 32 bytes without a test, the rest by 16.
-        for (int copied = 0; copied < 32; copied += 16) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written + copied),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + start + copied)));
-        }
-        for (int copied = 32; copied < length; copied += 16) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written + copied),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + start + copied)));
-        }
-        written += static_cast<std::size_t>(length);
-        keep = start + length < 64 ? keep & (~std::uint64_t{0} << (start + length)) : 0;
-    }
-    return written;
-}
-
-}  // namespace
-
 TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth) {
-    constexpr std::size_t kChunk = 64;
-    constexpr std::size_t kSpare = 32;  // what CopyKeptRuns reads and writes past a chunk
-    std::size_t read = 0;
-    std::size_t written = 0;
-    // A chunk of 64 bytes at a time. Where tags do not nest and no '>' comes without a '<' (and the
-    // chunk starts at depth 0 or 1), the bytes inside tags are those after an odd number of brackets:
-    // one parity over the chunk's bracket bits, with no branch per bracket. Other chunks go byte by
-    // byte.
-    while (count - read >= kChunk + kSpare) {
-        const unsigned char* chunk = text + read;
-        const auto [opens, closes] = BracketsOf64(chunk);
-        const std::uint64_t brackets = opens | closes;
-        const std::uint64_t insideAfter = PrefixParity(brackets) ^ (depth == 1 ? ~std::uint64_t{0} : 0);
-        const std::uint64_t insideBefore = insideAfter ^ brackets;
-        if (depth <= 1 && (opens & insideBefore) == 0 && (closes & ~insideBefore) == 0) {
-            written += CopyKeptRuns(chunk, ~(insideAfter | brackets), out + written);
-            depth = insideAfter >> 63;
-        } else {
-            for (std::size_t i = 0; i < kChunk; ++i) {
-                const unsigned char byte = chunk[i];
-                if (byte == '<') {
-                    ++depth;
-                } else if (byte == '>') {
-                    if (depth != 0) --depth;  // a stray '>' closes nothing
-                } else if (depth == 0) {
-                    out[written++] = byte;
-                }
-            }
-        }
-        read += kChunk;
+    if (Avx2Available()) {
+        // The last 32 to 63 bytes 16 at a time.
+        const TagWalk head = RemoveTagBlocksAvx2(text, count, out, depth);
+        const TagWalk tail = RemoveTagBlocksSsse3(text + head.read, count - head.read, out + head.written, head.depth);
+        return {head.read + tail.read, head.written + tail.written, tail.depth};
     }
-    return {read, written, depth};
+    if (Ssse3Available()) return RemoveTagBlocksSsse3(text, count, out, depth);
+    // Without a shuffle the kept bytes move by runs, 16 bytes a store: text runs between tags are short.
+    return WalkTagChunks<Chunk16>(text, count, out, depth,
+                         [](const unsigned char* chunk, __m128i, unsigned keep, unsigned char* kept) {
+                             std::size_t written = 0;
+                             while (keep != 0) {
+                                 const int start = __builtin_ctz(keep);
+                                 const int length = __builtin_ctz(~(keep >> start));
+                                 _mm_storeu_si128(reinterpret_cast<__m128i*>(kept + written),
+                                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + start)));
+                                 written += static_cast<std::size_t>(length);
+                                 keep &= ~0u << (start + length);
+                             }
+                             return written;
+                         });
 }
 #else
 std::size_t DecodeBlocks(const unsigned char*, std::size_t, unsigned char*, const char16_t*, IdentityRange) { return 0; }
 std::size_t EncodeBlocksDroppingHigh(const unsigned char*, std::size_t, unsigned char*, std::size_t* written) {
+    *written = 0;
+    return 0;
+}
+std::size_t EncodeBlocksDroppingHighSsse3(const unsigned char*, std::size_t, unsigned char*, std::size_t* written) {
     *written = 0;
     return 0;
 }
@@ -270,8 +233,13 @@ const unsigned char* FindEitherByte(const unsigned char* start, const unsigned c
     return end;
 }
 std::size_t CopyUnitsToEncode(const unsigned char*, std::size_t, unsigned char*) { return 0; }
+std::size_t CountUnitsToEncode(const unsigned char*, std::size_t) { return 0; }
 std::size_t FindUnit(const unsigned char*, std::size_t, char16_t) { return 0; }
 TagWalk RemoveTagBlocks(const unsigned char*, std::size_t, unsigned char*, std::size_t depth) { return {0, 0, depth}; }
+TagWalk RemoveTagBlocksSsse3(const unsigned char*, std::size_t, unsigned char*, std::size_t depth) {
+    return {0, 0, depth};
+}
+TagWalk RemoveTagBlocksAvx2(const unsigned char*, std::size_t, unsigned char*, std::size_t depth) { return {0, 0, depth}; }
 #endif
 
 }  // namespace texttools::markup_simd

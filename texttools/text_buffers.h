@@ -55,6 +55,7 @@ constexpr std::size_t SaturatingSum(std::size_t a, std::size_t b, std::size_t c 
 class WideTextBuffer {
   public:
     static constexpr std::size_t kGrowthBytes = 4096;
+    static constexpr std::size_t kReserveUnits = 4;  // the units beyond each append that it needs room for
 
     explicit WideTextBuffer(std::size_t capacityBytes) : block_(capacityBytes, kGrowthBytes) {}
 
@@ -84,7 +85,7 @@ class WideTextBuffer {
     // Appending `units` units needs (count + units + 4) × 2 bytes: one unit at a time, each needs room
     // for itself and four more.
     bool ReserveUnits(std::size_t units) {
-        const std::size_t neededUnits = SaturatingSum(count_, units, 4);
+        const std::size_t neededUnits = SaturatingSum(count_, units, kReserveUnits);
         return block_.Reserve(neededUnits <= SIZE_MAX / 2 ? 2 * neededUnits : SIZE_MAX);
     }
 
@@ -118,6 +119,8 @@ class ByteTextBuffer {
         return block_.Reserve(SaturatingSum(count_, n, 4)) ? block_.bytes() + count_ : nullptr;
     }
     void Commit(std::size_t n) { count_ += n; }
+    // Forgets the bytes written, keeping the block, to be written again from its start.
+    void Clear() { count_ = 0; }
 
   private:
     GrowingBlock block_;
