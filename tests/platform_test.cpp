@@ -69,6 +69,35 @@ TEST(PlatformHeap, MovableBlocksGrowZeroFilledAndKeepTheirBytes) {
     platform::ReleaseMovable(nullptr);
 }
 
+TEST(PlatformHeap, BlocksOfNoBytesHaveOneAndCanBeLocked) {
+    // Windows' GlobalAlloc(GMEM_MOVEABLE, 0) makes a discarded block that GlobalLock cannot lock.
+    void* fixed = platform::AllocateZeroed(0);
+    ASSERT_NE(fixed, nullptr);
+    platform::ReleaseBlock(fixed);
+
+    platform::MovableBlock block = platform::AllocateMovable(0);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(platform::MovableSize(block), 1u);
+    auto* bytes = static_cast<unsigned char*>(platform::LockMovable(block));
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes[0], 0);
+    bytes[0] = 'x';
+    platform::UnlockMovable(block);
+
+    // Resizing to 0 keeps a lockable block of one byte, the first byte kept.
+    platform::MovableBlock grown = platform::ResizeMovable(block, 10);
+    ASSERT_NE(grown, nullptr);
+    platform::MovableBlock shrunk = platform::ResizeMovable(grown, 0);
+    ASSERT_NE(shrunk, nullptr);
+    block = shrunk;
+    EXPECT_EQ(platform::MovableSize(block), 1u);
+    bytes = static_cast<unsigned char*>(platform::LockMovable(block));
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes[0], 'x');
+    platform::UnlockMovable(block);
+    platform::ReleaseMovable(block);
+}
+
 TEST(PlatformBitmap, NullHandleFails) {
     platform::BitmapInfo info{};
     EXPECT_FALSE(platform::ReadBitmap(nullptr, &info));
