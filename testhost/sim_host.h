@@ -201,7 +201,7 @@ class SimHost {
     };
     using Snapshot = std::map<const void*, ObjectState>;
 
-    // Resolver and services (resolver.cpp, registration_services.cpp, string_services.cpp); plain
+    // Resolver and services (resolver.cpp, which serves the registrations too, and string_services.cpp); plain
     // functions with the signatures of hostabi::service.
     static void* ResolveService(const char* name);
     static void ServeRegisterPluginVersion(std::int32_t version);

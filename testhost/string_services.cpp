@@ -43,8 +43,12 @@ void SimHost::ServeREALUnlockObject(void* object) {
 
 hostabi::HostString* SimHost::ServeREALBuildString(const void* bytes, std::int32_t length) {
     SimHost* host = current_;
-    if (host == nullptr || length < 0) return nullptr;
+    if (host == nullptr) return nullptr;
     std::lock_guard lock(host->mutex_);
+    if (length < 0) {
+        host->Violation("REALBuildString(" + Address(bytes) + ", " + std::to_string(length) + "): a negative length");
+        return nullptr;
+    }
     if (bytes == nullptr && length != 0) {
         host->Violation("REALBuildString(null, " + std::to_string(length) + "): no bytes to copy");
         return nullptr;

@@ -83,13 +83,19 @@ TEST(HostServices, BuildStringCopiesTheBytesIntoANewStringWithOneReference) {
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->length, 0);
     EXPECT_EQ(empty->storage[1], 0);
-    EXPECT_EQ(s.build(bytes, -1), nullptr);
     EXPECT_EQ(host.LiveObjectCount(), 2u);
 
     s.unlock(string);
     s.unlock(empty);
     EXPECT_EQ(host.LiveObjectCount(), 0u);
     EXPECT_TRUE(host.TakeViolations().empty());
+
+    // A negative length is the plug-in's fault, reported, and no string is made.
+    EXPECT_EQ(s.build(bytes, -1), nullptr);
+    EXPECT_EQ(host.LiveObjectCount(), 0u);
+    const std::vector<std::string> violations = host.TakeViolations();
+    ASSERT_EQ(violations.size(), 1u);
+    EXPECT_NE(violations[0].find("negative length"), std::string::npos) << violations[0];
 }
 
 TEST(HostServices, ReferencesCountUpAndDownAndTheLastReleaseFreesTheString) {
