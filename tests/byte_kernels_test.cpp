@@ -17,7 +17,8 @@ namespace {
 
 using namespace texttools;
 
-// `size` bytes in an allocation of exactly that size (so are the outputs: a vector allocates exactly its size), filled from `alphabet` at random.
+// `size` bytes in an allocation of exactly that size (so are the outputs: a vector allocates exactly its
+// size), filled from `alphabet` at random.
 class ExactBuffer {
   public:
     ExactBuffer(std::size_t size, std::string_view alphabet, std::mt19937& random)
@@ -84,6 +85,18 @@ TEST(ByteKernels, CombineMatchesPlain) {
             auto expected = Output(size), actual = Output(size);
             plain::Combine(operation, a, b.data(), expected.data(), size);
             sse2::Combine(operation, a, b.data(), actual.data(), size);
+            ASSERT_EQ(actual, expected) << static_cast<int>(operation);
+        }
+    });
+}
+
+TEST(ByteKernels, CombineRepeatingMatchesPlain) {
+    ForEveryShape([](const unsigned char* a, std::size_t size, std::mt19937& random) {
+        ExactBuffer pattern(16, AllBytes(), random);
+        for (BitOperation operation : {BitOperation::And, BitOperation::Or, BitOperation::Xor}) {
+            auto expected = Output(size), actual = Output(size);
+            plain::CombineRepeating(operation, a, pattern.data(), expected.data(), size);
+            sse2::CombineRepeating(operation, a, pattern.data(), actual.data(), size);
             ASSERT_EQ(actual, expected) << static_cast<int>(operation);
         }
     });
@@ -163,6 +176,10 @@ TEST(ByteKernels, PlainKernelsFollowTheRules) {
                                    reinterpret_cast<const unsigned char*>("aa"), 2),
               2u);
     EXPECT_EQ(plain::Compare(reinterpret_cast<const unsigned char*>("\x80"), reinterpret_cast<const unsigned char*>("\x7f"), 1), 1);
+    unsigned char repeated[18] = {};
+    plain::CombineRepeating(BitOperation::Xor, reinterpret_cast<const unsigned char*>("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"),
+                            reinterpret_cast<const unsigned char*>("0123456789abcdef"), repeated, 18);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(repeated), 18), "0123456789abcdef01");
     unsigned char replaced[6] = {};
     plain::ReplaceNonPrintable(bytes, 6, '.', replaced);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(replaced), 6), "..\x7f. a");

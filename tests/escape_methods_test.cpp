@@ -31,6 +31,18 @@ class EscapeMethodsTest : public TextToolsTest {
     }
 };
 
+// Letters with a byte that some coder treats specially now and then, so that long plain stretches and
+// their ends fall at every position: text as coders mostly see it.
+std::string TextLike(std::size_t size, std::mt19937& random) {
+    static constexpr std::string_view kSpecial = " \r\n=%+\t~\xc3\xa9\x00"sv;
+    std::string text(size, 'a');
+    for (char& c : text) {
+        const std::uint32_t pick = random() % 64;
+        c = pick < kSpecial.size() * 2 ? kSpecial[pick % kSpecial.size()] : static_cast<char>('a' + pick % 26);
+    }
+    return text;
+}
+
 struct UrlCase {
     std::string_view text;
     std::int32_t options;
@@ -86,11 +98,12 @@ TEST_F(EscapeMethodsTest, UrlDecodingIsLenient) {
 TEST_F(EscapeMethodsTest, UrlRoundTripsRandomBytes) {
     std::mt19937 random(5);
     for (std::size_t size : {1, 2, 16, 31, 1000, 50000}) {
-        const std::string bytes = RandomBytes(size, random);
-        for (std::int32_t options : {0, 1}) {
-            const std::optional<std::string> escaped = ToUrl(bytes, options);
-            ASSERT_TRUE(escaped);
-            EXPECT_EQ(FromUrl(*escaped, options), bytes) << size << " " << options;
+        for (const std::string& bytes : {RandomBytes(size, random), TextLike(size, random)}) {
+            for (std::int32_t options : {0, 1}) {
+                const std::optional<std::string> escaped = ToUrl(bytes, options);
+                ASSERT_TRUE(escaped);
+                EXPECT_EQ(FromUrl(*escaped, options), bytes) << size << " " << options;
+            }
         }
     }
 }
@@ -190,21 +203,24 @@ TEST_F(EscapeMethodsTest, QuotedPrintableDecoding) {
 TEST_F(EscapeMethodsTest, QuotedPrintableRoundTripsWithBreaksAsLf) {
     std::mt19937 random(9);
     for (std::size_t size : {1, 2, 70, 71, 500, 100000}) {
-        for (std::int32_t lineLength : {72, 10, 76}) {
-            const std::string bytes = RandomBytes(size, random);
-            std::string expected;  // every line break, CR LF, LF CR or lone, becomes one LF
-            for (std::size_t i = 0; i < bytes.size(); ++i) {
-                const char c = bytes[i];
-                if (c == '\r' || c == '\n') {
-                    if (i + 1 < bytes.size() && (bytes[i + 1] == '\r' || bytes[i + 1] == '\n') && bytes[i + 1] != c) ++i;
-                    expected += '\n';
-                } else {
-                    expected += c;
+        for (std::int32_t lineLength : {72, 10, 76, 200}) {
+            for (const std::string& bytes : {RandomBytes(size, random), TextLike(size, random)}) {
+                std::string expected;  // every line break, CR LF, LF CR or lone, becomes one LF
+                for (std::size_t i = 0; i < bytes.size(); ++i) {
+                    const char c = bytes[i];
+                    if (c == '\r' || c == '\n') {
+                        if (i + 1 < bytes.size() && (bytes[i + 1] == '\r' || bytes[i + 1] == '\n') && bytes[i + 1] != c) {
+                            ++i;
+                        }
+                        expected += '\n';
+                    } else {
+                        expected += c;
+                    }
                 }
+                const std::optional<std::string> encoded = ToQp(bytes, lineLength);
+                ASSERT_TRUE(encoded);
+                EXPECT_EQ(FromQp(*encoded), expected) << size << " " << lineLength;
             }
-            const std::optional<std::string> encoded = ToQp(bytes, lineLength);
-            ASSERT_TRUE(encoded);
-            EXPECT_EQ(FromQp(*encoded), expected) << size << " " << lineLength;
         }
     }
 }

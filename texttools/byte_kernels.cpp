@@ -46,6 +46,21 @@ void Combine(BitOperation operation, const unsigned char* a, const unsigned char
     }
 }
 
+void CombineRepeating(BitOperation operation, const unsigned char* a, const unsigned char* pattern,
+                      unsigned char* out, std::size_t count) {
+    switch (operation) {
+        case BitOperation::And:
+            for (std::size_t i = 0; i < count; ++i) out[i] = a[i] & pattern[i % 16];
+            break;
+        case BitOperation::Or:
+            for (std::size_t i = 0; i < count; ++i) out[i] = a[i] | pattern[i % 16];
+            break;
+        case BitOperation::Xor:
+            for (std::size_t i = 0; i < count; ++i) out[i] = a[i] ^ pattern[i % 16];
+            break;
+    }
+}
+
 int Compare(const unsigned char* a, const unsigned char* b, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;

@@ -18,6 +18,9 @@ bool UseSse2();
     /* out[i] = a[i] OP b[i] for i < count. */                                                                  \
     void Combine(BitOperation operation, const unsigned char* a, const unsigned char* b, unsigned char* out,      \
                  std::size_t count);                                                                             \
+    /* out[i] = a[i] OP pattern[i mod 16] for i < count: a key of 1, 2, 4, 8 or 16 bytes, spread. */         \
+    void CombineRepeating(BitOperation operation, const unsigned char* a, const unsigned char* pattern,       \
+                          unsigned char* out, std::size_t count);                                            \
     /* -1, 0 or 1 as the first differing byte of a is smaller or larger, unsigned; 0 when all agree. */        \
     int Compare(const unsigned char* a, const unsigned char* b, std::size_t count);                             \
     /* How many bytes of text equal `byte`. */                                                                  \

@@ -40,7 +40,32 @@ void CombineBlocks(const unsigned char* a, const unsigned char* b, unsigned char
     }
 }
 
+// The same with `b` one register, loaded once.
+template <BitOperation operation>
+void CombineRepeatingBlocks(const unsigned char* a, __m128i y, unsigned char* out, std::size_t blocks) {
+    for (std::size_t i = 0; i < blocks * kBlock; i += kBlock) {
+        const __m128i x = Load(a + i);
+        if constexpr (operation == BitOperation::And) Store(out + i, _mm_and_si128(x, y));
+        if constexpr (operation == BitOperation::Or) Store(out + i, _mm_or_si128(x, y));
+        if constexpr (operation == BitOperation::Xor) Store(out + i, _mm_xor_si128(x, y));
+    }
+}
+
 }  // namespace
+
+void CombineRepeating(BitOperation operation, const unsigned char* a, const unsigned char* pattern,
+                      unsigned char* out, std::size_t count) {
+    const std::size_t blocks = count / kBlock;
+    const __m128i y = Load(pattern);
+    switch (operation) {
+        case BitOperation::And: CombineRepeatingBlocks<BitOperation::And>(a, y, out, blocks); break;
+        case BitOperation::Or: CombineRepeatingBlocks<BitOperation::Or>(a, y, out, blocks); break;
+        case BitOperation::Xor: CombineRepeatingBlocks<BitOperation::Xor>(a, y, out, blocks); break;
+    }
+    // The rest starts at a multiple of 16, where the pattern starts again.
+    const std::size_t done = blocks * kBlock;
+    plain::CombineRepeating(operation, a + done, pattern, out + done, count - done);
+}
 
 void Combine(BitOperation operation, const unsigned char* a, const unsigned char* b, unsigned char* out,
              std::size_t count) {
@@ -56,6 +81,15 @@ void Combine(BitOperation operation, const unsigned char* a, const unsigned char
 
 int Compare(const unsigned char* a, const unsigned char* b, std::size_t count) {
     std::size_t i = 0;
+    // Four blocks at a time while they agree; the block that differs is then found one at a time.
+    for (; i + 4 * kBlock <= count; i += 4 * kBlock) {
+        const __m128i same =
+            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(Load(a + i), Load(b + i)),
+                                        _mm_cmpeq_epi8(Load(a + i + kBlock), Load(b + i + kBlock))),
+                          _mm_and_si128(_mm_cmpeq_epi8(Load(a + i + 2 * kBlock), Load(b + i + 2 * kBlock)),
+                                        _mm_cmpeq_epi8(Load(a + i + 3 * kBlock), Load(b + i + 3 * kBlock))));
+        if (Mask(same) != 0xFFFFu) break;
+    }
     for (; i + kBlock <= count; i += kBlock) {
         const unsigned differ = Mask(_mm_cmpeq_epi8(Load(a + i), Load(b + i))) ^ 0xFFFFu;
         if (differ != 0) {

@@ -9,12 +9,21 @@ namespace {
 // A short key is laid out repeatedly in a buffer of this size at most, so that the kernel combines whole
 // stretches of the text at a time instead of one key's length.
 constexpr std::size_t kKeyPatternBytes = 4096;
+// Keys whose length divides this are spread over one register instead.
+constexpr std::size_t kSpreadKeyBytes = 16;
 
 }  // namespace
 
 void CombineWithKey(BitOperation operation, ByteText text, ByteText key, unsigned char* out) {
     static constexpr unsigned char kZeroKey[1] = {0};
     if (key.size == 0) key = {kZeroKey, 1};
+    if (key.size < text.size && kSpreadKeyBytes % key.size == 0) {
+        // A key of 1, 2, 4, 8 or 16 bytes spread over one register's width.
+        unsigned char spread[kSpreadKeyBytes];
+        for (std::size_t i = 0; i < kSpreadKeyBytes; ++i) spread[i] = key.data[i % key.size];
+        QZR_KERNEL(CombineRepeating)(operation, text.data, spread, out, text.size);
+        return;
+    }
     auto* combine = QZR_KERNEL(Combine);
 
     // The key repeats every `period` bytes of the text. A key shorter than both the text and the pattern

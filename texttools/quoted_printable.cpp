@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "texttools/byte_kernels.h"
+#include "texttools/byte_ops.h"
 #include "texttools/byte_tables.h"
 #include "texttools/sizes.h"
 
@@ -167,29 +168,40 @@ std::size_t DecodeQuotedPrintable(ByteText text, unsigned char* out) {
         return at;
     };
     while (in < end) {
-        const std::size_t plainRun = runWithout(in, static_cast<std::size_t>(end - in), '=', '\r', '\n');
-        std::memcpy(out, in, plainRun);
-        out += plainRun;
-        in += plainRun;
-        if (in == end) break;
-        if (IsLineBreak(*in)) {
-            *out++ = '\n';
-            in = pastBreak(in);
-            continue;
-        }
-        // An equals sign.
-        if (end - in < 2) break;
-        const unsigned char next = in[1];
-        if (next == ' ' || next == '\t') {  // everything up to and including the next line break goes
-            const unsigned char* at = in + 2;
-            while (at < end && !IsLineBreak(*at)) ++at;
-            in = at < end ? pastBreak(at) : end;
-        } else if (IsLineBreak(next)) {  // a soft break
-            in = pastBreak(in + 1);
-        } else {
-            if (end - in < 3) break;
-            if (IsHexDigit(in[1]) && IsHexDigit(in[2])) *out++ = static_cast<unsigned char>(kHexValues[in[1]] << 4 | kHexValues[in[2]]);
-            in += 3;
+        // Long stretches without = or a line break are copied whole, then a few bytes decoded one at a time.
+        const std::size_t plain =
+            CopyPlainStretch(in, static_cast<std::size_t>(end - in), out,
+                             [&](auto* at, std::size_t size) { return runWithout(at, size, '=', '\r', '\n'); });
+        out += plain;
+        in += plain;
+        for (const unsigned char* const stop = std::min(end, in + kPlainStretch); in < stop;) {
+            const unsigned char c = *in;
+            if (IsLineBreak(c)) {
+                *out++ = '\n';
+                in = pastBreak(in);
+                continue;
+            }
+            if (c != '=') {
+                *out++ = c;
+                ++in;
+                continue;
+            }
+            if (end - in < 2) return static_cast<std::size_t>(out - start);
+            const unsigned char next = in[1];
+            if (next == ' ' || next == '\t') {  // everything up to and including the next line break goes
+                const unsigned char* at = in + 2;
+                at += runWithout(at, static_cast<std::size_t>(end - at), '\r', '\n', '\n');
+                in = at < end ? pastBreak(at) : end;
+            } else if (IsLineBreak(next)) {  // a soft break
+                in = pastBreak(in + 1);
+            } else {
+                // An escape: kept when both are hex digits, dropped otherwise; cut short, it ends the text.
+                if (end - in < 3) return static_cast<std::size_t>(out - start);
+                if (IsHexDigit(in[1]) && IsHexDigit(in[2])) {
+                    *out++ = static_cast<unsigned char>(kHexValues[in[1]] << 4 | kHexValues[in[2]]);
+                }
+                in += 3;
+            }
         }
     }
     return static_cast<std::size_t>(out - start);
