@@ -53,6 +53,7 @@ const std::vector<Alphabet>& Alphabets() {
         {"hex digits and neighbours", "09afAFgG/:@`"},
         {"mostly one letter", "aaaaaaab"},
         {"URL-safe and not", "aZ09!*-.@_+ ~/\x7f\x80"},
+        {"percent escapes", "%%%4aAfFgG+ z"},
     };
     return alphabets;
 }
@@ -150,6 +151,19 @@ TEST(ByteKernels, ReplaceAndHexMatchPlain) {
         plain::DecodeHex(text, size / 2, expectedBytes.data());
         sse2::DecodeHex(text, size / 2, actualBytes.data());
         ASSERT_EQ(actualBytes, expectedBytes);
+    });
+}
+
+TEST(ByteKernels, PercentDecodingMatchesPlain) {
+    ForEveryShape([](const unsigned char* text, std::size_t size, std::mt19937&) {
+        for (bool plusIsSpace : {false, true}) {
+            auto expected = Output(size), actual = Output(size);
+            const std::size_t written = plain::DecodePercent(text, size, plusIsSpace, expected.data());
+            ASSERT_EQ(sse2::DecodePercent(text, size, plusIsSpace, actual.data()), written) << plusIsSpace;
+            expected.resize(written);
+            actual.resize(written);
+            ASSERT_EQ(actual, expected) << plusIsSpace;
+        }
     });
 }
 

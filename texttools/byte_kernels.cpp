@@ -107,6 +107,23 @@ void DecodeHex(const unsigned char* digits, std::size_t pairs, unsigned char* ou
     }
 }
 
+std::size_t DecodePercent(const unsigned char* text, std::size_t size, bool plusIsSpace, unsigned char* out) {
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char c = text[i];
+        if (c == '%') {
+            const unsigned high = i + 1 < size ? kHexValues[text[i + 1]] : 0;
+            const unsigned low = i + 2 < size ? kHexValues[text[i + 2]] : 0;
+            out[written++] = static_cast<unsigned char>(high << 4 | low);
+            i += 3;  // past the end too: the escape ends the text
+        } else {
+            out[written++] = c == '+' && plusIsSpace ? ' ' : c;
+            ++i;
+        }
+    }
+    return written;
+}
+
 std::size_t RunWithout(const unsigned char* text, std::size_t size, unsigned char first, unsigned char second,
                        unsigned char third) {
     std::size_t i = 0;

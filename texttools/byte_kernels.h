@@ -35,6 +35,10 @@ bool UseSse2();
     void EncodeHex(const unsigned char* bytes, std::size_t size, unsigned char* out);                           \
     /* One byte per pair of digits, either case, any other character read as 0: `pairs` bytes written. */       \
     void DecodeHex(const unsigned char* digits, std::size_t pairs, unsigned char* out);                         \
+    /* Percent escapes decoded (two hex digits after %, either case, others and those past the end read as    \
+       0), + as a space with plusIsSpace, every other byte kept: the number of bytes written to out, which     \
+       holds `size` bytes (those past the ones written may be changed too). */                                  \
+    std::size_t DecodePercent(const unsigned char* text, std::size_t size, bool plusIsSpace, unsigned char* out); \
     /* The length of the prefix of text that holds none of the three bytes. */                                  \
     std::size_t RunWithout(const unsigned char* text, std::size_t size, unsigned char first, unsigned char second, \
                            unsigned char third);                                                                 \

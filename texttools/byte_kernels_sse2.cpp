@@ -2,6 +2,7 @@
 // with unaligned loads and stores and hands the rest to the plain kernel, so no kernel touches a byte
 // outside its spans. Compiled for SSE2 by attribute, so that the 32-bit build needs no global flag.
 #include "texttools/byte_kernels.h"
+#include "texttools/byte_tables.h"
 
 #if defined(QZR_HAVE_SSE2_KERNELS)
 #include <emmintrin.h>
@@ -200,6 +201,36 @@ void DecodeHex(const unsigned char* digits, std::size_t pairs, unsigned char* ou
         Store(out + i, _mm_packus_epi16(b0, b1));
     }
     plain::DecodeHex(digits + 2 * i, pairs - i, out + i);
+}
+
+std::size_t DecodePercent(const unsigned char* text, std::size_t size, bool plusIsSpace, unsigned char* out) {
+    const __m128i percent = Splat('%');
+    // Without the option no byte is turned into a space: the comparison with + then finds nothing.
+    const __m128i plus = plusIsSpace ? Splat('+') : _mm_setzero_si128();
+    const __m128i plusToSpace = plusIsSpace ? Splat('+' ^ ' ') : _mm_setzero_si128();
+    std::size_t i = 0;
+    std::size_t written = 0;
+    // 16 bytes are stored for every step, so that `out` needs room for 15 bytes past what is kept; the
+    // caller's block holds text.size bytes, and a step begins only where at least 18 bytes remain, which
+    // also leaves both digits of an escape in the first 16 inside the text.
+    while (size - i >= kBlock + 2) {
+        const __m128i v = Load(text + i);
+        const __m128i spaced = _mm_xor_si128(v, _mm_and_si128(_mm_cmpeq_epi8(v, plus), plusToSpace));
+        Store(out + written, spaced);
+        const unsigned escapes = Mask(_mm_cmpeq_epi8(v, percent));
+        if (escapes == 0) {
+            i += kBlock;
+            written += kBlock;
+            continue;
+        }
+        // The bytes before the first escape are kept; the escape is decoded; the next step starts after it.
+        const auto before = static_cast<std::size_t>(__builtin_ctz(escapes));
+        i += before;
+        written += before;
+        out[written++] = static_cast<unsigned char>(kHexValues[text[i + 1]] << 4 | kHexValues[text[i + 2]]);
+        i += 3;
+    }
+    return written + plain::DecodePercent(text + i, size - i, plusIsSpace, out + written);
 }
 
 std::size_t RunWithout(const unsigned char* text, std::size_t size, unsigned char first, unsigned char second,

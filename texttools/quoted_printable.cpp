@@ -167,6 +167,8 @@ std::size_t DecodeQuotedPrintable(ByteText text, unsigned char* out) {
         if (at < end && IsLineBreak(*at) && *at != first) ++at;
         return at;
     };
+    // After a special byte followed by a plain one, the search for a stretch pays again.
+    auto plainNext = [&in, end] { return in < end && *in != '=' && !IsLineBreak(*in); };
     while (in < end) {
         // Long stretches without = or a line break are copied whole, then a few bytes decoded one at a time.
         const std::size_t plain =
@@ -179,6 +181,7 @@ std::size_t DecodeQuotedPrintable(ByteText text, unsigned char* out) {
             if (IsLineBreak(c)) {
                 *out++ = '\n';
                 in = pastBreak(in);
+                if (plainNext()) break;
                 continue;
             }
             if (c != '=') {
@@ -202,6 +205,7 @@ std::size_t DecodeQuotedPrintable(ByteText text, unsigned char* out) {
                 }
                 in += 3;
             }
+            if (plainNext()) break;
         }
     }
     return static_cast<std::size_t>(out - start);

@@ -48,34 +48,7 @@ std::size_t EncodeUrl(ByteText text, UrlEscapeOption option, unsigned char* out)
 }
 
 std::size_t DecodeUrl(ByteText text, UrlEscapeOption option, unsigned char* out) {
-    auto* runWithout = QZR_KERNEL(RunWithout);
-    const bool plusIsSpace = option == UrlEscapeOption::PlusSpace;
-    // Without the option + is an ordinary byte: searching for % twice leaves it out.
-    const unsigned char plus = plusIsSpace ? '+' : '%';
-    unsigned char* const start = out;
-    const unsigned char* in = text.data;
-    const unsigned char* const end = text.data + text.size;
-    while (in < end) {
-        const std::size_t plain =
-            CopyPlainStretch(in, static_cast<std::size_t>(end - in), out,
-                             [&](auto* at, std::size_t size) { return runWithout(at, size, '%', plus, '%'); });
-        out += plain;
-        in += plain;
-        for (const unsigned char* const stop = std::min(end, in + kPlainStretch); in < stop;) {
-            const unsigned char c = *in;
-            if (c == '%') {
-                // The two characters after it, those past the end reading as 0.
-                const unsigned high = end - in > 1 ? kHexValues[in[1]] : 0;
-                const unsigned low = end - in > 2 ? kHexValues[in[2]] : 0;
-                *out++ = static_cast<unsigned char>(high << 4 | low);
-                in += std::min<std::ptrdiff_t>(3, end - in);
-            } else {
-                *out++ = c == '+' && plusIsSpace ? ' ' : c;
-                ++in;
-            }
-        }
-    }
-    return static_cast<std::size_t>(out - start);
+    return QZR_KERNEL(DecodePercent)(text.data, text.size, option == UrlEscapeOption::PlusSpace, out);
 }
 
 }  // namespace texttools
