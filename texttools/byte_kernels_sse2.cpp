@@ -30,6 +30,21 @@ inline __m128i InRange(__m128i v, unsigned char lo, unsigned char hi) {
     return _mm_andnot_si128(_mm_or_si128(below, above), _mm_set1_epi8(-1));
 }
 
+// The upper-case hex digit of each nibble (0 to 15).
+inline __m128i HexDigitsOf(__m128i nibbles) {
+    const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(nibbles, Splat(9)), Splat('A' - '0' - 10));
+    return _mm_add_epi8(_mm_add_epi8(nibbles, Splat('0')), letters);
+}
+
+// The value of each character as a hex digit: c − '0' for a decimal digit, (c | 0x20) − 'a' + 10 for a
+// letter a to f in either case, 0 for anything else.
+inline __m128i HexValuesOf(__m128i c) {
+    const __m128i decimal = _mm_and_si128(InRange(c, '0', '9'), _mm_sub_epi8(c, Splat('0')));
+    const __m128i folded = _mm_or_si128(c, Splat(0x20));
+    const __m128i letter = _mm_and_si128(InRange(folded, 'a', 'f'), _mm_sub_epi8(folded, Splat('a' - 10)));
+    return _mm_or_si128(decimal, letter);
+}
+
 template <BitOperation operation>
 void CombineBlocks(const unsigned char* a, const unsigned char* b, unsigned char* out, std::size_t blocks) {
     for (std::size_t i = 0; i < blocks * kBlock; i += kBlock) {
@@ -163,18 +178,11 @@ void ReplaceNonPrintable(const unsigned char* text, std::size_t size, unsigned c
 
 void EncodeHex(const unsigned char* bytes, std::size_t size, unsigned char* out) {
     const __m128i lowNibble = Splat(0x0F);
-    const __m128i nine = Splat(9);
-    const __m128i zero = Splat('0');
-    const __m128i letterGap = Splat('A' - '0' - 10);
-    auto digits = [&](__m128i nibbles) {
-        const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(nibbles, nine), letterGap);
-        return _mm_add_epi8(_mm_add_epi8(nibbles, zero), letters);
-    };
     std::size_t i = 0;
     for (; i + kBlock <= size; i += kBlock) {
         const __m128i v = Load(bytes + i);
-        const __m128i high = digits(_mm_and_si128(_mm_srli_epi16(v, 4), lowNibble));
-        const __m128i low = digits(_mm_and_si128(v, lowNibble));
+        const __m128i high = HexDigitsOf(_mm_and_si128(_mm_srli_epi16(v, 4), lowNibble));
+        const __m128i low = HexDigitsOf(_mm_and_si128(v, lowNibble));
         Store(out + 2 * i, _mm_unpacklo_epi8(high, low));
         Store(out + 2 * i + kBlock, _mm_unpackhi_epi8(high, low));
     }
@@ -182,20 +190,12 @@ void EncodeHex(const unsigned char* bytes, std::size_t size, unsigned char* out)
 }
 
 void DecodeHex(const unsigned char* digits, std::size_t pairs, unsigned char* out) {
-    // Per character: c − '0' for a decimal digit, (c | 0x20) − 'a' + 10 for a letter a to f in either case,
-    // 0 for anything else.
-    auto values = [](__m128i c) {
-        const __m128i decimal = _mm_and_si128(InRange(c, '0', '9'), _mm_sub_epi8(c, Splat('0')));
-        const __m128i folded = _mm_or_si128(c, Splat(0x20));
-        const __m128i letter = _mm_and_si128(InRange(folded, 'a', 'f'), _mm_sub_epi8(folded, Splat('a' - 10)));
-        return _mm_or_si128(decimal, letter);
-    };
     const __m128i lowByte = _mm_set1_epi16(0x00FF);
     std::size_t i = 0;
     for (; i + kBlock <= pairs; i += kBlock) {
         // Each 16-bit lane holds one pair: its first digit in the low byte, its second in the high byte.
-        const __m128i v0 = values(Load(digits + 2 * i));
-        const __m128i v1 = values(Load(digits + 2 * i + kBlock));
+        const __m128i v0 = HexValuesOf(Load(digits + 2 * i));
+        const __m128i v1 = HexValuesOf(Load(digits + 2 * i + kBlock));
         const __m128i b0 = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v0, lowByte), 4), _mm_srli_epi16(v0, 8));
         const __m128i b1 = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v1, lowByte), 4), _mm_srli_epi16(v1, 8));
         Store(out + i, _mm_packus_epi16(b0, b1));
