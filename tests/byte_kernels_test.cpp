@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -171,9 +173,35 @@ TEST(ByteKernels, RunsMatchPlain) {
     ForEveryShape([](const unsigned char* text, std::size_t size, std::mt19937&) {
         ASSERT_EQ(sse2::RunWithout(text, size, '=', '\r', '\n'), plain::RunWithout(text, size, '=', '\r', '\n'));
         ASSERT_EQ(sse2::RunWithout(text, size, '%', '+', '%'), plain::RunWithout(text, size, '%', '+', '%'));
-        ASSERT_EQ(sse2::UrlKeptRun(text, size, true), plain::UrlKeptRun(text, size, true));
-        ASSERT_EQ(sse2::UrlKeptRun(text, size, false), plain::UrlKeptRun(text, size, false));
-        ASSERT_EQ(sse2::QuotedPrintableLiteralRun(text, size), plain::QuotedPrintableLiteralRun(text, size));
+    });
+}
+
+// The copying kernels measure the same prefix as the plain ones and leave its bytes in `out`.
+TEST(ByteKernels, CopyingRunsMatchPlain) {
+    ForEveryShape([](const unsigned char* text, std::size_t size, std::mt19937&) {
+        struct Kernel {
+            const char* what;
+            std::function<std::size_t(unsigned char* out)> sse2, plain;
+        };
+        const Kernel kernels[] = {
+            {"run without = CR LF",
+             [&](unsigned char* out) { return sse2::CopyRunWithout(text, size, '=', '\r', '\n', out); },
+             [&](unsigned char* out) { return plain::CopyRunWithout(text, size, '=', '\r', '\n', out); }},
+            {"URL kept, + kept", [&](unsigned char* out) { return sse2::CopyUrlKeptRun(text, size, true, out); },
+             [&](unsigned char* out) { return plain::CopyUrlKeptRun(text, size, true, out); }},
+            {"URL kept, + escaped", [&](unsigned char* out) { return sse2::CopyUrlKeptRun(text, size, false, out); },
+             [&](unsigned char* out) { return plain::CopyUrlKeptRun(text, size, false, out); }},
+            {"quoted-printable literals",
+             [&](unsigned char* out) { return sse2::CopyQuotedPrintableLiterals(text, size, out); },
+             [&](unsigned char* out) { return plain::CopyQuotedPrintableLiterals(text, size, out); }},
+        };
+        for (const Kernel& kernel : kernels) {
+            auto expected = Output(size), actual = Output(size);
+            const std::size_t run = kernel.plain(expected.data());
+            ASSERT_EQ(kernel.sse2(actual.data()), run) << kernel.what;
+            ASSERT_TRUE(std::equal(actual.begin(), actual.begin() + static_cast<std::ptrdiff_t>(run), text))
+                << kernel.what;
+        }
     });
 }
 
@@ -197,9 +225,11 @@ TEST(ByteKernels, PlainKernelsFollowTheRules) {
     unsigned char replaced[6] = {};
     plain::ReplaceNonPrintable(bytes, 6, '.', replaced);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(replaced), 6), "..\x7f. a");
-    EXPECT_EQ(plain::UrlKeptRun(reinterpret_cast<const unsigned char*>("aZ9!*-.@_+ "), 11, true), 10u);
-    EXPECT_EQ(plain::UrlKeptRun(reinterpret_cast<const unsigned char*>("aZ9!*-.@_+ "), 11, false), 9u);
-    EXPECT_EQ(plain::QuotedPrintableLiteralRun(reinterpret_cast<const unsigned char*>("!<>~=x"), 6), 4u);
+    unsigned char copied[11] = {};
+    EXPECT_EQ(plain::CopyUrlKeptRun(reinterpret_cast<const unsigned char*>("aZ9!*-.@_+ "), 11, true, copied), 10u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(copied), 10), "aZ9!*-.@_+");
+    EXPECT_EQ(plain::CopyUrlKeptRun(reinterpret_cast<const unsigned char*>("aZ9!*-.@_+ "), 11, false, copied), 9u);
+    EXPECT_EQ(plain::CopyQuotedPrintableLiterals(reinterpret_cast<const unsigned char*>("!<>~=x"), 6, copied), 4u);
 }
 
 #endif

@@ -131,16 +131,23 @@ std::size_t RunWithout(const unsigned char* text, std::size_t size, unsigned cha
     return i;
 }
 
-std::size_t UrlKeptRun(const unsigned char* text, std::size_t size, bool keepPlus) {
-    const UrlEscapeOption option = keepPlus ? UrlEscapeOption::PercentSpace : UrlEscapeOption::PlusSpace;
+std::size_t CopyRunWithout(const unsigned char* text, std::size_t size, unsigned char first, unsigned char second,
+                           unsigned char third, unsigned char* out) {
     std::size_t i = 0;
-    while (i < size && UrlKeepsByte(text[i], option)) ++i;
+    for (; i < size && text[i] != first && text[i] != second && text[i] != third; ++i) out[i] = text[i];
     return i;
 }
 
-std::size_t QuotedPrintableLiteralRun(const unsigned char* text, std::size_t size) {
+std::size_t CopyUrlKeptRun(const unsigned char* text, std::size_t size, bool keepPlus, unsigned char* out) {
+    const UrlEscapeOption option = keepPlus ? UrlEscapeOption::PercentSpace : UrlEscapeOption::PlusSpace;
     std::size_t i = 0;
-    while (i < size && kQuotedPrintableClasses[text[i]] == QuotedPrintableClass::Literal) ++i;
+    for (; i < size && UrlKeepsByte(text[i], option); ++i) out[i] = text[i];
+    return i;
+}
+
+std::size_t CopyQuotedPrintableLiterals(const unsigned char* text, std::size_t size, unsigned char* out) {
+    std::size_t i = 0;
+    for (; i < size && kQuotedPrintableClasses[text[i]] == QuotedPrintableClass::Literal; ++i) out[i] = text[i];
     return i;
 }
 

@@ -42,10 +42,15 @@ bool UseSse2();
     /* The length of the prefix of text that holds none of the three bytes. */                                  \
     std::size_t RunWithout(const unsigned char* text, std::size_t size, unsigned char first, unsigned char second, \
                            unsigned char third);                                                                 \
-    /* The length of the prefix of text whose bytes URL escaping keeps as they are (`+` too with keepPlus). */   \
-    std::size_t UrlKeptRun(const unsigned char* text, std::size_t size, bool keepPlus);                        \
-    /* The length of the prefix of text made of quoted-printable literals: 33 to 60 and 62 to 126. */           \
-    std::size_t QuotedPrintableLiteralRun(const unsigned char* text, std::size_t size);
+    /* The kernels below copy the prefix they measure to `out`, which holds `size` bytes; those past the prefix  \
+       may be changed too. They answer the prefix's length. */                                                   \
+    /* The prefix that holds none of the three bytes. */                                                        \
+    std::size_t CopyRunWithout(const unsigned char* text, std::size_t size, unsigned char first,                 \
+                               unsigned char second, unsigned char third, unsigned char* out);                   \
+    /* The prefix whose bytes URL escaping keeps as they are (`+` too with keepPlus). */                         \
+    std::size_t CopyUrlKeptRun(const unsigned char* text, std::size_t size, bool keepPlus, unsigned char* out);  \
+    /* The prefix made of quoted-printable literals: 33 to 60 and 62 to 126. */                                  \
+    std::size_t CopyQuotedPrintableLiterals(const unsigned char* text, std::size_t size, unsigned char* out);
 
 namespace plain {
 QZR_BYTE_KERNELS

@@ -20,14 +20,11 @@ inline void Store(unsigned char* p, __m128i v) { _mm_storeu_si128(reinterpret_ca
 inline __m128i Splat(unsigned char c) { return _mm_set1_epi8(static_cast<char>(c)); }
 inline unsigned Mask(__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
 
-// Bytes from lo to hi inclusive, as unsigned: the test is done on bytes shifted by 0x80 so that a signed
-// comparison orders them as unsigned ones.
+// All ones in each byte from lo to hi inclusive, as unsigned: v − lo wraps below lo, and what stays at
+// most hi − lo saturates to 0 when hi − lo is taken off.
 inline __m128i InRange(__m128i v, unsigned char lo, unsigned char hi) {
-    const __m128i bias = Splat(0x80);
-    const __m128i shifted = _mm_xor_si128(v, bias);
-    const __m128i below = _mm_cmplt_epi8(shifted, _mm_xor_si128(Splat(lo), bias));
-    const __m128i above = _mm_cmpgt_epi8(shifted, _mm_xor_si128(Splat(hi), bias));
-    return _mm_andnot_si128(_mm_or_si128(below, above), _mm_set1_epi8(-1));
+    const __m128i offset = _mm_sub_epi8(v, Splat(lo));
+    return _mm_cmpeq_epi8(_mm_subs_epu8(offset, Splat(static_cast<unsigned char>(hi - lo))), _mm_setzero_si128());
 }
 
 // The upper-case hex digit of each nibble (0 to 15).
@@ -39,10 +36,12 @@ inline __m128i HexDigitsOf(__m128i nibbles) {
 // The value of each character as a hex digit: c − '0' for a decimal digit, (c | 0x20) − 'a' + 10 for a
 // letter a to f in either case, 0 for anything else.
 inline __m128i HexValuesOf(__m128i c) {
-    const __m128i decimal = _mm_and_si128(InRange(c, '0', '9'), _mm_sub_epi8(c, Splat('0')));
-    const __m128i folded = _mm_or_si128(c, Splat(0x20));
-    const __m128i letter = _mm_and_si128(InRange(folded, 'a', 'f'), _mm_sub_epi8(folded, Splat('a' - 10)));
-    return _mm_or_si128(decimal, letter);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i decimal = _mm_sub_epi8(c, Splat('0'));  // 0 to 9 for a digit
+    const __m128i isDecimal = _mm_cmpeq_epi8(_mm_subs_epu8(decimal, Splat(9)), zero);
+    const __m128i letter = _mm_sub_epi8(_mm_or_si128(c, Splat(0x20)), Splat('a'));  // 0 to 5 for a to f
+    const __m128i isLetter = _mm_cmpeq_epi8(_mm_subs_epu8(letter, Splat(5)), zero);
+    return _mm_or_si128(_mm_and_si128(isDecimal, decimal), _mm_and_si128(isLetter, _mm_add_epi8(letter, Splat(10))));
 }
 
 template <BitOperation operation>
@@ -144,10 +143,13 @@ std::size_t CountSequence(const unsigned char* text, std::size_t size, const uns
     const std::size_t lastCandidate = size - findSize;  // the search covers positions 0 to lastCandidate
     std::size_t count = 0;
     std::size_t position = 0;  // the first position not yet ruled out
-    std::size_t block = 0;     // start of the block of 16 candidates being examined
-    while (block + kBlock <= lastCandidate + 1) {
-        unsigned candidates = Mask(_mm_and_si128(_mm_cmpeq_epi8(Load(text + block), first),
-                                                 _mm_cmpeq_epi8(Load(text + block + findSize - 1), last)));
+    std::size_t block = 0;     // start of the candidates being examined
+    // One bit per position from `block` on where both ends match.
+    auto candidatesAt = [&](std::size_t at) {
+        return Mask(_mm_and_si128(_mm_cmpeq_epi8(Load(text + at), first),
+                                  _mm_cmpeq_epi8(Load(text + at + findSize - 1), last)));
+    };
+    auto verify = [&](std::uint32_t candidates) {
         while (candidates != 0) {
             const std::size_t at = block + static_cast<std::size_t>(__builtin_ctz(candidates));
             candidates &= candidates - 1;
@@ -157,8 +159,13 @@ std::size_t CountSequence(const unsigned char* text, std::size_t size, const uns
                 position = at + findSize;
             }
         }
-        block += kBlock;
+    };
+    // Two blocks a step while they fit, then one.
+    for (; block + 2 * kBlock <= lastCandidate + 1; block += 2 * kBlock) {
+        const std::uint32_t candidates = candidatesAt(block) | candidatesAt(block + kBlock) << 16;
+        if (candidates != 0) verify(candidates);
     }
+    for (; block + kBlock <= lastCandidate + 1; block += kBlock) verify(candidatesAt(block));
     if (position < block) position = block;
     return count + plain::CountSequence(text + position, size - position, find, findSize);
 }
@@ -233,24 +240,43 @@ std::size_t DecodePercent(const unsigned char* text, std::size_t size, bool plus
     return written + plain::DecodePercent(text + i, size - i, plusIsSpace, out + written);
 }
 
+// The bytes of a block that end a run: the bits of the mask that the test sets.
+inline __m128i AnyOf(__m128i v, __m128i a, __m128i b, __m128i c) {
+    return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)), _mm_cmpeq_epi8(v, c));
+}
+
 std::size_t RunWithout(const unsigned char* text, std::size_t size, unsigned char first, unsigned char second,
                        unsigned char third) {
     const __m128i a = Splat(first), b = Splat(second), c = Splat(third);
     std::size_t i = 0;
     for (; i + kBlock <= size; i += kBlock) {
-        const __m128i v = Load(text + i);
-        const unsigned found =
-            Mask(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)), _mm_cmpeq_epi8(v, c)));
+        const unsigned found = Mask(AnyOf(Load(text + i), a, b, c));
         if (found != 0) return i + static_cast<std::size_t>(__builtin_ctz(found));
     }
     return i + plain::RunWithout(text + i, size - i, first, second, third);
 }
 
-std::size_t UrlKeptRun(const unsigned char* text, std::size_t size, bool keepPlus) {
+// The copying kernels store each whole block before they look at it; a block that ends the run is stored
+// too, which `out`'s `size` bytes allow.
+std::size_t CopyRunWithout(const unsigned char* text, std::size_t size, unsigned char first, unsigned char second,
+                           unsigned char third, unsigned char* out) {
+    const __m128i a = Splat(first), b = Splat(second), c = Splat(third);
+    std::size_t i = 0;
+    for (; i + kBlock <= size; i += kBlock) {
+        const __m128i v = Load(text + i);
+        Store(out + i, v);
+        const unsigned found = Mask(AnyOf(v, a, b, c));
+        if (found != 0) return i + static_cast<std::size_t>(__builtin_ctz(found));
+    }
+    return i + plain::CopyRunWithout(text + i, size - i, first, second, third, out + i);
+}
+
+std::size_t CopyUrlKeptRun(const unsigned char* text, std::size_t size, bool keepPlus, unsigned char* out) {
     const __m128i plus = keepPlus ? Splat('+') : Splat('A');  // 'A' is kept anyway
     std::size_t i = 0;
     for (; i + kBlock <= size; i += kBlock) {
         const __m128i v = Load(text + i);
+        Store(out + i, v);
         const __m128i letter = InRange(_mm_or_si128(v, Splat(0x20)), 'a', 'z');
         const __m128i digit = InRange(v, '0', '9');
         const __m128i mark = _mm_or_si128(
@@ -261,18 +287,19 @@ std::size_t UrlKeptRun(const unsigned char* text, std::size_t size, bool keepPlu
         const unsigned kept = Mask(_mm_or_si128(_mm_or_si128(letter, digit), mark));
         if (kept != 0xFFFFu) return i + static_cast<std::size_t>(__builtin_ctz(~kept));
     }
-    return i + plain::UrlKeptRun(text + i, size - i, keepPlus);
+    return i + plain::CopyUrlKeptRun(text + i, size - i, keepPlus, out + i);
 }
 
-std::size_t QuotedPrintableLiteralRun(const unsigned char* text, std::size_t size) {
+std::size_t CopyQuotedPrintableLiterals(const unsigned char* text, std::size_t size, unsigned char* out) {
     std::size_t i = 0;
     for (; i + kBlock <= size; i += kBlock) {
         const __m128i v = Load(text + i);
+        Store(out + i, v);
         const __m128i literal = _mm_andnot_si128(_mm_cmpeq_epi8(v, Splat('=')), InRange(v, 33, 126));
         const unsigned literals = Mask(literal);
         if (literals != 0xFFFFu) return i + static_cast<std::size_t>(__builtin_ctz(~literals));
     }
-    return i + plain::QuotedPrintableLiteralRun(text + i, size - i);
+    return i + plain::CopyQuotedPrintableLiterals(text + i, size - i, out + i);
 }
 
 }  // namespace texttools::sse2

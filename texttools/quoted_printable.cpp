@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "texttools/byte_kernels.h"
-#include "texttools/byte_ops.h"
 #include "texttools/byte_tables.h"
 #include "texttools/sizes.h"
 
@@ -38,7 +37,7 @@ class QuotedPrintableWriter {
         switch (kQuotedPrintableClasses[c]) {
             case QuotedPrintableClass::Literal:
                 FlushHeldAsLiteral();
-                return i + WriteLiterals(text + i, QZR_KERNEL(QuotedPrintableLiteralRun)(text + i, stop - i));
+                return i + WriteLiterals(text + i, stop - i);
             case QuotedPrintableClass::Escaped:
                 FlushHeldAsLiteral();
                 WriteEscaped(c);
@@ -93,20 +92,25 @@ class QuotedPrintableWriter {
         hasHeld_ = false;
         WriteLiteral(held_);
     }
-    // `count` literals (at least one), as many at a time as fit before the next soft break.
-    std::size_t WriteLiterals(const unsigned char* literals, std::size_t count) {
+    // The literals at the start of `text` (the first is one), at most `most` of them, copied by the kernel
+    // as many at a time as fit before the next soft break; the number written. The caller's room for
+    // `most` input bytes holds what the kernel stores.
+    std::size_t WriteLiterals(const unsigned char* text, std::size_t most) {
         std::size_t done = 0;
-        while (done < count) {
+        while (done < most) {
             // A literal fits at the columns below lineLength − 2.
             const std::int64_t fit = std::int64_t{lineLength_} - 2 - column_;
             if (fit <= 0) {
-                WriteLiteral(literals[done++]);
+                if (kQuotedPrintableClasses[text[done]] != QuotedPrintableClass::Literal) break;
+                WriteLiteral(text[done++]);
                 continue;
             }
-            const std::size_t run = std::min(count - done, static_cast<std::size_t>(fit));
-            Put(literals + done, run);
+            const std::size_t room = std::min(most - done, static_cast<std::size_t>(fit));
+            const std::size_t run = copyLiterals_(text + done, room, out_);
+            out_ += run;
             column_ += static_cast<std::int64_t>(run);
             done += run;
+            if (run < room) break;  // a byte that is no literal
         }
         return done;
     }
@@ -116,6 +120,7 @@ class QuotedPrintableWriter {
     }
 
     std::int32_t lineLength_;
+    decltype(QZR_KERNEL(CopyQuotedPrintableLiterals)) copyLiterals_ = QZR_KERNEL(CopyQuotedPrintableLiterals);
     unsigned char* out_ = nullptr;
     std::int64_t column_ = 0;
     unsigned char held_ = 0;
@@ -157,6 +162,7 @@ std::optional<std::size_t> EncodeQuotedPrintable(ByteText text, std::int32_t lin
 }
 
 std::size_t DecodeQuotedPrintable(ByteText text, unsigned char* out) {
+    auto* copyRun = QZR_KERNEL(CopyRunWithout);
     auto* runWithout = QZR_KERNEL(RunWithout);
     const unsigned char* in = text.data;
     const unsigned char* const end = text.data + text.size;
@@ -167,45 +173,34 @@ std::size_t DecodeQuotedPrintable(ByteText text, unsigned char* out) {
         if (at < end && IsLineBreak(*at) && *at != first) ++at;
         return at;
     };
-    // After a special byte followed by a plain one, the search for a stretch pays again.
-    auto plainNext = [&in, end] { return in < end && *in != '=' && !IsLineBreak(*in); };
     while (in < end) {
-        // Long stretches without = or a line break are copied whole, then a few bytes decoded one at a time.
-        const std::size_t plain =
-            CopyPlainStretch(in, static_cast<std::size_t>(end - in), out,
-                             [&](auto* at, std::size_t size) { return runWithout(at, size, '=', '\r', '\n'); });
+        // Bytes other than =, CR and LF are kept; the kernel copies them (decoding never lengthens the
+        // text, so the rest of it fits after what is written).
+        const std::size_t plain = copyRun(in, static_cast<std::size_t>(end - in), '=', '\r', '\n', out);
         out += plain;
         in += plain;
-        for (const unsigned char* const stop = std::min(end, in + kPlainStretch); in < stop;) {
-            const unsigned char c = *in;
-            if (IsLineBreak(c)) {
-                *out++ = '\n';
-                in = pastBreak(in);
-                if (plainNext()) break;
-                continue;
+        if (in == end) break;
+        if (IsLineBreak(*in)) {
+            *out++ = '\n';
+            in = pastBreak(in);
+            continue;
+        }
+        // An equals sign.
+        if (end - in < 2) break;
+        const unsigned char next = in[1];
+        if (next == ' ' || next == '\t') {  // everything up to and including the next line break goes
+            const unsigned char* at = in + 2;
+            at += runWithout(at, static_cast<std::size_t>(end - at), '\r', '\n', '\n');
+            in = at < end ? pastBreak(at) : end;
+        } else if (IsLineBreak(next)) {  // a soft break
+            in = pastBreak(in + 1);
+        } else {
+            // An escape: kept when both are hex digits, dropped otherwise; cut short, it ends the text.
+            if (end - in < 3) break;
+            if (IsHexDigit(in[1]) && IsHexDigit(in[2])) {
+                *out++ = static_cast<unsigned char>(kHexValues[in[1]] << 4 | kHexValues[in[2]]);
             }
-            if (c != '=') {
-                *out++ = c;
-                ++in;
-                continue;
-            }
-            if (end - in < 2) return static_cast<std::size_t>(out - start);
-            const unsigned char next = in[1];
-            if (next == ' ' || next == '\t') {  // everything up to and including the next line break goes
-                const unsigned char* at = in + 2;
-                at += runWithout(at, static_cast<std::size_t>(end - at), '\r', '\n', '\n');
-                in = at < end ? pastBreak(at) : end;
-            } else if (IsLineBreak(next)) {  // a soft break
-                in = pastBreak(in + 1);
-            } else {
-                // An escape: kept when both are hex digits, dropped otherwise; cut short, it ends the text.
-                if (end - in < 3) return static_cast<std::size_t>(out - start);
-                if (IsHexDigit(in[1]) && IsHexDigit(in[2])) {
-                    *out++ = static_cast<unsigned char>(kHexValues[in[1]] << 4 | kHexValues[in[2]]);
-                }
-                in += 3;
-            }
-            if (plainNext()) break;
+            in += 3;
         }
     }
     return static_cast<std::size_t>(out - start);

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "texttools/byte_kernels.h"
-#include "texttools/byte_ops.h"
 
 namespace texttools {
 namespace {
@@ -23,22 +22,27 @@ constexpr std::array<std::array<UrlEscape, 256>, 2> kUrlEncoding = [] {
     return table;
 }();
 
+// After a run of kept bytes, this many are escaped one at a time before the kernel looks again.
+constexpr std::size_t kBytesFromTheTable = 16;
+
 }  // namespace
 
 std::size_t EncodeUrl(ByteText text, UrlEscapeOption option, unsigned char* out) {
     const auto& escapes = kUrlEncoding[static_cast<int>(option)];
-    auto* keptRun = QZR_KERNEL(UrlKeptRun);
+    auto* copyKept = QZR_KERNEL(CopyUrlKeptRun);
     const bool keepPlus = option == UrlEscapeOption::PercentSpace;
     unsigned char* const start = out;
     std::size_t i = 0;
     while (i < text.size) {
-        const std::size_t kept = CopyPlainStretch(
-            text.data + i, text.size - i, out, [&](auto* at, std::size_t size) { return keptRun(at, size, keepPlus); });
+        // The bytes that stay as they are, copied by the kernel (the block holds 3 bytes for each one read,
+        // so the rest of the text fits after what is written) ...
+        const std::size_t kept = copyKept(text.data + i, text.size - i, keepPlus, out);
         out += kept;
         i += kept;
-        // Each entry is stored whole, 4 bytes of which `length` count; the spare bytes of the block take
-        // the rest of the last store.
-        for (const std::size_t stop = std::min(text.size, i + kPlainStretch); i < stop; ++i) {
+        // ... then a few bytes from the table, where escapes and short runs of kept bytes mix. Each entry is
+        // stored whole, 4 bytes of which `length` count; the spare bytes of the block take the rest of the
+        // last store.
+        for (const std::size_t stop = std::min(text.size, i + kBytesFromTheTable); i < stop; ++i) {
             const UrlEscape& escape = escapes[text.data[i]];
             std::memcpy(out, &escape, sizeof escape);
             out += escape.length;
