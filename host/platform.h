@@ -10,6 +10,8 @@ namespace platform {
 
 // A fixed, zero-filled block of `bytes` bytes (at least one), or null when memory is short.
 void* AllocateZeroed(std::size_t bytes);
+// The same without the zero fill, for a caller that writes the bytes itself at once.
+void* AllocateFixed(std::size_t bytes);
 void ReleaseBlock(void* block);  // null is ignored
 
 // A movable block: a handle that is locked to reach the bytes and can be resized. New blocks and the

@@ -17,6 +17,8 @@ struct MovableHeader {
 
 void* AllocateZeroed(std::size_t bytes) { return std::calloc(bytes == 0 ? 1 : bytes, 1); }
 
+void* AllocateFixed(std::size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes); }
+
 void ReleaseBlock(void* block) { std::free(block); }
 
 // Like Windows' movable blocks here, every block has at least one byte, and reports that size.

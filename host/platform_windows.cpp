@@ -7,6 +7,8 @@ namespace platform {
 
 void* AllocateZeroed(std::size_t bytes) { return GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes == 0 ? 1 : bytes); }
 
+void* AllocateFixed(std::size_t bytes) { return GlobalAlloc(GMEM_FIXED, bytes == 0 ? 1 : bytes); }
+
 void ReleaseBlock(void* block) {
     if (block != nullptr) GlobalFree(block);
 }

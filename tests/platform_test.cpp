@@ -28,6 +28,11 @@ TEST(PlatformHeap, FixedBlocksAreZeroFilled) {
         EXPECT_TRUE(AllZero(block, size)) << size;
         std::memset(block, 0xAB, size);  // the whole block is writable
         platform::ReleaseBlock(block);
+
+        void* unfilled = platform::AllocateFixed(size);  // the same block, left as the heap gives it
+        ASSERT_NE(unfilled, nullptr) << size;
+        std::memset(unfilled, 0xAB, size);
+        platform::ReleaseBlock(unfilled);
     }
     platform::ReleaseBlock(nullptr);
 }

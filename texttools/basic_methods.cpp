@@ -21,7 +21,7 @@ HostString* ConcatenateTexts(std::span<const ByteText> parts, std::span<const st
     if (!total || *total == 0) return nullptr;
     const std::optional<std::size_t> blockSize = BlockSize(*total, kConcatSpareBytes);
     if (!blockSize) return nullptr;
-    host::WorkingBlock block(*blockSize);
+    host::WorkingBlock block(*blockSize, *total);  // every byte of the text is copied in
     if (!block) return nullptr;
     unsigned char* out = block.data();
     for (const ByteText& part : parts) {
