@@ -1,6 +1,7 @@
 // The platform layer's contract, the same on both builds: zero-filled fixed blocks, movable blocks that
 // resize keeping their bytes and report their size, and bitmap geometry read from a picture's handle.
 #include "host/platform.h"
+#include "host/working_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,33 @@ TEST(PlatformHeap, FixedBlocksAreZeroFilled) {
         platform::ReleaseBlock(unfilled);
     }
     platform::ReleaseBlock(nullptr);
+}
+
+// A working block released dirty may come back as the spare of the next call: the bytes it promises
+// zero-filled must still be zero, and two blocks alive at once must never share bytes.
+TEST(WorkingMemory, ReusedBlocksAreZeroFilledPastWhatTheCallerWrites) {
+    const std::size_t sizes[] = {1, 4096, host::kSmallestSpareBlock - 1, host::kSmallestSpareBlock, std::size_t{3} << 20,
+                                 host::kLargestSpareBlock, host::kLargestSpareBlock + 1};
+    for (std::size_t size : sizes) {
+        {
+            host::WorkingBlock dirty(size, size);
+            ASSERT_TRUE(dirty) << size;
+            std::memset(dirty.data(), 0xCD, size);
+        }
+        {
+            host::WorkingBlock half(size, size / 2);
+            ASSERT_TRUE(half) << size;
+            EXPECT_TRUE(AllZero(half.data() + size / 2, size - size / 2)) << size;
+            std::memset(half.data(), 0xCD, size);
+        }
+        host::WorkingBlock zeroed(size);
+        ASSERT_TRUE(zeroed) << size;
+        EXPECT_TRUE(AllZero(zeroed.data(), size)) << size;
+        host::WorkingBlock other(size, size);
+        ASSERT_TRUE(other) << size;
+        std::memset(other.data(), 0xCD, size);
+        EXPECT_TRUE(AllZero(zeroed.data(), size)) << size;
+    }
 }
 
 TEST(PlatformHeap, MovableBlocksGrowZeroFilledAndKeepTheirBytes) {
