@@ -1,6 +1,7 @@
 // The methods of the byte operations and the coders: each turns its arguments into byte spans, sizes its
 // working block once, runs one plain coder and builds the result.
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "host/growable_block.h"
@@ -19,9 +20,13 @@ namespace {
 // A bit-wise result's block has this many zero bytes beyond the text.
 constexpr std::size_t kBitwiseSpareBytes = 5;
 
+// `overwritten` for a coder that reports how many bytes it wrote: the bytes past those are never read, so
+// the block needs no zero fill at all.
+constexpr std::size_t kReportedLength = SIZE_MAX;
+
 // Runs `write` on a fresh block of `blockSize` bytes and builds the result from the bytes it reports
 // written; nil when the size is out of range or the block cannot be had. The block is zero-filled past its
-// first `overwritten` bytes, which `write` always writes (0 for an output whose length the text decides).
+// first `overwritten` bytes, which `write` always writes.
 template <typename Write>
 HostString* BuildFromBlock(std::optional<std::size_t> blockSize, std::size_t overwritten, std::uint32_t encoding,
                            Write write) {
@@ -122,7 +127,7 @@ HostString* Hexstring(HostString* input, std::int32_t hexLength, std::int32_t li
 HostString* EncodingToURLWithOptions(HostString* s, std::int32_t options) {
     const ByteText text = ReadText(s);
     if (text.size == 0) return nullptr;
-    return BuildFromBlock(ScaledSize(text.size, 3, kUrlEscapeSpareBytes), 0, hostabi::TextEncodingASCII,
+    return BuildFromBlock(ScaledSize(text.size, 3, kUrlEscapeSpareBytes), kReportedLength, hostabi::TextEncodingASCII,
                           [&](unsigned char* out) { return EncodeUrl(text, UrlOption(options), out); });
 }
 HostString* EncodingToURL(HostString* s) { return EncodingToURLWithOptions(s, 0); }
@@ -130,7 +135,7 @@ HostString* EncodingToURL(HostString* s) { return EncodingToURLWithOptions(s, 0)
 HostString* DecodingFromURLWithOptions(HostString* s, std::int32_t options) {
     const ByteText text = ReadText(s);
     if (text.size == 0) return nullptr;
-    return BuildFromBlock(BlockSize(text.size, 0), 0, hostabi::TextEncodingNone,
+    return BuildFromBlock(BlockSize(text.size, 0), kReportedLength, hostabi::TextEncodingNone,
                           [&](unsigned char* out) { return DecodeUrl(text, UrlOption(options), out); });
 }
 HostString* DecodingFromURL(HostString* s) { return DecodingFromURLWithOptions(s, 0); }
@@ -147,10 +152,11 @@ HostString* EncodingToQuotedPrintable(HostString* s) {
 }
 
 HostString* DecodingFromQuotedPrintable(HostString* s) {
-    // Decoding never lengthens a text, so the block never needs to grow.
-    return BuildFromGrowableBlock(ReadText(s), [](ByteText text, host::GrowableBlock& block) {
-        return std::optional<std::size_t>(DecodeQuotedPrintable(text, block.data()));
-    });
+    // Decoding never lengthens a text, so a fixed block of its length holds the output.
+    const ByteText text = ReadText(s);
+    if (text.size == 0) return nullptr;
+    return BuildFromBlock(BlockSize(text.size, 0), kReportedLength, hostabi::TextEncodingASCII,
+                          [&](unsigned char* out) { return DecodeQuotedPrintable(text, out); });
 }
 
 }  // namespace texttools::methods
