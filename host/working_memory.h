@@ -6,6 +6,12 @@
 
 namespace host {
 
+// The host keeps a string's text one byte into its storage, a heap block, and every result is copied
+// from a working block into such storage: with the working bytes as far past the heap's alignment,
+// source and destination share their offset within a cache line and the copy moves whole lines (between
+// mutually misaligned addresses a 4 KiB copy took two to four times as long). Inline bytes likewise.
+inline constexpr std::size_t kWorkingTextOffset = 1;
+
 // A fixed block; empty when memory is short. A short one lives inside the object, on the caller's stack:
 // a method called on short texts in a loop then spends nothing on the heap for it.
 //
@@ -31,7 +37,7 @@ class WorkingBlock {
     static constexpr std::size_t kInlineBytes = 256;
 
     unsigned char* bytes_;
-    alignas(std::max_align_t) unsigned char inline_[kInlineBytes];
+    alignas(std::max_align_t) unsigned char inline_[kWorkingTextOffset + kInlineBytes];
 };
 
 // The largest block kept as a spare between calls, and the smallest worth keeping: smaller ones come
