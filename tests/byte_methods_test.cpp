@@ -37,10 +37,10 @@ TEST_F(ByteMethodsTest, BitwiseOperationsRepeatTheKey) {
     };
     const Operation operations[] = {{kAnd, '&'}, {kOr, '|'}, {kXor, '^'}};
     std::mt19937 random(7);
-    // Key lengths of the word-wise paths (1, 2, 4, at least the text), the others, and texts of odd lengths
-    // around the SIMD block and the key-pattern buffer.
+    // Key lengths of the register-wide paths (1, 2, 4, 8, 16, at least the text), the others, and texts of
+    // odd lengths around the SIMD block and the key-pattern buffer.
     for (std::size_t textSize : {1, 3, 5, 7, 15, 16, 17, 33, 100, 4095, 4097, 9000}) {
-        for (std::size_t keySize : {0, 1, 2, 3, 4, 5, 7, 16, 100, 2049, 5000, 10000}) {
+        for (std::size_t keySize : {0, 1, 2, 3, 4, 5, 7, 8, 16, 100, 2049, 5000, 10000}) {
             const std::string a = RandomBytes(textSize, random);
             const std::string key = RandomBytes(keySize, random);
             for (const Operation& operation : operations) {
