@@ -106,16 +106,31 @@ TEST(ByteKernels, CombineRepeatingMatchesPlain) {
 }
 
 TEST(ByteKernels, CompareMatchesPlain) {
-    ForEveryShape([](const unsigned char* a, std::size_t size, std::mt19937& random) {
+    std::vector<std::pair<const char*, int (*)(const unsigned char*, const unsigned char*, std::size_t)>> forms = {
+        {"sse2", &sse2::Compare}};
+#if defined(QZR_HAVE_AVX2_KERNELS)
+    if (UseAvx2()) forms.emplace_back("avx2", &avx2::Compare);
+#endif
+    auto check = [&forms](const unsigned char* a, std::size_t size, std::mt19937& random) {
         std::vector<unsigned char> copy(a, a + size);
-        ASSERT_EQ(sse2::Compare(a, copy.data(), size), 0);
-        for (std::size_t at = 0; at < size; ++at) {  // a single difference at each position, either way
-            std::vector<unsigned char> other = copy;
-            other[at] = static_cast<unsigned char>(other[at] + 1 + random() % 255);
-            ASSERT_EQ(sse2::Compare(a, other.data(), size), plain::Compare(a, other.data(), size)) << at;
-            ASSERT_EQ(sse2::Compare(other.data(), a, size), plain::Compare(other.data(), a, size)) << at;
+        for (const auto& [form, compare] : forms) {
+            ASSERT_EQ(compare(a, copy.data(), size), 0) << form;
+            for (std::size_t at = 0; at < size; ++at) {  // a single difference at each position, either way
+                std::vector<unsigned char> other = copy;
+                other[at] = static_cast<unsigned char>(other[at] + 1 + random() % 255);
+                ASSERT_EQ(compare(a, other.data(), size), plain::Compare(a, other.data(), size)) << form << " " << at;
+                ASSERT_EQ(compare(other.data(), a, size), plain::Compare(other.data(), a, size)) << form << " " << at;
+            }
         }
-    });
+    };
+    ForEveryShape(check);
+    // Lengths around the four-register steps of the wider forms too.
+    std::mt19937 random(11);
+    for (std::size_t size : {127, 128, 129, 191, 256, 300}) {
+        ExactBuffer a(size, AllBytes(), random);
+        SCOPED_TRACE(::testing::Message() << "size " << size);
+        check(a.data(), size, random);
+    }
 }
 
 TEST(ByteKernels, CountingMatchesPlain) {

@@ -65,6 +65,16 @@ QZR_BYTE_KERNELS
 
 #undef QZR_BYTE_KERNELS
 
+#if defined(__x86_64__)
+// The native build also compares 32 bytes at a time where the processor and the system run AVX2, as the
+// C library's memcmp does; the DLL keeps to SSE2, the one form every processor it runs on has.
+#define QZR_HAVE_AVX2_KERNELS 1
+bool UseAvx2();  // asked of the processor once
+namespace avx2 {
+int Compare(const unsigned char* a, const unsigned char* b, std::size_t count);
+}  // namespace avx2
+#endif
+
 // Calls the SSE2 form of a kernel where the processor runs it, the plain form otherwise.
 #if defined(QZR_HAVE_SSE2_KERNELS)
 #define QZR_KERNEL(name) (::texttools::UseSse2() ? &::texttools::sse2::name : &::texttools::plain::name)
