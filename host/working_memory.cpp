@@ -5,6 +5,10 @@
 
 #include "host/platform.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace host {
 namespace {
 
@@ -52,7 +56,23 @@ BlockHeader* HeaderOf(unsigned char* bytes) {
     return reinterpret_cast<BlockHeader*>(bytes - kWorkingTextOffset) - 1;
 }
 
+// The spare goes back to the heap when the library is unloaded, so that a host that loads and unloads the
+// library again and again does not lose a block each time. No call runs then.
+void ReleaseSpareBlock() { platform::ReleaseBlock(spare.exchange(nullptr, std::memory_order_acquire)); }
+
+#if !defined(_WIN32)
+__attribute__((destructor)) void ReleaseSpareBlockAtUnload() { ReleaseSpareBlock(); }
+#endif
+
 }  // namespace
+
+#if defined(_WIN32)
+// At process exit (`reserved` set) the whole heap goes anyway and other libraries may be gone already.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr) ReleaseSpareBlock();
+    return TRUE;
+}
+#endif
 
 WorkingBlock::WorkingBlock(std::size_t bytes, std::size_t overwritten) : bytes_(inline_ + kWorkingTextOffset) {
     if (bytes == 0) bytes = 1;
