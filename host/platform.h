@@ -10,10 +10,13 @@ namespace platform {
 
 // A fixed, zero-filled block of `bytes` bytes (at least one), or null when memory is short.
 void* AllocateZeroed(std::size_t bytes);
+// The same without the zero fill, for a caller that writes the bytes itself at once.
+void* AllocateFixed(std::size_t bytes);
 void ReleaseBlock(void* block);  // null is ignored
 
 // A movable block: a handle that is locked to reach the bytes and can be resized. New blocks and the
-// bytes that growing adds are zero-filled.
+// bytes that growing adds are zero-filled. A block always has at least one byte: asked for 0 bytes, it
+// gets (and reports) 1, so that every block can be locked.
 using MovableBlock = void*;
 MovableBlock AllocateMovable(std::size_t bytes);
 // The resized block, or null when memory is short; the old handle then stays valid and unchanged.

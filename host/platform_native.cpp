@@ -17,12 +17,16 @@ struct MovableHeader {
 
 void* AllocateZeroed(std::size_t bytes) { return std::calloc(bytes == 0 ? 1 : bytes, 1); }
 
+void* AllocateFixed(std::size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes); }
+
 void ReleaseBlock(void* block) { std::free(block); }
 
+// Like Windows' movable blocks here, every block has at least one byte, and reports that size.
 MovableBlock AllocateMovable(std::size_t bytes) {
+    if (bytes == 0) bytes = 1;
     auto* header = static_cast<MovableHeader*>(std::malloc(sizeof(MovableHeader)));
     if (header == nullptr) return nullptr;
-    header->bytes = static_cast<unsigned char*>(std::calloc(bytes == 0 ? 1 : bytes, 1));
+    header->bytes = static_cast<unsigned char*>(std::calloc(bytes, 1));
     if (header->bytes == nullptr) {
         std::free(header);
         return nullptr;
@@ -34,7 +38,8 @@ MovableBlock AllocateMovable(std::size_t bytes) {
 MovableBlock ResizeMovable(MovableBlock block, std::size_t bytes) {
     auto* header = static_cast<MovableHeader*>(block);
     if (header == nullptr) return nullptr;
-    auto* resized = static_cast<unsigned char*>(std::realloc(header->bytes, bytes == 0 ? 1 : bytes));
+    if (bytes == 0) bytes = 1;
+    auto* resized = static_cast<unsigned char*>(std::realloc(header->bytes, bytes));
     if (resized == nullptr) return nullptr;
     if (bytes > header->size) std::memset(resized + header->size, 0, bytes - header->size);
     header->bytes = resized;

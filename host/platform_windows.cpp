@@ -7,15 +7,21 @@ namespace platform {
 
 void* AllocateZeroed(std::size_t bytes) { return GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes == 0 ? 1 : bytes); }
 
+void* AllocateFixed(std::size_t bytes) { return GlobalAlloc(GMEM_FIXED, bytes == 0 ? 1 : bytes); }
+
 void ReleaseBlock(void* block) {
     if (block != nullptr) GlobalFree(block);
 }
 
-MovableBlock AllocateMovable(std::size_t bytes) { return GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes); }
+// A movable block of 0 bytes is a discarded one, which GlobalLock cannot lock (and GlobalReAlloc to 0
+// bytes discards a block): every movable block has at least one byte, as the native heap's have.
+MovableBlock AllocateMovable(std::size_t bytes) {
+    return GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes == 0 ? 1 : bytes);
+}
 
 MovableBlock ResizeMovable(MovableBlock block, std::size_t bytes) {
     if (block == nullptr) return nullptr;
-    return GlobalReAlloc(block, bytes, GMEM_MOVEABLE | GMEM_ZEROINIT);
+    return GlobalReAlloc(block, bytes == 0 ? 1 : bytes, GMEM_MOVEABLE | GMEM_ZEROINIT);
 }
 
 std::size_t MovableSize(MovableBlock block) { return block != nullptr ? GlobalSize(block) : 0; }

@@ -2,16 +2,31 @@
 #pragma once
 
 #include <cstddef>
-
-#include "host/platform.h"
+#include <cstring>
 
 namespace host {
 
-// A fixed, zero-filled heap block; empty when memory is short.
+// The host keeps a string's text one byte into its storage, a heap block, and every result is copied
+// from a working block into such storage: with the working bytes as far past the heap's alignment,
+// source and destination share their offset within a cache line and the copy moves whole lines (between
+// mutually misaligned addresses a 4 KiB copy took two to four times as long). Inline bytes likewise.
+inline constexpr std::size_t kWorkingTextOffset = 1;
+
+// A fixed block; empty when memory is short. A short one lives inside the object, on the caller's stack:
+// a method called on short texts in a loop then spends nothing on the heap for it.
+//
+// A program calls a method on long texts in a loop, and every call needs a working block as large as its
+// result: fresh from the heap each time, such a block costs a page fault per page it touches (the
+// operating system's large blocks are mapped afresh), more than the method's own work. So the last
+// block released, when it is large and not huge, is kept as a spare for the next call that fits in it.
 class WorkingBlock {
   public:
-    explicit WorkingBlock(std::size_t bytes) : bytes_(static_cast<unsigned char*>(platform::AllocateZeroed(bytes))) {}
-    ~WorkingBlock() { platform::ReleaseBlock(bytes_); }
+    // A zero-filled block of `bytes`.
+    explicit WorkingBlock(std::size_t bytes) : WorkingBlock(bytes, 0) {}
+    // A block of `bytes` whose first `overwritten` the caller writes at once: only the rest is zero-filled,
+    // so the bytes are the same as in a zero-filled block once written, without a pass that is undone.
+    WorkingBlock(std::size_t bytes, std::size_t overwritten);
+    ~WorkingBlock();
     WorkingBlock(const WorkingBlock&) = delete;
     WorkingBlock& operator=(const WorkingBlock&) = delete;
 
@@ -19,7 +34,15 @@ class WorkingBlock {
     unsigned char* data() const { return bytes_; }
 
   private:
+    static constexpr std::size_t kInlineBytes = 256;
+
     unsigned char* bytes_;
+    alignas(std::max_align_t) unsigned char inline_[kWorkingTextOffset + kInlineBytes];
 };
+
+// The largest block kept as a spare between calls, and the smallest worth keeping: smaller ones come
+// from the heap's own free lists without page faults.
+inline constexpr std::size_t kLargestSpareBlock = std::size_t{64} << 20;
+inline constexpr std::size_t kSmallestSpareBlock = std::size_t{256} << 10;
 
 }  // namespace host

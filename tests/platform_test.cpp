@@ -1,6 +1,7 @@
 // The platform layer's contract, the same on both builds: zero-filled fixed blocks, movable blocks that
 // resize keeping their bytes and report their size, and bitmap geometry read from a picture's handle.
 #include "host/platform.h"
+#include "host/working_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,40 @@ TEST(PlatformHeap, FixedBlocksAreZeroFilled) {
         EXPECT_TRUE(AllZero(block, size)) << size;
         std::memset(block, 0xAB, size);  // the whole block is writable
         platform::ReleaseBlock(block);
+
+        void* unfilled = platform::AllocateFixed(size);  // the same block, left as the heap gives it
+        ASSERT_NE(unfilled, nullptr) << size;
+        std::memset(unfilled, 0xAB, size);
+        platform::ReleaseBlock(unfilled);
     }
     platform::ReleaseBlock(nullptr);
+}
+
+// A working block released dirty may come back as the spare of the next call: the bytes it promises
+// zero-filled must still be zero, and two blocks alive at once must never share bytes.
+TEST(WorkingMemory, ReusedBlocksAreZeroFilledPastWhatTheCallerWrites) {
+    const std::size_t sizes[] = {1,         4096, host::kSmallestSpareBlock - 1, host::kSmallestSpareBlock,
+                                 3u << 20, host::kLargestSpareBlock, host::kLargestSpareBlock + 1};
+    for (std::size_t size : sizes) {
+        {
+            host::WorkingBlock dirty(size, size);
+            ASSERT_TRUE(dirty) << size;
+            std::memset(dirty.data(), 0xCD, size);
+        }
+        {
+            host::WorkingBlock half(size, size / 2);
+            ASSERT_TRUE(half) << size;
+            EXPECT_TRUE(AllZero(half.data() + size / 2, size - size / 2)) << size;
+            std::memset(half.data(), 0xCD, size);
+        }
+        host::WorkingBlock zeroed(size);
+        ASSERT_TRUE(zeroed) << size;
+        EXPECT_TRUE(AllZero(zeroed.data(), size)) << size;
+        host::WorkingBlock other(size, size);
+        ASSERT_TRUE(other) << size;
+        std::memset(other.data(), 0xCD, size);
+        EXPECT_TRUE(AllZero(zeroed.data(), size)) << size;
+    }
 }
 
 TEST(PlatformHeap, MovableBlocksGrowZeroFilledAndKeepTheirBytes) {
@@ -67,6 +100,35 @@ TEST(PlatformHeap, MovableBlocksGrowZeroFilledAndKeepTheirBytes) {
     EXPECT_EQ(platform::LockMovable(nullptr), nullptr);
     EXPECT_EQ(platform::ResizeMovable(nullptr, 10), nullptr);
     platform::ReleaseMovable(nullptr);
+}
+
+TEST(PlatformHeap, BlocksOfNoBytesHaveOneAndCanBeLocked) {
+    // Windows' GlobalAlloc(GMEM_MOVEABLE, 0) makes a discarded block that GlobalLock cannot lock.
+    void* fixed = platform::AllocateZeroed(0);
+    ASSERT_NE(fixed, nullptr);
+    platform::ReleaseBlock(fixed);
+
+    platform::MovableBlock block = platform::AllocateMovable(0);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(platform::MovableSize(block), 1u);
+    auto* bytes = static_cast<unsigned char*>(platform::LockMovable(block));
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes[0], 0);
+    bytes[0] = 'x';
+    platform::UnlockMovable(block);
+
+    // Resizing to 0 keeps a lockable block of one byte, the first byte kept.
+    platform::MovableBlock grown = platform::ResizeMovable(block, 10);
+    ASSERT_NE(grown, nullptr);
+    platform::MovableBlock shrunk = platform::ResizeMovable(grown, 0);
+    ASSERT_NE(shrunk, nullptr);
+    block = shrunk;
+    EXPECT_EQ(platform::MovableSize(block), 1u);
+    bytes = static_cast<unsigned char*>(platform::LockMovable(block));
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes[0], 'x');
+    platform::UnlockMovable(block);
+    platform::ReleaseMovable(block);
 }
 
 TEST(PlatformBitmap, NullHandleFails) {

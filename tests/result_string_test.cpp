@@ -23,6 +23,9 @@ class ResultStringTest : public ::testing::Test {
     void TearDown() override {
         host.ReleaseTestReferences();
         EXPECT_EQ(host.LiveObjectCount(), 0u) << host.DescribeLiveObjects();
+        // The services were called directly, outside any call of the host's: what they reported waits here
+        // (a temporary string released twice, a string that is not one).
+        for (const std::string& violation : host.TakeViolations()) ADD_FAILURE() << violation;
     }
 
     // The result must be the only live string, with one reference, which the test then takes over.
@@ -65,9 +68,34 @@ TEST_F(ResultStringTest, NoBytesGiveNil) {
 }
 
 TEST_F(ResultStringTest, CountsBeyondAHostStringGiveNil) {
-    // Never read: the size alone rules the text out.
+    // Never read: the size alone rules the text out. An odd UTF-16 count of INT32_MAX is raised past it.
     const char byte = 'x';
     EXPECT_EQ(BuildResultString(&byte, std::size_t{INT32_MAX} + 1, hostabi::TextEncodingNone), nullptr);
+    EXPECT_EQ(BuildResultString(&byte, INT32_MAX, hostabi::TextEncodingUTF16), nullptr);
+    EXPECT_EQ(host.LiveObjectCount(), 0u);
+}
+
+TEST_F(ResultStringTest, ReadTextOfNilOrADamagedLengthIsEmpty) {
+    const unsigned char storage[] = "?abc";  // the text starts one byte after `storage`
+    struct Case {
+        const char* what;
+        hostabi::HostString record;
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {"a sound record", {0, storage, 0, 3}, 3},
+        {"a negative length", {0, storage, 0, -5}, 0},
+        {"the most negative length", {0, storage, 0, INT32_MIN}, 0},
+        {"no storage", {0, nullptr, 0, 3}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const texttools::ByteText text = texttools::ReadText(&c.record);
+        EXPECT_EQ(text.size, c.size);
+        ASSERT_NE(text.data, nullptr);
+        EXPECT_EQ(text.data[text.size], '\0');  // every text is followed by its zero byte
+    }
+    EXPECT_EQ(texttools::ReadText(nullptr).size, 0u);
 }
 
 }  // namespace

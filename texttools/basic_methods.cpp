@@ -7,6 +7,7 @@
 #include "texttools/basic_ops.h"
 #include "texttools/host_text.h"
 #include "texttools/methods.h"
+#include "texttools/sizes.h"
 
 namespace texttools::methods {
 namespace {
@@ -14,25 +15,28 @@ namespace {
 // The working block of a concatenation has this many zero bytes beyond the text.
 constexpr std::size_t kConcatSpareBytes = 10;
 
-HostString* ConcatenateTexts(std::span<const ByteText> parts) {
-    std::uint64_t total = 0;
-    for (const ByteText& part : parts) total += part.size;
-    // A host string holds at most INT32_MAX bytes; checking here also keeps total + spare from overflowing.
-    if (total == 0 || total > INT32_MAX) return nullptr;
-    host::WorkingBlock block(static_cast<std::size_t>(total) + kConcatSpareBytes);
+HostString* ConcatenateTexts(std::span<const ByteText> parts, std::span<const std::size_t> lengths) {
+    // Six int32 lengths can pass what a 32-bit size_t counts; a total beyond a host string is refused.
+    const std::optional<std::size_t> total = ConcatenatedLength(lengths);
+    if (!total || *total == 0) return nullptr;
+    const std::optional<std::size_t> blockSize = BlockSize(*total, kConcatSpareBytes);
+    if (!blockSize) return nullptr;
+    host::WorkingBlock block(*blockSize, *total);  // every byte of the text is copied in
     if (!block) return nullptr;
     unsigned char* out = block.data();
     for (const ByteText& part : parts) {
         if (part.size != 0) std::memcpy(out, part.data, part.size);
         out += part.size;
     }
-    return BuildResultString(block.data(), static_cast<std::size_t>(total), hostabi::TextEncodingNone);
+    return BuildResultString(block.data(), *total, hostabi::TextEncodingNone);
 }
 
 template <typename... Strings>
 HostString* Concatenate(Strings*... strings) {
     const ByteText parts[] = {ReadText(strings)...};
-    return ConcatenateTexts(parts);
+    std::size_t lengths[sizeof...(Strings)];
+    for (std::size_t i = 0; i < sizeof...(Strings); ++i) lengths[i] = parts[i].size;
+    return ConcatenateTexts(parts, lengths);
 }
 
 }  // namespace

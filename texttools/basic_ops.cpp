@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+
+#include "texttools/byte_kernels.h"
 
 namespace texttools {
 namespace {
@@ -25,11 +26,14 @@ constexpr std::array<std::uint8_t, 256> kAsciiClasses = [] {
 
 int CompareBytes(ByteText a, ByteText b) {
     const std::size_t common = std::min(a.size, b.size);
-    if (common != 0) {
-        // memcmp compares as unsigned bytes.
-        const int order = std::memcmp(a.data, b.data, common);
-        if (order != 0) return order < 0 ? -1 : 1;
-    }
+    // The library's own kernel rather than memcmp: in the DLL memcmp is the C runtime's, whose speed
+    // varies from one Windows to the next.
+#if defined(QZR_HAVE_AVX2_KERNELS)
+    const int order = UseAvx2() ? avx2::Compare(a.data, b.data, common) : QZR_KERNEL(Compare)(a.data, b.data, common);
+#else
+    const int order = QZR_KERNEL(Compare)(a.data, b.data, common);
+#endif
+    if (order != 0) return order;
     if (a.size == b.size) return 0;
     return a.size < b.size ? -1 : 1;
 }

@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include "host/services.h"
+#include "texttools/sizes.h"
 
 namespace texttools {
 namespace {
 constexpr unsigned char kEmptyText[1] = {0};
-constexpr std::size_t kLargestHostString = INT32_MAX;
 
 hostabi::HostString* BuildTagged(const void* bytes, std::size_t count, std::uint32_t encoding) {
     hostabi::HostString* string = host::REALBuildString(bytes, static_cast<std::int32_t>(count));
@@ -25,11 +25,12 @@ ByteText ReadText(const hostabi::HostString* string) {
 hostabi::HostString* BuildResultString(const void* bytes, std::size_t count, std::uint32_t encoding) {
     if (bytes == nullptr || count == 0) return nullptr;
     if (encoding != hostabi::TextEncodingUTF16) {
-        return count <= kLargestHostString ? BuildTagged(bytes, count, encoding) : nullptr;
+        const std::optional<std::size_t> length = HostStringSize(count);
+        return length ? BuildTagged(bytes, *length, encoding) : nullptr;
     }
-    count += count % 2;
-    if (count > kLargestHostString) return nullptr;
-    hostabi::HostString* utf16 = BuildTagged(bytes, count, hostabi::TextEncodingUTF16);
+    const std::optional<std::size_t> units = Utf16ResultCount(count);
+    if (!units) return nullptr;
+    hostabi::HostString* utf16 = BuildTagged(bytes, *units, hostabi::TextEncodingUTF16);
     if (utf16 == nullptr) return nullptr;
     hostabi::HostString* utf8 = host::REALConvertString(utf16, hostabi::TextEncodingUTF8);
     host::REALUnlockString(utf16);

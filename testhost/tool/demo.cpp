@@ -79,6 +79,18 @@ const std::vector<DemoPlugin>& DemoPlugins() {
              {"DecodingFromCP1252QZR(s as string) as string", {"hex:636166E93A20352080"}},
              {"DetectUnicodeMarkersQZR(s as string) as integer", {"hex:FFFE4100"}},
              {"GetUnicodeMarkersQZR(kind as integer) as string", {"1"}},
+
+             // The byte coders on a sample text.
+             {"CountOccurancesQZR(s as string, find as string) as integer", {"aaaa", "aa"}},
+             {"StringXORQZR(a as string,b as string) as string", {"secret", "k3y"}},
+             {"EncodingToHexQZR(s as string) as string", {"caf\xC3\xA9"}},
+             {"HexstringQZR(input as string, hexlen as integer, linelen as integer, linestart as string, lineend as "
+              "string, spacer as string,filler as string) as string",
+              {"Sample text", "4", "3", "| ", " |\n", " ", "."}},
+             {"EncodingToURLQZR(s as string, options as integer) as string", {"caf\xC3\xA9 au lait/2+2", "1"}},
+             {"DecodingFromURLQZR(s as string, options as integer) as string", {"caf%C3%A9+au+lait%2F2%2B2", "1"}},
+             {"EncodingToQuotedPrintableQZR(s as string) as string", {"Caf\xC3\xA9 = 1 \r\nend"}},
+             {"DecodingFromQuotedPrintableQZR(s as string) as string", {"Caf=C3=A9 =3D 1=20\r\nen=\r\nd"}},
          }},
         {"PixelMemoryPlugin", {}, PixelMemoryRoundTrip},
     };

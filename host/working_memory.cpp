@@ -1,0 +1,90 @@
+#include "host/working_memory.h"
+
+#include <atomic>
+#include <cstdint>
+
+#include "host/platform.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+namespace host {
+namespace {
+
+// A heap block starts with its usable size; the caller's bytes follow kWorkingTextOffset bytes later.
+struct alignas(std::max_align_t) BlockHeader {
+    std::size_t size;
+};
+
+// The spare block: taken and put back by atomic exchange, so that calls on several threads each get a
+// block of their own. Constant-initialised; at most one block is kept.
+std::atomic<BlockHeader*> spare{nullptr};
+
+// The host's string is often taken from the heap right after the working block, so that the copy's
+// destination lies the block's length past its source. When that length is just past a multiple of 4 KiB,
+// each load of the copy falls on the same 4 KiB offset as a store it has just issued, and the processor
+// makes the load wait for it (a 4 KiB copy took five times as long): such blocks get a little more room.
+constexpr std::size_t kAliasingPeriod = 4096;
+constexpr std::size_t kAliasingSlack = 256;
+
+BlockHeader* TakeBlock(std::size_t bytes) {
+    if (bytes >= kSmallestSpareBlock && bytes <= kLargestSpareBlock) {
+        BlockHeader* kept = spare.exchange(nullptr, std::memory_order_acquire);
+        if (kept != nullptr && kept->size >= bytes) return kept;
+        platform::ReleaseBlock(kept);
+    }
+    if (bytes > SIZE_MAX - kAliasingSlack - sizeof(BlockHeader) - kWorkingTextOffset) return nullptr;
+    std::size_t total = sizeof(BlockHeader) + kWorkingTextOffset + bytes;
+    if (total % kAliasingPeriod < kAliasingSlack) total += kAliasingSlack;
+    auto* header = static_cast<BlockHeader*>(platform::AllocateFixed(total));
+    if (header != nullptr) header->size = total - sizeof(BlockHeader) - kWorkingTextOffset;
+    return header;
+}
+
+void GiveBackBlock(BlockHeader* header) {
+    if (header->size >= kSmallestSpareBlock && header->size <= kLargestSpareBlock) {
+        header = spare.exchange(header, std::memory_order_release);
+    }
+    platform::ReleaseBlock(header);
+}
+
+unsigned char* BytesOf(BlockHeader* header) {
+    return reinterpret_cast<unsigned char*>(header + 1) + kWorkingTextOffset;
+}
+BlockHeader* HeaderOf(unsigned char* bytes) {
+    return reinterpret_cast<BlockHeader*>(bytes - kWorkingTextOffset) - 1;
+}
+
+// The spare goes back to the heap when the library is unloaded, so that a host that loads and unloads the
+// library again and again does not lose a block each time. No call runs then.
+void ReleaseSpareBlock() { platform::ReleaseBlock(spare.exchange(nullptr, std::memory_order_acquire)); }
+
+#if !defined(_WIN32)
+__attribute__((destructor)) void ReleaseSpareBlockAtUnload() { ReleaseSpareBlock(); }
+#endif
+
+}  // namespace
+
+#if defined(_WIN32)
+// At process exit (`reserved` set) the whole heap goes anyway and other libraries may be gone already.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr) ReleaseSpareBlock();
+    return TRUE;
+}
+#endif
+
+WorkingBlock::WorkingBlock(std::size_t bytes, std::size_t overwritten) : bytes_(inline_ + kWorkingTextOffset) {
+    if (bytes == 0) bytes = 1;
+    if (bytes > kInlineBytes) {
+        BlockHeader* header = TakeBlock(bytes);
+        bytes_ = header != nullptr ? BytesOf(header) : nullptr;
+    }
+    if (bytes_ != nullptr && overwritten < bytes) std::memset(bytes_ + overwritten, 0, bytes - overwritten);
+}
+
+WorkingBlock::~WorkingBlock() {
+    if (bytes_ != nullptr && bytes_ != inline_ + kWorkingTextOffset) GiveBackBlock(HeaderOf(bytes_));
+}
+
+}  // namespace host

@@ -1,0 +1,252 @@
+// The SSE2 byte kernels against the plain ones, byte for byte: every length from 0 to 67 at every start
+// offset within a block, on buffers that end exactly where their allocation ends (AddressSanitizer reports
+// a read or write one byte further natively), with bytes chosen so that each kernel's special values occur.
+#include "texttools/byte_kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+#if defined(QZR_HAVE_SSE2_KERNELS)
+
+using namespace texttools;
+
+// `size` bytes in an allocation of exactly that size (so are the outputs: a vector allocates exactly its
+// size), filled from `alphabet` at random.
+class ExactBuffer {
+  public:
+    ExactBuffer(std::size_t size, std::string_view alphabet, std::mt19937& random)
+        : bytes_(new unsigned char[size == 0 ? 1 : size]), size_(size) {
+        std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+        for (std::size_t i = 0; i < size; ++i) bytes_[i] = static_cast<unsigned char>(alphabet[pick(random)]);
+    }
+    unsigned char* data() { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+
+  private:
+    std::unique_ptr<unsigned char[]> bytes_;
+    std::size_t size_;
+};
+
+std::string AllBytes() {
+    std::string bytes(256, '\0');
+    for (int i = 0; i < 256; ++i) bytes[i] = static_cast<char>(i);
+    return bytes;
+}
+
+// The alphabets each kernel is fed: every byte value, and a few values dense enough that matches, runs and
+// their ends fall at every position.
+struct Alphabet {
+    const char* what;
+    std::string bytes;
+};
+const std::vector<Alphabet>& Alphabets() {
+    static const std::vector<Alphabet> alphabets = {
+        {"every byte", AllBytes()},
+        {"few values", std::string("ab=\r\n %+\x1f\x20\x7f\x80", 12)},
+        {"hex digits and neighbours", "09afAFgG/:@`"},
+        {"mostly one letter", "aaaaaaab"},
+        {"URL-safe and not", "aZ09!*-.@_+ ~/\x7f\x80"},
+        {"percent escapes", "%%%4aAfFgG+ z"},
+    };
+    return alphabets;
+}
+
+constexpr std::size_t kLongest = 67;
+constexpr std::size_t kOffsets = 16;
+
+// Runs `check(text, size)` on every length and offset, for every alphabet.
+template <typename Check>
+void ForEveryShape(Check check) {
+    std::mt19937 random(20261223);
+    for (const Alphabet& alphabet : Alphabets()) {
+        for (std::size_t size = 0; size <= kLongest; ++size) {
+            for (std::size_t offset = 0; offset < kOffsets; ++offset) {
+                ExactBuffer buffer(offset + size, alphabet.bytes, random);
+                SCOPED_TRACE(::testing::Message() << alphabet.what << ", size " << size << ", offset " << offset);
+                check(buffer.data() + offset, size, random);
+                if (::testing::Test::HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
+std::vector<unsigned char> Output(std::size_t size) { return std::vector<unsigned char>(size); }
+
+TEST(ByteKernels, CombineMatchesPlain) {
+    ForEveryShape([](const unsigned char* a, std::size_t size, std::mt19937& random) {
+        ExactBuffer b(size, AllBytes(), random);
+        for (BitOperation operation : {BitOperation::And, BitOperation::Or, BitOperation::Xor}) {
+            auto expected = Output(size), actual = Output(size);
+            plain::Combine(operation, a, b.data(), expected.data(), size);
+            sse2::Combine(operation, a, b.data(), actual.data(), size);
+            ASSERT_EQ(actual, expected) << static_cast<int>(operation);
+        }
+    });
+}
+
+TEST(ByteKernels, CombineRepeatingMatchesPlain) {
+    ForEveryShape([](const unsigned char* a, std::size_t size, std::mt19937& random) {
+        ExactBuffer pattern(16, AllBytes(), random);
+        for (BitOperation operation : {BitOperation::And, BitOperation::Or, BitOperation::Xor}) {
+            auto expected = Output(size), actual = Output(size);
+            plain::CombineRepeating(operation, a, pattern.data(), expected.data(), size);
+            sse2::CombineRepeating(operation, a, pattern.data(), actual.data(), size);
+            ASSERT_EQ(actual, expected) << static_cast<int>(operation);
+        }
+    });
+}
+
+TEST(ByteKernels, CompareMatchesPlain) {
+    std::vector<std::pair<const char*, int (*)(const unsigned char*, const unsigned char*, std::size_t)>> forms = {
+        {"sse2", &sse2::Compare}};
+#if defined(QZR_HAVE_AVX2_KERNELS)
+    if (UseAvx2()) forms.emplace_back("avx2", &avx2::Compare);
+#endif
+    auto check = [&forms](const unsigned char* a, std::size_t size, std::mt19937& random) {
+        std::vector<unsigned char> copy(a, a + size);
+        for (const auto& [form, compare] : forms) {
+            ASSERT_EQ(compare(a, copy.data(), size), 0) << form;
+            for (std::size_t at = 0; at < size; ++at) {  // a single difference at each position, either way
+                std::vector<unsigned char> other = copy;
+                other[at] = static_cast<unsigned char>(other[at] + 1 + random() % 255);
+                ASSERT_EQ(compare(a, other.data(), size), plain::Compare(a, other.data(), size)) << form << " " << at;
+                ASSERT_EQ(compare(other.data(), a, size), plain::Compare(other.data(), a, size)) << form << " " << at;
+            }
+        }
+    };
+    ForEveryShape(check);
+    // Lengths around the four-register steps of the wider forms too.
+    std::mt19937 random(11);
+    for (std::size_t size : {127, 128, 129, 191, 256, 300}) {
+        ExactBuffer a(size, AllBytes(), random);
+        SCOPED_TRACE(::testing::Message() << "size " << size);
+        check(a.data(), size, random);
+    }
+}
+
+TEST(ByteKernels, CountingMatchesPlain) {
+    ForEveryShape([](const unsigned char* text, std::size_t size, std::mt19937&) {
+        for (unsigned char byte : {'a', 'b', '\0', '\x80', '\xff'}) {
+            ASSERT_EQ(sse2::CountByte(text, size, byte), plain::CountByte(text, size, byte)) << int(byte);
+        }
+        for (std::string_view find : {"ab", "aa", "aaa", "ba", "aab", "=\r\n", "aaaaaaaaaaaaaaaaab"}) {
+            const auto* f = reinterpret_cast<const unsigned char*>(find.data());
+            ASSERT_EQ(sse2::CountSequence(text, size, f, find.size()), plain::CountSequence(text, size, f, find.size()))
+                << find;
+        }
+    });
+}
+
+TEST(ByteKernels, CountByteAcrossManyBlocks) {
+    // More than 255 blocks of matches: the per-lane counters are folded before they could wrap.
+    const std::vector<unsigned char> text(16 * 1000 + 7, 'x');
+    EXPECT_EQ(sse2::CountByte(text.data(), text.size(), 'x'), text.size());
+}
+
+TEST(ByteKernels, ReplaceAndHexMatchPlain) {
+    ForEveryShape([](const unsigned char* text, std::size_t size, std::mt19937&) {
+        auto expected = Output(size), actual = Output(size);
+        plain::ReplaceNonPrintable(text, size, '.', expected.data());
+        sse2::ReplaceNonPrintable(text, size, '.', actual.data());
+        ASSERT_EQ(actual, expected);
+
+        auto expectedHex = Output(2 * size), actualHex = Output(2 * size);
+        plain::EncodeHex(text, size, expectedHex.data());
+        sse2::EncodeHex(text, size, actualHex.data());
+        ASSERT_EQ(actualHex, expectedHex);
+
+        auto expectedBytes = Output(size / 2), actualBytes = Output(size / 2);
+        plain::DecodeHex(text, size / 2, expectedBytes.data());
+        sse2::DecodeHex(text, size / 2, actualBytes.data());
+        ASSERT_EQ(actualBytes, expectedBytes);
+    });
+}
+
+TEST(ByteKernels, PercentDecodingMatchesPlain) {
+    ForEveryShape([](const unsigned char* text, std::size_t size, std::mt19937&) {
+        for (bool plusIsSpace : {false, true}) {
+            auto expected = Output(size), actual = Output(size);
+            const std::size_t written = plain::DecodePercent(text, size, plusIsSpace, expected.data());
+            ASSERT_EQ(sse2::DecodePercent(text, size, plusIsSpace, actual.data()), written) << plusIsSpace;
+            expected.resize(written);
+            actual.resize(written);
+            ASSERT_EQ(actual, expected) << plusIsSpace;
+        }
+    });
+}
+
+TEST(ByteKernels, RunsMatchPlain) {
+    ForEveryShape([](const unsigned char* text, std::size_t size, std::mt19937&) {
+        ASSERT_EQ(sse2::RunWithout(text, size, '=', '\r', '\n'), plain::RunWithout(text, size, '=', '\r', '\n'));
+        ASSERT_EQ(sse2::RunWithout(text, size, '%', '+', '%'), plain::RunWithout(text, size, '%', '+', '%'));
+    });
+}
+
+// The copying kernels measure the same prefix as the plain ones and leave its bytes in `out`.
+TEST(ByteKernels, CopyingRunsMatchPlain) {
+    ForEveryShape([](const unsigned char* text, std::size_t size, std::mt19937&) {
+        struct Kernel {
+            const char* what;
+            std::function<std::size_t(unsigned char* out)> sse2, plain;
+        };
+        const Kernel kernels[] = {
+            {"run without = CR LF",
+             [&](unsigned char* out) { return sse2::CopyRunWithout(text, size, '=', '\r', '\n', out); },
+             [&](unsigned char* out) { return plain::CopyRunWithout(text, size, '=', '\r', '\n', out); }},
+            {"URL kept, + kept", [&](unsigned char* out) { return sse2::CopyUrlKeptRun(text, size, true, out); },
+             [&](unsigned char* out) { return plain::CopyUrlKeptRun(text, size, true, out); }},
+            {"URL kept, + escaped", [&](unsigned char* out) { return sse2::CopyUrlKeptRun(text, size, false, out); },
+             [&](unsigned char* out) { return plain::CopyUrlKeptRun(text, size, false, out); }},
+            {"quoted-printable literals",
+             [&](unsigned char* out) { return sse2::CopyQuotedPrintableLiterals(text, size, out); },
+             [&](unsigned char* out) { return plain::CopyQuotedPrintableLiterals(text, size, out); }},
+        };
+        for (const Kernel& kernel : kernels) {
+            auto expected = Output(size), actual = Output(size);
+            const std::size_t run = kernel.plain(expected.data());
+            ASSERT_EQ(kernel.sse2(actual.data()), run) << kernel.what;
+            ASSERT_TRUE(std::equal(actual.begin(), actual.begin() + static_cast<std::ptrdiff_t>(run), text))
+                << kernel.what;
+        }
+    });
+}
+
+// The plain kernels are the reference: a few exact answers pin them to the rules.
+TEST(ByteKernels, PlainKernelsFollowTheRules) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>("\x00\xff\x7f\x80 a");
+    unsigned char hex[12] = {};
+    plain::EncodeHex(bytes, 6, hex);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(hex), 12), "00FF7F802061");
+    unsigned char decoded[4] = {};
+    plain::DecodeHex(reinterpret_cast<const unsigned char*>("00ffG11G"), 4, decoded);
+    EXPECT_EQ(std::vector<unsigned char>(decoded, decoded + 4), (std::vector<unsigned char>{0x00, 0xFF, 0x01, 0x10}));
+    EXPECT_EQ(plain::CountSequence(reinterpret_cast<const unsigned char*>("aaaa"), 4,
+                                   reinterpret_cast<const unsigned char*>("aa"), 2),
+              2u);
+    EXPECT_EQ(plain::Compare(reinterpret_cast<const unsigned char*>("\x80"), reinterpret_cast<const unsigned char*>("\x7f"), 1), 1);
+    unsigned char repeated[18] = {};
+    plain::CombineRepeating(BitOperation::Xor, reinterpret_cast<const unsigned char*>("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"),
+                            reinterpret_cast<const unsigned char*>("0123456789abcdef"), repeated, 18);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(repeated), 18), "0123456789abcdef01");
+    unsigned char replaced[6] = {};
+    plain::ReplaceNonPrintable(bytes, 6, '.', replaced);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(replaced), 6), "..\x7f. a");
+    unsigned char copied[11] = {};
+    EXPECT_EQ(plain::CopyUrlKeptRun(reinterpret_cast<const unsigned char*>("aZ9!*-.@_+ "), 11, true, copied), 10u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(copied), 10), "aZ9!*-.@_+");
+    EXPECT_EQ(plain::CopyUrlKeptRun(reinterpret_cast<const unsigned char*>("aZ9!*-.@_+ "), 11, false, copied), 9u);
+    EXPECT_EQ(plain::CopyQuotedPrintableLiterals(reinterpret_cast<const unsigned char*>("!<>~=x"), 6, copied), 4u);
+}
+
+#endif
+
+}  // namespace

@@ -1,0 +1,85 @@
+// The hot byte loops of the string coders, each in two forms with one signature: the plain kernel, written
+// exactly as the rule and the reference, and an SSE2 kernel that gives the same bytes 16 at a time. No
+// kernel reads or writes a byte outside the spans it is given. Callers pick the form once per call with
+// UseSse2(); the kernel tests compare the two forms directly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace texttools {
+
+enum class BitOperation : std::uint8_t { And, Or, Xor };
+
+// Whether this processor runs the SSE2 kernels: always on x86-64, asked of the processor once on 32-bit x86.
+bool UseSse2();
+
+#define QZR_BYTE_KERNELS                                                                                         \
+    /* out[i] = a[i] OP b[i] for i < count. */                                                                  \
+    void Combine(BitOperation operation, const unsigned char* a, const unsigned char* b, unsigned char* out,      \
+                 std::size_t count);                                                                             \
+    /* out[i] = a[i] OP pattern[i mod 16] for i < count: a key of 1, 2, 4, 8 or 16 bytes, spread. */         \
+    void CombineRepeating(BitOperation operation, const unsigned char* a, const unsigned char* pattern,       \
+                          unsigned char* out, std::size_t count);                                            \
+    /* -1, 0 or 1 as the first differing byte of a is smaller or larger, unsigned; 0 when all agree. */        \
+    int Compare(const unsigned char* a, const unsigned char* b, std::size_t count);                             \
+    /* How many bytes of text equal `byte`. */                                                                  \
+    std::size_t CountByte(const unsigned char* text, std::size_t size, unsigned char byte);                     \
+    /* Non-overlapping matches of find (at least 2 bytes) in text, left to right. */                            \
+    std::size_t CountSequence(const unsigned char* text, std::size_t size, const unsigned char* find,            \
+                              std::size_t findSize);                                                             \
+    /* Bytes from 0x20 to 0x7F copied, every other byte replaced. */                                            \
+    void ReplaceNonPrintable(const unsigned char* text, std::size_t size, unsigned char replacement,             \
+                             unsigned char* out);                                                                \
+    /* Two upper-case hex digits per byte, high nibble first: 2 × size bytes written. */                        \
+    void EncodeHex(const unsigned char* bytes, std::size_t size, unsigned char* out);                           \
+    /* One byte per pair of digits, either case, any other character read as 0: `pairs` bytes written. */       \
+    void DecodeHex(const unsigned char* digits, std::size_t pairs, unsigned char* out);                         \
+    /* Percent escapes decoded (two hex digits after %, either case, others and those past the end read as    \
+       0), + as a space with plusIsSpace, every other byte kept: the number of bytes written to out, which     \
+       holds `size` bytes (those past the ones written may be changed too). */                                  \
+    std::size_t DecodePercent(const unsigned char* text, std::size_t size, bool plusIsSpace, unsigned char* out); \
+    /* The length of the prefix of text that holds none of the three bytes. */                                  \
+    std::size_t RunWithout(const unsigned char* text, std::size_t size, unsigned char first, unsigned char second, \
+                           unsigned char third);                                                                 \
+    /* The kernels below copy the prefix they measure to `out`, which holds `size` bytes; those past the prefix  \
+       may be changed too. They answer the prefix's length. */                                                   \
+    /* The prefix that holds none of the three bytes. */                                                        \
+    std::size_t CopyRunWithout(const unsigned char* text, std::size_t size, unsigned char first,                 \
+                               unsigned char second, unsigned char third, unsigned char* out);                   \
+    /* The prefix whose bytes URL escaping keeps as they are (`+` too with keepPlus). */                         \
+    std::size_t CopyUrlKeptRun(const unsigned char* text, std::size_t size, bool keepPlus, unsigned char* out);  \
+    /* The prefix made of quoted-printable literals: 33 to 60 and 62 to 126. */                                  \
+    std::size_t CopyQuotedPrintableLiterals(const unsigned char* text, std::size_t size, unsigned char* out);
+
+namespace plain {
+QZR_BYTE_KERNELS
+}  // namespace plain
+
+#if defined(__i386__) || defined(__x86_64__)
+#define QZR_HAVE_SSE2_KERNELS 1
+namespace sse2 {
+QZR_BYTE_KERNELS
+}  // namespace sse2
+#endif
+
+#undef QZR_BYTE_KERNELS
+
+#if defined(__x86_64__)
+// The native build also compares 32 bytes at a time where the processor and the system run AVX2, as the
+// C library's memcmp does; the DLL keeps to SSE2, the one form every processor it runs on has.
+#define QZR_HAVE_AVX2_KERNELS 1
+bool UseAvx2();  // asked of the processor once
+namespace avx2 {
+int Compare(const unsigned char* a, const unsigned char* b, std::size_t count);
+}  // namespace avx2
+#endif
+
+// Calls the SSE2 form of a kernel where the processor runs it, the plain form otherwise.
+#if defined(QZR_HAVE_SSE2_KERNELS)
+#define QZR_KERNEL(name) (::texttools::UseSse2() ? &::texttools::sse2::name : &::texttools::plain::name)
+#else
+#define QZR_KERNEL(name) (&::texttools::plain::name)
+#endif
+
+}  // namespace texttools

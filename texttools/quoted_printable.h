@@ -1,0 +1,32 @@
+// Quoted-printable: the encoder with soft line breaks and a process-wide line length, and the lenient
+// decoder. Plain functions from bytes to a growable block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/growable_block.h"
+#include "texttools/byte_text.h"
+
+namespace texttools {
+
+inline constexpr std::int32_t kDefaultQuotedPrintableLineLength = 72;
+
+// The line length that governs every encoding: 72 at load. Stores `lineLength` when it is above 1 and
+// answers the value then in force. Relaxed: a call that runs while another stores may see either value.
+std::int32_t UpdateQuotedPrintableLineLength(std::int32_t lineLength);
+
+// The bytes a coder starts with: the input's length and 1024 more.
+inline constexpr std::size_t kQuotedPrintableHeadroom = 1024;
+
+// Encodes `text` with lines of at most lineLength − 2 characters before their = or line break (for a
+// length of 5 or more) into `out`, starting at its first byte; the number of bytes written, or nothing when
+// the block could not grow.
+std::optional<std::size_t> EncodeQuotedPrintable(ByteText text, std::int32_t lineLength, host::GrowableBlock& out);
+
+// Decodes `text` into `out`, which holds at least text.size bytes: every line break becomes one LF, soft
+// breaks and bad escapes vanish, = and whitespace drop everything up to the next line break. The number of
+// bytes written.
+std::size_t DecodeQuotedPrintable(ByteText text, unsigned char* out);
+
+}  // namespace texttools
