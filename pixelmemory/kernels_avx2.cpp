@@ -103,6 +103,14 @@ void GreyStreaming(const std::uint8_t* grey, std::uint8_t* picture, std::size_t 
     RunAligned<1, 4, 32>(kPlainKernels.grey, Grey<false>, Grey<true>, grey, picture, count);
 }
 
+// Cached stores too go to a 32-byte aligned destination: a host's block is 16-byte aligned, and half
+// the unaligned 32-byte stores into it would straddle two cache lines.
+template <int Channel>
+void ChannelCached(const std::uint8_t* picture, std::uint8_t* channel, std::size_t count) {
+    RunAligned<4, 1, 32>(kPlainKernels.channel[Channel], ChannelBytes<Channel, false>, ChannelBytes<Channel, false>,
+                         picture, channel, count);
+}
+
 template <int Channel>
 void ChannelStreaming(const std::uint8_t* picture, std::uint8_t* channel, std::size_t count) {
     RunAligned<4, 1, 32>(kPlainKernels.channel[Channel], ChannelBytes<Channel, false>, ChannelBytes<Channel, true>,
@@ -116,7 +124,7 @@ const Kernels kAVX2Kernels = {
     .pack = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, PackKeeping<Layout::XRGB>,
              PackKeeping<Layout::XBGR>, PackKeeping<Layout::RGBX>, PackKeeping<Layout::BGRX>},
     .grey = Grey<false>,
-    .channel = {ChannelBytes<0, false>, ChannelBytes<1, false>, ChannelBytes<2, false>},
+    .channel = {ChannelCached<0>, ChannelCached<1>, ChannelCached<2>},
     .streaming = false,
 };
 
