@@ -11,6 +11,7 @@
 #include <libyuv/convert_from_argb.h>
 #include <libyuv/planar_functions.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -275,8 +276,19 @@ std::string Ratio(const std::map<std::string, double>& rates, const std::string&
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // Repetitions of ours and of the peers interleaved, unless asked otherwise: on a shared machine the
+    // memory bandwidth drifts over seconds, and one side's repetitions run back to back would see another
+    // machine than the other's.
+    std::vector<char*> arguments(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    const bool chosen = std::any_of(arguments.begin(), arguments.end(), [](const char* argument) {
+        return std::strncmp(argument, "--benchmark_enable_random_interleaving", 38) == 0;
+    });
+    if (!chosen) arguments.insert(arguments.begin() + 1, interleave);
+    int count = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
     Shared();
 
     const std::vector<Conversion> conversions = Conversions();
