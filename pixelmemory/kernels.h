@@ -62,7 +62,7 @@ const char* NameOf(Stores stores);
 // last-level cache holds of them, the result would be read in before it is written. Measured on
 // pictures 3840 wide and 68 to 2160 rows tall, what decides it is the source and the result together,
 // not the result alone: streaming pays from 20 MiB read and written on (a 4 MiB channel of a 16 MiB
-// picture, a 12 MiB unpacked picture, 1.3 to 1.7 times faster) and costs up to 0.8 times below
+// picture, a 12 MiB unpacked picture, 1.3 to 1.7 times faster) and is up to a fifth slower below
 // 16 MiB, where the bytes are still in the cache from the pass before.
 inline constexpr std::uint64_t kStreamingBytes = 16u << 20;
 // Whether a pass over `pixels` pixels that reads and writes `bytesPerPixel` bytes per pixel together
