@@ -11,6 +11,7 @@
 #include <libyuv/convert_from_argb.h>
 #include <libyuv/planar_functions.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -100,7 +101,7 @@ struct Peer {
 // What a conversion is compared with: the nearest libyuv call, or none.
 struct Conversion {
     std::string name;
-    int resultBytesPerPixel;  // what the plug-in writes per pixel, which decides whether it streams
+    unsigned passBytesPerPixel;  // what the plug-in reads and writes per pixel, which decides whether it streams
     std::function<void(const pixelmemory::Kernels&, const Size&)> ours;
     std::string peerName;  // empty: no peer
     std::function<void(const Size&)> peer;
@@ -119,7 +120,7 @@ std::vector<Conversion> Conversions() {
         const int n = pixelmemory::LayoutOf(layout).bytesPerPixel;
         conversions.push_back({
             std::string("Unpack") + pixelmemory::LayoutOf(layout).name,
-            4,
+            static_cast<unsigned>(n) + 4,
             [layout](const pixelmemory::Kernels& kernels, const Size& size) {
                 pixelmemory::UnpackImage(kernels, layout, Shared().block.data(), PictureOf(Shared().picture, size));
             },
@@ -143,7 +144,7 @@ std::vector<Conversion> Conversions() {
         const int n = pixelmemory::LayoutOf(layout).bytesPerPixel;
         conversions.push_back({
             std::string("Pack") + pixelmemory::LayoutOf(layout).name,
-            n,
+            4 + static_cast<unsigned>(n),
             [layout](const pixelmemory::Kernels& kernels, const Size& size) {
                 pixelmemory::PackImage(kernels, layout, PictureOf(Shared().picture, size), Shared().block.data(), 0x80);
             },
@@ -159,7 +160,7 @@ std::vector<Conversion> Conversions() {
     for (int channel = 0; channel < 3; ++channel) {
         conversions.push_back({
             std::string("Channel") + channelNames[channel],
-            1,
+            5,
             [channel](const pixelmemory::Kernels& kernels, const Size& size) {
                 pixelmemory::ChannelImage(kernels, channel, PictureOf(Shared().picture, size), Shared().block.data(), 1);
             },
@@ -173,7 +174,7 @@ std::vector<Conversion> Conversions() {
     // Into every fourth byte: a channel written into a block of 4-byte pixels. No peer does that.
     conversions.push_back({
         "ChannelR_Stride4",
-        1,
+        5,
         [](const pixelmemory::Kernels& kernels, const Size& size) {
             pixelmemory::ChannelImage(kernels, 2, PictureOf(Shared().picture, size), Shared().block.data(), 4);
         },
@@ -183,7 +184,7 @@ std::vector<Conversion> Conversions() {
 
     conversions.push_back({
         "Grey",
-        4,
+        5,
         [](const pixelmemory::Kernels& kernels, const Size& size) {
             pixelmemory::GreyImage(kernels, Shared().block.data(), 1, nullptr, PictureOf(Shared().picture, size));
         },
@@ -195,7 +196,7 @@ std::vector<Conversion> Conversions() {
     });
     conversions.push_back({
         "Grey_Stride4",
-        4,
+        5,
         [](const pixelmemory::Kernels& kernels, const Size& size) {
             pixelmemory::GreyImage(kernels, Shared().block.data(), 4, nullptr, PictureOf(Shared().picture, size));
         },
@@ -217,7 +218,7 @@ std::vector<Conversion> Conversions() {
     };
     conversions.push_back({
         "GreyTables",
-        4,
+        5,
         [](const pixelmemory::Kernels& kernels, const Size& size) {
             static std::uint8_t red[256], green[256], blue[256];
             for (int g = 0; g < 256; ++g) {
@@ -233,7 +234,7 @@ std::vector<Conversion> Conversions() {
     });
     conversions.push_back({
         "GreyScaled",
-        4,
+        5,
         [](const pixelmemory::Kernels& kernels, const Size& size) {
             const pixelmemory::GreyPalette palette = pixelmemory::ScaledPalette(300, 200, 100);
             pixelmemory::GreyImage(kernels, Shared().block.data(), 1, &palette, PictureOf(Shared().picture, size));
@@ -275,8 +276,19 @@ std::string Ratio(const std::map<std::string, double>& rates, const std::string&
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // Repetitions of ours and of the peers interleaved, unless asked otherwise: on a shared machine the
+    // memory bandwidth drifts over seconds, and one side's repetitions run back to back would see another
+    // machine than the other's.
+    std::vector<char*> arguments(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    const bool chosen = std::any_of(arguments.begin(), arguments.end(), [](const char* argument) {
+        return std::strncmp(argument, "--benchmark_enable_random_interleaving", 38) == 0;
+    });
+    if (!chosen) arguments.insert(arguments.begin() + 1, interleave);
+    int count = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
     Shared();
 
     const std::vector<Conversion> conversions = Conversions();
@@ -316,11 +328,32 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Where streaming starts to pay: the same conversions on pictures 3840 wide and ever taller, cached
+    // against streaming, by the size of their result.
+    const int thresholdHeights[] = {68, 135, 270, 540, 660, 810, 1080, 1620, 2160};
+    std::vector<std::string> thresholdNames;
+    for (const Conversion& conversion : conversions) {
+        if (conversion.name != "ChannelG" && conversion.name != "PackRGB" && conversion.name != "UnpackBGRA") continue;
+        for (const int height : thresholdHeights) {
+            const Size size = {kLargest.width, height};
+            const std::uint64_t passBytes = std::uint64_t{conversion.passBytesPerPixel} * size.pixels();
+            for (const pixelmemory::Stores stores : pixelmemory::kStores) {
+                const std::string name = "Threshold/" + conversion.name + "/" + size.name() + "/" +
+                                         std::to_string(passBytes >> 10) + "KiB/" + pixelmemory::NameOf(stores);
+                thresholdNames.push_back(name);
+                benchmark::RegisterBenchmark(name.c_str(), [size, best, stores, &conversion](benchmark::State& state) {
+                    const pixelmemory::Kernels& kernels = pixelmemory::KernelsFor(best, stores);
+                    Measure(state, size, [&] { conversion.ours(kernels, size); });
+                })->UseRealTime();
+            }
+        }
+    }
+
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nPixel rates of the kernels the plug-in picks (%s, streaming from %llu result bytes) against "
+    std::printf("\nPixel rates of the kernels the plug-in picks (%s, streaming from %llu bytes read and written) against "
                 "the peers, ours / theirs:\n",
                 pixelmemory::NameOf(best), static_cast<unsigned long long>(pixelmemory::kStreamingBytes));
     std::printf("%-18s %-10s %8s %8s %8s  %s\n", "conversion", "size", "memcpy", "peer", "plain", "peer name");
@@ -328,8 +361,7 @@ int main(int argc, char** argv) {
         const std::string memcpyName = NameOf("Memcpy", size, "memcpy");
         for (const Conversion& conversion : conversions) {
             // The kernels the plug-in picks for this result.
-            const bool streams = static_cast<std::uint64_t>(conversion.resultBytesPerPixel) * size.pixels() >=
-                                 pixelmemory::kStreamingBytes;
+            const bool streams = pixelmemory::StreamsPass(size.pixels(), conversion.passBytesPerPixel);
             const std::string ours =
                 NameOf(conversion.name, size, std::string(pixelmemory::NameOf(best)) + (streams ? "-streaming" : ""));
             const std::string peer = conversion.peer ? Ratio(reporter.rates, ours, NameOf(conversion.name, size,
@@ -340,6 +372,15 @@ int main(int argc, char** argv) {
                         Ratio(reporter.rates, ours, NameOf(conversion.name, size, "plain")).c_str(),
                         conversion.peerName.c_str());
         }
+    }
+    bool thresholdHeader = false;
+    for (std::size_t i = 0; i + 1 < thresholdNames.size(); i += 2) {
+        const std::string ratio = Ratio(reporter.rates, thresholdNames[i + 1], thresholdNames[i]);
+        if (ratio == "-") continue;
+        if (!thresholdHeader) std::printf("\nStreaming against cached stores, by bytes read and written:\n");
+        thresholdHeader = true;
+        const std::string& name = thresholdNames[i];
+        std::printf("%-50s %s\n", name.substr(0, name.rfind('/')).c_str(), ratio.c_str());
     }
     return 0;
 }

@@ -39,10 +39,10 @@ std::int32_t WritePicture(void* picture, void* destination, std::int32_t offset,
     return written;
 }
 
-// The kernels that write the picture's pixels into a block, `bytesPerPixel` bytes each.
+// The kernels that write the picture's pixels (4 bytes each) into a block, `bytesPerPixel` bytes each.
 const Kernels& KernelsForBlock(const PictureRows& rows, int bytesPerPixel) {
-    return KernelsForResult(static_cast<std::uint64_t>(bytesPerPixel) * static_cast<std::uint64_t>(rows.width) *
-                            static_cast<std::uint64_t>(rows.height));
+    return KernelsForPass(static_cast<std::uint64_t>(rows.width) * static_cast<std::uint64_t>(rows.height),
+                          4 + static_cast<unsigned>(bytesPerPixel));
 }
 
 std::int32_t PackFromPicture(Layout layout, void* picture, void* destination, std::int32_t offset,

@@ -58,10 +58,18 @@ const char* NameOf(InstructionSet set);
 enum class Stores { Cached, Streaming };
 inline constexpr Stores kStores[] = {Stores::Cached, Stores::Streaming};
 const char* NameOf(Stores stores);
-// The smallest result that is streamed: past what the last-level cache of a common processor holds
-// together with its source. Below it, measured, a result that stays in the cache is written fastest
-// through it (a 1024 x 1024 picture converts 1.5 times faster cached when its bytes are still there).
+// The smallest pass that streams, counted in the bytes it reads and writes together: past what the
+// last-level cache holds of them, the result would be read in before it is written. Measured on
+// pictures 3840 wide and 68 to 2160 rows tall, what decides it is the source and the result together,
+// not the result alone: streaming pays from 20 MiB read and written on (a 4 MiB channel of a 16 MiB
+// picture, a 12 MiB unpacked picture, 1.3 to 1.7 times faster) and is up to a fifth slower below
+// 16 MiB, where the bytes are still in the cache from the pass before.
 inline constexpr std::uint64_t kStreamingBytes = 16u << 20;
+// Whether a pass over `pixels` pixels that reads and writes `bytesPerPixel` bytes per pixel together
+// streams (computed without the product, which could wrap).
+inline constexpr bool StreamsPass(std::uint64_t pixels, unsigned bytesPerPixel) {
+    return bytesPerPixel != 0 && pixels >= (kStreamingBytes + bytesPerPixel - 1) / bytesPerPixel;
+}
 
 // The best instruction set of this processor (SSE2 at least: the libraries require it), found once and
 // then read from a cached flag.
@@ -69,10 +77,10 @@ InstructionSet DetectedInstructionSet();
 // The kernels for `set`: the plain ones where that set has none of its own. Only sets the processor
 // supports may be used.
 const Kernels& KernelsFor(InstructionSet set, Stores stores = Stores::Cached);
-// The kernels a call uses to write `resultBytes` bytes: the detected set, streaming for a large
-// result. Read once per call, never per row.
-inline const Kernels& KernelsForResult(std::uint64_t resultBytes) {
-    return KernelsFor(DetectedInstructionSet(), resultBytes >= kStreamingBytes ? Stores::Streaming : Stores::Cached);
+// The kernels of a call's pass (see StreamsPass): the detected set, streaming for a large pass. Read
+// once per call, never per row.
+inline const Kernels& KernelsForPass(std::uint64_t pixels, unsigned bytesPerPixel) {
+    return KernelsFor(DetectedInstructionSet(), StreamsPass(pixels, bytesPerPixel) ? Stores::Streaming : Stores::Cached);
 }
 // Orders the streaming stores of a pass before whatever comes after it (in this thread or another).
 void FenceStreamingStores();

@@ -1,9 +1,10 @@
 // AVX2 kernels where they beat SSSE3: the X layouts as one byte shuffle per eight pixels merged with the
 // kept bytes (the 16-byte masks repeated in both lanes), grey levels spread by lane-wise shuffles of a
-// broadcast, and single channels gathered by byte shuffles whose lane order one permutation restores. The other
-// packed layouts stay with SSSE3: measured, the wider shuffle gains nothing there, and the 3-byte
-// pixels straddle the lanes. 32 pixels per step, unaligned loads; the stores unaligned, or streaming to
-// a destination made aligned first (simd_stores.h). The rest of a row goes through the plain kernel.
+// broadcast, and single channels gathered by byte shuffles whose lane order one permutation restores,
+// the picture prefetched ahead of them. The other packed layouts stay with SSSE3: measured, the wider
+// shuffle gains nothing there, and the 3-byte pixels straddle the lanes. 32 pixels per step, unaligned
+// loads; the stores unaligned, or streaming to a destination made aligned first (simd_stores.h). The
+// rest of a row goes through the plain kernel.
 #include <immintrin.h>
 
 #include "pixelmemory/kernels.h"
@@ -82,6 +83,13 @@ void Grey(const std::uint8_t* grey, std::uint8_t* picture, std::size_t count) {
     kPlainKernels.grey(grey, picture, count - whole);
 }
 
+// How far ahead of its loads a channel kernel asks for the picture's next two cache lines. The channel
+// reads four bytes for each it writes, so its speed is how fast the picture arrives; measured against
+// the processor's own prefetching alone, asking 1 KiB ahead is 1.05 to 1.2 times faster at 3840 x 2160
+// (the picture from memory) and no slower at 256 x 256 (from the second-level cache); 4 KiB ahead is
+// slower there. A prefetch past the picture's end is harmless: it never faults.
+constexpr std::size_t kChannelPrefetchBytes = 1024;
+
 template <int Channel, bool Stream>
 void ChannelBytes(const std::uint8_t* picture, std::uint8_t* channel, std::size_t count) {
     static constexpr masks::Mask kSlots[4] = {masks::ChannelInto(Channel, 0), masks::ChannelInto(Channel, 1),
@@ -92,6 +100,8 @@ void ChannelBytes(const std::uint8_t* picture, std::uint8_t* channel, std::size_
     const __m256i laneOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     const std::size_t whole = count / kStep * kStep;
     for (std::size_t i = 0; i < whole; i += kStep, picture += kStep * 4, channel += kStep) {
+        _mm_prefetch(reinterpret_cast<const char*>(picture + kChannelPrefetchBytes), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(picture + kChannelPrefetchBytes + 64), _MM_HINT_T0);
         __m256i bytes = _mm256_shuffle_epi8(Load(picture), gather[0]);
         for (int q = 1; q < 4; ++q) bytes = _mm256_or_si256(bytes, _mm256_shuffle_epi8(Load(picture + 32 * q), gather[q]));
         Store<Stream>(channel, _mm256_permutevar8x32_epi32(bytes, laneOrder));
@@ -101,6 +111,14 @@ void ChannelBytes(const std::uint8_t* picture, std::uint8_t* channel, std::size_
 
 void GreyStreaming(const std::uint8_t* grey, std::uint8_t* picture, std::size_t count) {
     RunAligned<1, 4, 32>(kPlainKernels.grey, Grey<false>, Grey<true>, grey, picture, count);
+}
+
+// Cached stores too go to a 32-byte aligned destination: a host's block is 16-byte aligned, and half
+// the unaligned 32-byte stores into it would straddle two cache lines.
+template <int Channel>
+void ChannelCached(const std::uint8_t* picture, std::uint8_t* channel, std::size_t count) {
+    RunAligned<4, 1, 32>(kPlainKernels.channel[Channel], ChannelBytes<Channel, false>, ChannelBytes<Channel, false>,
+                         picture, channel, count);
 }
 
 template <int Channel>
@@ -116,7 +134,7 @@ const Kernels kAVX2Kernels = {
     .pack = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, PackKeeping<Layout::XRGB>,
              PackKeeping<Layout::XBGR>, PackKeeping<Layout::RGBX>, PackKeeping<Layout::BGRX>},
     .grey = Grey<false>,
-    .channel = {ChannelBytes<0, false>, ChannelBytes<1, false>, ChannelBytes<2, false>},
+    .channel = {ChannelCached<0>, ChannelCached<1>, ChannelCached<2>},
     .streaming = false,
 };
 

@@ -75,6 +75,9 @@ void Pack(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, s
     kPlainKernels.pack[static_cast<int>(L)](picture, block, count - whole, alpha);
 }
 
+// How far ahead of its loads a channel kernel asks for the picture's next cache line (as the AVX2 one).
+constexpr std::size_t kChannelPrefetchBytes = 1024;
+
 // One channel of 16 pixels: each group of four shuffled into its own 4 bytes, the groups ORed together.
 template <int Channel, bool Stream>
 void ChannelBytes(const std::uint8_t* picture, std::uint8_t* channel, std::size_t count) {
@@ -83,6 +86,7 @@ void ChannelBytes(const std::uint8_t* picture, std::uint8_t* channel, std::size_
     const __m128i gather[4] = {Load(kSlots[0]), Load(kSlots[1]), Load(kSlots[2]), Load(kSlots[3])};
     const std::size_t whole = count / kStep * kStep;
     for (std::size_t i = 0; i < whole; i += kStep, picture += kStep * 4, channel += kStep) {
+        _mm_prefetch(reinterpret_cast<const char*>(picture + kChannelPrefetchBytes), _MM_HINT_T0);
         __m128i bytes = _mm_shuffle_epi8(Load(picture), gather[0]);
         for (int q = 1; q < 4; ++q) bytes = _mm_or_si128(bytes, _mm_shuffle_epi8(Load(picture + 16 * q), gather[q]));
         Store<Stream>(channel, bytes);

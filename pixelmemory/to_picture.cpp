@@ -25,10 +25,11 @@ const std::uint8_t* BlockBytes(void* block, std::int32_t offset, const std::opti
     return base + offset;
 }
 
-// The kernels that fill a new picture of this size.
-const Kernels& KernelsForPicture(const PictureRows& rows) {
-    return KernelsForResult(std::uint64_t{4} * static_cast<std::uint64_t>(rows.width) *
-                            static_cast<std::uint64_t>(rows.height));
+// The kernels that fill a new picture of this size (4 bytes a pixel) from block pixels of
+// `bytesPerPixel` bytes.
+const Kernels& KernelsForPicture(const PictureRows& rows, int bytesPerPixel) {
+    return KernelsForPass(static_cast<std::uint64_t>(rows.width) * static_cast<std::uint64_t>(rows.height),
+                          4 + static_cast<unsigned>(bytesPerPixel));
 }
 
 // Makes the width × height picture, lets `fill` write its rows, and hands it over; null when it cannot
@@ -51,7 +52,7 @@ void* UnpackToPicture(Layout layout, void* source, std::int32_t offset, std::int
         BlockBytes(source, offset, PackedSpan(offset, width, height, LayoutOf(layout).bytesPerPixel));
     if (block == nullptr) return nullptr;
     return NewPicture(width, height, [&](const PictureRows& rows) {
-        UnpackImage(KernelsForPicture(rows), layout, block, rows);
+        UnpackImage(KernelsForPicture(rows, LayoutOf(layout).bytesPerPixel), layout, block, rows);
     });
 }
 
@@ -60,7 +61,8 @@ void* GreyToPicture(void* source, std::int32_t offset, std::int32_t width, std::
     const std::uint8_t* grey = BlockBytes(source, offset, StridedSpan(offset, width, height, stride));
     if (grey == nullptr) return nullptr;
     return NewPicture(width, height, [&](const PictureRows& rows) {
-        GreyImage(KernelsForPicture(rows), grey, stride, palette, rows);
+        // The streaming grey kernel reads one byte a pixel; strided levels go through the plain one.
+        GreyImage(KernelsForPicture(rows, 1), grey, stride, palette, rows);
     });
 }
 
