@@ -95,10 +95,10 @@ void Walk(benchmark::State& state, Operation operation, Depths depths, Size size
     for (auto _ : state) {
         switch (operation) {
             case Operation::Copy: {
-                // As the frame chooses: streaming stores into a large 32-bit destination.
-                const bool streaming = to == composer::kDepth32 &&
-                                       std::int64_t{size.width} * size.height * 4 >= composer::kStreamingCopyBytes;
-                composer::CopyRow* copy = streaming ? kernels.streamingCopyTo32[from] : kernels.copy[from][to];
+                // As the frame chooses: streaming stores into a large destination.
+                const bool streaming =
+                    std::int64_t{size.width} * size.height * depths.destination >= composer::kStreamingCopyBytes;
+                composer::CopyRow* copy = streaming ? kernels.streamingCopy[from][to] : kernels.copy[from][to];
                 composer::WalkRectangle(destinationRows, imageRows, nullptr, placement,
                                         [&](const std::uint8_t* in, const std::uint8_t*, std::uint8_t* out,
                                             std::int32_t n) { copy(in, out, n); });

@@ -5,6 +5,7 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "composer/exact_division.h"
 #include "composer/row_kernel_list.h"
@@ -142,6 +143,71 @@ void StreamingCopyRowTo32(const std::uint8_t* source, std::uint8_t* destination,
     // Streamed stores are ordered before whatever follows, other threads' reads of the picture included.
     _mm_sfence();
     CopyRow<SourceBytes, 4>(source, destination, width - x);
+}
+
+// Pixels from `address` to the next 32-byte boundary of a row of 3-byte pixels: p with 3p = -address
+// modulo 32, that is p = 11 * -address (3 * 11 = 33), at most 31.
+inline std::int32_t PixelsTo32ByteBoundary24(const std::uint8_t* address) {
+    return static_cast<std::int32_t>((11 * (32 - (reinterpret_cast<std::uintptr_t>(address) & 31))) & 31);
+}
+
+void StreamingCopyRow32To24(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width) {
+    std::int32_t lead = PixelsTo32ByteBoundary24(destination);
+    if (lead > width) lead = width;
+    CopyRow<4, 3>(source, destination, lead);
+    source += lead * 4;
+    destination += lead * 3;
+    std::int32_t x = lead;
+    // 32 pixels a step, 96 bytes: each block of eight shrinks within its halves to 12 bytes a half (its
+    // 32-bit words 0-2 and 4-6), and word permutes and blends lay the four blocks' 24 bytes end to end
+    // as three aligned 32-byte stores.
+    const __m256i narrow = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128,  //
+                                            0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128);
+    const auto words = [](int a, int b, int c, int d, int e, int f, int g, int h) {
+        return _mm256_setr_epi32(a, b, c, d, e, f, g, h);
+    };
+    for (; x + 4 * kBlockPixels <= width; x += 4 * kBlockPixels) {
+        const __m256i a = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source)), narrow);
+        const __m256i b = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 32)), narrow);
+        const __m256i c = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 64)), narrow);
+        const __m256i d = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 96)), narrow);
+        // Output words: a0-a5 b0 b1 | b2-b5 c0-c3 | c4 c5 d0-d5, where a block's words 0-5 sit at 0 1 2 4 5 6.
+        const __m256i first = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, words(0, 1, 2, 4, 5, 6, 0, 0)),
+                                                 _mm256_permutevar8x32_epi32(b, words(0, 0, 0, 0, 0, 0, 0, 1)), 0xC0);
+        const __m256i second = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(b, words(2, 4, 5, 6, 0, 0, 0, 0)),
+                                                  _mm256_permutevar8x32_epi32(c, words(0, 0, 0, 0, 0, 1, 2, 4)), 0xF0);
+        const __m256i third = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(c, words(5, 6, 0, 0, 0, 0, 0, 0)),
+                                                 _mm256_permutevar8x32_epi32(d, words(0, 0, 0, 1, 2, 4, 5, 6)), 0xFC);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(destination), first);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(destination + 32), second);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(destination + 64), third);
+        source += 4 * kBlockPixels * 4;
+        destination += 4 * kBlockPixels * 3;
+    }
+    _mm_sfence();
+    CopyRow<4, 3>(source, destination, width - x);
+}
+
+void StreamingCopyRow24To24(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width) {
+    // The row's bytes as they are. Each step loads its 64 bytes before it stores them, so a destination
+    // at or before its source in the same row is copied correctly.
+    std::size_t bytes = static_cast<std::size_t>(width) * 3;
+    std::size_t lead = (32 - (reinterpret_cast<std::uintptr_t>(destination) & 31)) & 31;
+    if (lead > bytes) lead = bytes;
+    std::memmove(destination, source, lead);
+    source += lead;
+    destination += lead;
+    bytes -= lead;
+    for (; bytes >= 64; bytes -= 64) {
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source));
+        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 32));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(destination), first);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(destination + 32), second);
+        source += 64;
+        destination += 64;
+    }
+    _mm_sfence();
+    std::memmove(destination, source, bytes);
 }
 
 namespace {
