@@ -95,10 +95,10 @@ void Walk(benchmark::State& state, Operation operation, Depths depths, Size size
     for (auto _ : state) {
         switch (operation) {
             case Operation::Copy: {
-                // As the frame chooses: streaming stores into a large 32-bit destination.
-                const bool streaming = to == composer::kDepth32 &&
-                                       std::int64_t{size.width} * size.height * 4 >= composer::kStreamingCopyBytes;
-                composer::CopyRow* copy = streaming ? kernels.streamingCopyTo32[from] : kernels.copy[from][to];
+                // As the frame chooses: streaming stores into a large destination.
+                const bool streaming =
+                    std::int64_t{size.width} * size.height * depths.destination >= composer::kStreamingCopyBytes;
+                composer::CopyRow* copy = streaming ? kernels.streamingCopy[from][to] : kernels.copy[from][to];
                 composer::WalkRectangle(destinationRows, imageRows, nullptr, placement,
                                         [&](const std::uint8_t* in, const std::uint8_t*, std::uint8_t* out,
                                             std::int32_t n) { copy(in, out, n); });
@@ -307,18 +307,36 @@ std::vector<Line> RegisterAll() {
     return lines;
 }
 
-// Prints the usual console lines and keeps each run's pixel rate by name.
+// Prints the usual console lines and keeps each benchmark's pixel rate by name: with repetitions
+// (--benchmark_repetitions, best with --benchmark_enable_random_interleaving so that both sides of a
+// ratio meet the same noise) the median of the repetitions, otherwise the one run.
 class RateReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            if (run.error_occurred) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median) continue;
             const auto rate = run.counters.find("items_per_second");
-            if (rate != run.counters.end()) rates[run.benchmark_name()] = rate->second.value;
+            if (rate == run.counters.end()) continue;
+            const std::string name = run.run_name.str();
+            if (median) {
+                medians[name] = rate->second.value;
+            } else {
+                rates[name] = rate->second.value;
+            }
         }
     }
-    std::map<std::string, double> rates;  // pixels per second
+    // Pixels per second: the median where there were repetitions, else the single run.
+    std::map<std::string, double> Rates() const {
+        std::map<std::string, double> all = rates;
+        for (const auto& [name, rate] : medians) all[name] = rate;
+        return all;
+    }
+
+  private:
+    std::map<std::string, double> rates, medians;
 };
 
 void PrintRatios(const std::vector<Line>& lines, const std::map<std::string, double>& rates) {
@@ -356,7 +374,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatios(lines, reporter.rates);
+    PrintRatios(lines, reporter.Rates());
     benchmark::Shutdown();
     return 0;
 }

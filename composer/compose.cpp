@@ -76,7 +76,7 @@ bool Compose(Rule rule, void* destinationPicture, void* imagePicture, void* mask
     switch (rule) {
         case Rule::Copy: {
             const bool large = placement.width * placement.height * destination->bytesPerPixel >= kStreamingCopyBytes;
-            CopyRow* kernel = to == kDepth32 && large ? kernels.streamingCopyTo32[from] : kernels.copy[from][to];
+            CopyRow* kernel = large ? kernels.streamingCopy[from][to] : kernels.copy[from][to];
             WalkRectangle(destinationRows, imageRows, nullptr, placement,
                           [kernel](const std::uint8_t* in, const std::uint8_t*, std::uint8_t* out, std::int32_t n) {
                               kernel(in, out, n);

@@ -50,6 +50,9 @@ COMPOSER_DECLARE_ROW_KERNELS
 // Into 32-bit rows with stores that bypass the caches, the rows' 32-byte-aligned middle at least.
 template <int SourceBytes>
 void StreamingCopyRowTo32(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width);
+// Into 24-bit rows the same way.
+void StreamingCopyRow32To24(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width);
+void StreamingCopyRow24To24(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width);
 }  // namespace avx2
 
 #undef COMPOSER_DECLARE_ROW_KERNELS

@@ -11,7 +11,7 @@ constexpr int k4 = kDepth32;
 
 constexpr RowKernels kPlainKernels = {
     .copy = {{plain::CopyRow<3, 3>, plain::CopyRow<3, 4>}, {plain::CopyRow<4, 3>, plain::CopyRow<4, 4>}},
-    .streamingCopyTo32 = {plain::CopyRow<3, 4>, plain::CopyRow<4, 4>},
+    .streamingCopy = {{plain::CopyRow<3, 3>, plain::CopyRow<3, 4>}, {plain::CopyRow<4, 3>, plain::CopyRow<4, 4>}},
     .mask = {{{plain::MaskRow<3, 3, 3>, plain::MaskRow<3, 3, 4>}, {plain::MaskRow<3, 4, 3>, plain::MaskRow<3, 4, 4>}},
              {{plain::MaskRow<4, 3, 3>, plain::MaskRow<4, 3, 4>}, {plain::MaskRow<4, 4, 3>, plain::MaskRow<4, 4, 4>}}},
     .foreColour = {{plain::ForeColourRow<3, 3>, plain::ForeColourRow<3, 4>},
@@ -24,7 +24,8 @@ constexpr RowKernels kPlainKernels = {
 constexpr RowKernels WithSse2(RowKernels k) {
     k.copy[k3][k3] = plain::CopyRow24To24Bytes;
     k.copy[k4][k4] = sse2::CopyRow32To32;
-    k.streamingCopyTo32[k4] = sse2::CopyRow32To32;
+    k.streamingCopy[k3][k3] = plain::CopyRow24To24Bytes;
+    k.streamingCopy[k4][k4] = sse2::CopyRow32To32;
     k.mask[k4][k4][k4] = sse2::MaskRow32;
     k.foreColour[k4][k4] = sse2::ForeColourRow32;
     k.maskColour[k4][k4] = sse2::MaskColourRow32;
@@ -56,7 +57,8 @@ constexpr RowKernels WithSse2(RowKernels k) {
 // depths (its byte shuffle moves pixels between three and four bytes).
 constexpr RowKernels WithSsse3(RowKernels k) {
     COMPOSER_PUT_BETWEEN_DEPTHS_AND_BLENDS(k, ssse3)
-    k.streamingCopyTo32[k3] = ssse3::CopyRow<3, 4>;
+    k.streamingCopy[k3][k4] = ssse3::CopyRow<3, 4>;
+    k.streamingCopy[k4][k3] = ssse3::CopyRow<4, 3>;
     return k;
 }
 
@@ -65,8 +67,10 @@ constexpr RowKernels WithSsse3(RowKernels k) {
 constexpr RowKernels WithAvx2(RowKernels k) {
     COMPOSER_PUT_BETWEEN_DEPTHS_AND_BLENDS(k, avx2)
     k.copy[k4][k4] = avx2::CopyRow<4, 4>;
-    k.streamingCopyTo32[k3] = avx2::StreamingCopyRowTo32<3>;
-    k.streamingCopyTo32[k4] = avx2::StreamingCopyRowTo32<4>;
+    k.streamingCopy[k3][k3] = avx2::StreamingCopyRow24To24;
+    k.streamingCopy[k3][k4] = avx2::StreamingCopyRowTo32<3>;
+    k.streamingCopy[k4][k3] = avx2::StreamingCopyRow32To24;
+    k.streamingCopy[k4][k4] = avx2::StreamingCopyRowTo32<4>;
     return k;
 }
 #undef COMPOSER_PUT_BETWEEN_DEPTHS_AND_BLENDS

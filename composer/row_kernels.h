@@ -38,9 +38,9 @@ using ColourRow = void(const std::uint8_t* image, std::uint8_t* destination, std
 // One kernel per pixel rule and depth combination.
 struct RowKernels {
     CopyRow* copy[kDepthCount][kDepthCount];                   // [source][destination]
-    // Copies into 32-bit rows for rectangles far larger than the caches: stores that bypass them, so
-    // that the destination is not read in first. Plain tables hold the ordinary copies here.
-    CopyRow* streamingCopyTo32[kDepthCount];                   // [source]
+    // Copies for rectangles far larger than the caches: stores that bypass them, so that the
+    // destination is not read in first. Tables below AVX2 hold the ordinary copies here.
+    CopyRow* streamingCopy[kDepthCount][kDepthCount];          // [source][destination]
     MaskRow* mask[kDepthCount][kDepthCount][kDepthCount];      // [image][mask][destination]
     ColourRow* foreColour[kDepthCount][kDepthCount];           // [image][destination]
     ColourRow* maskColour[kDepthCount][kDepthCount];           // [image][destination]
@@ -49,7 +49,7 @@ struct RowKernels {
 // Instruction-set levels with kernels of their own, each including the ones before it.
 enum class SimdLevel : int { Plain = 0, Sse2 = 1, Ssse3 = 2, Avx2 = 3 };
 
-// Destination bytes from which the frame copies through streamingCopyTo32: beyond what the caches of
+// Destination bytes from which the frame copies through streamingCopy: beyond what the caches of
 // current processors hold, where stores that bypass them save reading the destination in.
 inline constexpr std::int64_t kStreamingCopyBytes = std::int64_t{8} << 20;
 

@@ -5,7 +5,7 @@
 // The blends use SSSE3's multiply-add of unsigned by signed bytes: with k' = k - 128 and t' = t - 128
 // (a flip of the top bit), w * k' + (255 - w) * t' = w * k + (255 - w) * t - 32640, at most 32640 in
 // magnitude, so the 16-bit sum never saturates; adding 32640 back gives the exact numerator (at most
-// 255 * 255), which is divided by 255 as the SSE2 kernels do. One instruction forms both products and
+// 255 * 255), which is divided by 255 through exact_division.h's one-multiply form. One instruction forms both products and
 // their sum for eight channels.
 #include <tmmintrin.h>
 
@@ -59,9 +59,9 @@ inline __m128i TopBits() { return _mm_set1_epi8(static_cast<char>(0x80)); }
 // (w * k + (255 - w) * t) / 255 in eight 16-bit lanes, from `weights`, the byte pairs (w, 255 - w), and
 // `values`, the byte pairs (k - 128, t - 128).
 inline __m128i BlendPairs(__m128i weights, __m128i values) {
-    const __m128i numerator = _mm_add_epi16(_mm_maddubs_epi16(weights, values), _mm_set1_epi16(32640));
-    return _mm_srli_epi16(_mm_mulhi_epu16(numerator, _mm_set1_epi16(static_cast<short>(kDivide255Multiplier))),
-                          kDivide255Shift - 16);
+    // The sum plus 32640 is the numerator; one more makes the division a single high-half multiply.
+    const __m128i numeratorPlusOne = _mm_add_epi16(_mm_maddubs_epi16(weights, values), _mm_set1_epi16(32641));
+    return _mm_mulhi_epu16(numeratorPlusOne, _mm_set1_epi16(static_cast<short>(kDivide255AfterOneMultiplier)));
 }
 
 // Four blended pixels from the pairs of their low and high halves; fourth bytes 0.

@@ -12,7 +12,7 @@ std::string Bits(int bytesPerPixel) { return bytesPerPixel == 4 ? "32" : "24"; }
 std::string KernelCase::Name() const {
     switch (rule) {
         case Rule::Copy: return "copy " + Bits(imageBytes) + "/" + Bits(destBytes);
-        case Rule::StreamingCopy: return "streaming copy " + Bits(imageBytes) + "/32";
+        case Rule::StreamingCopy: return "streaming copy " + Bits(imageBytes) + "/" + Bits(destBytes);
         case Rule::Mask: return "mask " + Bits(imageBytes) + "/" + Bits(maskBytes) + "/" + Bits(destBytes);
         case Rule::ForeColour: return "fore colour " + Bits(imageBytes) + "/" + Bits(destBytes);
         case Rule::MaskColour: return "mask colour " + Bits(imageBytes) + "/" + Bits(destBytes);
@@ -24,7 +24,7 @@ const void* KernelCase::KernelIn(const composer::RowKernels& k) const {
     const auto i = DepthOf(imageBytes), d = DepthOf(destBytes);
     switch (rule) {
         case Rule::Copy: return reinterpret_cast<const void*>(k.copy[i][d]);
-        case Rule::StreamingCopy: return reinterpret_cast<const void*>(k.streamingCopyTo32[i]);
+        case Rule::StreamingCopy: return reinterpret_cast<const void*>(k.streamingCopy[i][d]);
         case Rule::Mask: return reinterpret_cast<const void*>(k.mask[i][DepthOf(maskBytes)][d]);
         case Rule::ForeColour: return reinterpret_cast<const void*>(k.foreColour[i][d]);
         case Rule::MaskColour: return reinterpret_cast<const void*>(k.maskColour[i][d]);
@@ -37,7 +37,7 @@ void KernelCase::Run(const composer::RowKernels& k, const std::uint8_t* image, c
     const auto i = DepthOf(imageBytes), d = DepthOf(destBytes);
     switch (rule) {
         case Rule::Copy: k.copy[i][d](image, destination, width); break;
-        case Rule::StreamingCopy: k.streamingCopyTo32[i](image, destination, width); break;
+        case Rule::StreamingCopy: k.streamingCopy[i][d](image, destination, width); break;
         case Rule::Mask: k.mask[i][DepthOf(maskBytes)][d](image, mask, destination, width); break;
         case Rule::ForeColour: k.foreColour[i][d](image, destination, width, colour); break;
         case Rule::MaskColour: k.maskColour[i][d](image, destination, width, colour); break;
@@ -49,7 +49,7 @@ std::vector<KernelCase> AllKernelCases() {
     for (int image : {3, 4}) {
         for (int dest : {3, 4}) {
             cases.push_back({Rule::Copy, image, 0, dest});
-            if (dest == 4) cases.push_back({Rule::StreamingCopy, image, 0, dest});
+            cases.push_back({Rule::StreamingCopy, image, 0, dest});
             for (int mask : {3, 4}) cases.push_back({Rule::Mask, image, mask, dest});
             cases.push_back({Rule::ForeColour, image, 0, dest});
             cases.push_back({Rule::MaskColour, image, 0, dest});

@@ -11,7 +11,7 @@
 
 namespace composertest {
 
-// StreamingCopy: the copies into 32-bit rows that the frame uses for very large rectangles.
+// StreamingCopy: the copies that the frame uses for very large rectangles.
 enum class Rule { Copy, StreamingCopy, Mask, ForeColour, MaskColour };
 
 struct KernelCase {
@@ -32,7 +32,7 @@ struct KernelCase {
     friend void PrintTo(const KernelCase& c, std::ostream* os) { *os << c.Name(); }
 };
 
-// The 4 copies, 2 streaming copies, 8 mask combines, 4 fore-colour and 4 mask-colour combines.
+// The 4 copies, 4 streaming copies, 8 mask combines, 4 fore-colour and 4 mask-colour combines.
 std::vector<KernelCase> AllKernelCases();
 
 // The SIMD levels that this processor runs, above Plain.

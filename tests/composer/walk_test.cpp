@@ -115,9 +115,8 @@ TEST(WalkRectangle, ReadsTheWholeSourceBeforeWritingInEveryDirection) {
                 const PixelRows destRows = dest.Rows(), imageRows = image.Rows(), maskRows = mask.Rows();
                 const composer::RowKernels& kernels = KernelsFor(level);
                 const auto from = composer::DepthOf(image.bytesPerPixel), to = composer::DepthOf(bytes);
-                if (c.rule == Rule::StreamingCopy && bytes != 4) continue;  // into 32-bit rows only
                 if (c.rule == Rule::Copy || c.rule == Rule::StreamingCopy) {
-                    composer::CopyRow* copy = c.rule == Rule::Copy ? kernels.copy[from][to] : kernels.streamingCopyTo32[from];
+                    composer::CopyRow* copy = c.rule == Rule::Copy ? kernels.copy[from][to] : kernels.streamingCopy[from][to];
                     composer::WalkRectangle(destRows, imageRows, nullptr, placement,
                                             [&](const std::uint8_t* in, const std::uint8_t*, std::uint8_t* out,
                                                 std::int32_t n) { copy(in, out, n); });
