@@ -61,6 +61,14 @@ static_assert(StopsAtTheFiveOnly(), "markup_simd::CopyUnitsToEncode must stop wh
 // stored at its row's fixed width (kLongestEntityName + 2 units), and the run copy stores a block of
 // eight units beyond its run.
 constexpr std::size_t kMostUnitsPerUnit = kLongestEntityName + 2;
+// The longest reference for a unit below 0x80: a row's name (&quot;), or the apostrophe's &#39;.
+constexpr std::size_t kMostUnitsPerAsciiUnit = [] {
+    std::size_t most = std::string_view("&#39;").size();
+    for (const EntityRow& row : kEntityTable) {
+        if (row.codePoint < 0x80) most = std::max(most, row.name.size() + 2);
+    }
+    return most;
+}();
 constexpr std::size_t kRunCopySpareUnits = 8;
 constexpr std::size_t kEncodeSpareUnits = std::max(kMostUnitsPerUnit, kRunCopySpareUnits);
 
@@ -187,18 +195,24 @@ bool IsHtmlReady(ByteText text) {
 }
 
 HtmlEncoding::HtmlEncoding(Utf16Text text) : text_(text) {
-    // Each unit that does not pass unchanged gives at most kMostUnitsPerUnit units (a surrogate pair
-    // gives at most that for its two). Counting them is one quick pass, where the exact length would
-    // take a look-up a unit; the bound's spare costs little, since the system backs a large block's
-    // pages only when they are first written.
-    std::size_t toEncode = 0;
+    // Each unit that does not pass unchanged gives at most kMostUnitsPerAsciiUnit units when it is
+    // below 0x80, kMostUnitsPerUnit otherwise (a surrogate pair gives at most that for its two).
+    // Weighing them is one quick pass, where the exact length would take a look-up a unit. The bound's
+    // spare costs little, since the system backs a large block's pages only when they are first
+    // written, but the tighter bound lets the block of a longer text be kept between calls.
+    constexpr unsigned kAsciiGrowth = kMostUnitsPerAsciiUnit - 1;
+    constexpr unsigned kOtherGrowth = kMostUnitsPerUnit - 1;
+    std::size_t growth = 0;
     if (markup_simd::Sse2Available()) {
-        toEncode = markup_simd::CountUnitsToEncode(text.bytes, text.units);
+        growth = markup_simd::WeighUnitsToEncode(text.bytes, text.units, kAsciiGrowth, kOtherGrowth);
     } else {
-        for (std::size_t index = 0; index < text.units; ++index) toEncode += PassesUnchanged(text[index]) ? 0 : 1;
+        for (std::size_t index = 0; index < text.units; ++index) {
+            const char16_t unit = text[index];
+            growth += PassesUnchanged(unit) ? 0 : unit < 0x80 ? kAsciiGrowth : kOtherGrowth;
+        }
     }
     // No overflow: the text's units fit in memory twice over, and a unit gives at most 10.
-    unitsBound_ = text.units + (kMostUnitsPerUnit - 1) * toEncode;
+    unitsBound_ = text.units + growth;
 }
 
 std::size_t HtmlEncoding::capacity() const {
