@@ -125,6 +125,39 @@ std::size_t CopyRun(Utf16Text text, std::size_t index, std::size_t end, bool sse
     return run;
 }
 
+// Encodes the text 16 units a block while a whole block remains: the block's units to encode are found
+// at once, and each run between them is copied by a fixed store of the 16 units from its start (the
+// room holds them: those units, if they all passed, would be written there). Answers the units read.
+std::size_t EncodeByBlocks(Utf16Text text, unsigned char*& written) {
+    constexpr std::size_t kBlockUnits = markup_simd::kMaskBlockUnits;
+    std::size_t index = 0;  // the first unit not yet written
+    while (index + kBlockUnits <= text.units) {
+        const std::size_t block = index;
+        std::uint32_t toEncode = markup_simd::MaskUnitsToEncode(text.bytes + 2 * block);
+        if (toEncode == 0) {
+            std::memcpy(written, text.bytes + 2 * block, 2 * kBlockUnits);
+            written += 2 * kBlockUnits;
+            index += kBlockUnits;
+            continue;
+        }
+        do {
+            const std::size_t at = block + static_cast<std::size_t>(__builtin_ctz(toEncode));
+            toEncode &= toEncode - 1;
+            if (at < index) continue;  // the low unit of a pair, written with the high one
+            // From `index`, a whole block lies within the text only while the block started there does.
+            if (index + kBlockUnits <= text.units) {
+                std::memcpy(written, text.bytes + 2 * index, 2 * kBlockUnits);
+            } else {
+                std::memcpy(written, text.bytes + 2 * index, 2 * (at - index));
+            }
+            written += 2 * (at - index);
+            index = at + PutReference(text, at, written);
+        } while (toEncode != 0);
+        // The units after the last reference pass unchanged; the next block starts with them.
+    }
+    return index;
+}
+
 // --- Decoding ---------------------------------------------------------------------------------------------
 constexpr std::size_t kMaxHexDigits = 6;
 constexpr std::uint32_t kLargestCodePoint = 0x10FFFF;
@@ -230,7 +263,9 @@ void EncodeHtmlReferences(const HtmlEncoding& encoding, WideTextBuffer& out) {
     if (room == nullptr) return;  // the buffer is empty for good
     const bool sse2 = markup_simd::Sse2Available();
     unsigned char* written = room;
-    for (std::size_t index = 0; index < text.units;) {
+    std::size_t index = 0;
+    if (sse2) index = EncodeByBlocks(text, written);
+    while (index < text.units) {
         const std::size_t run = CopyRun(text, index, text.units, sse2, written);
         index += run;
         written += 2 * run;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace texttools::markup_simd {
 
@@ -54,6 +55,11 @@ const unsigned char* FindEitherByte(const unsigned char* start, const unsigned c
 // one of the five units " & ' < >, and answers how many it copied: the HTML encoder's run of unchanged
 // units. Stores whole blocks of 8 units: `out` needs room for the run and 8 units more.
 std::size_t CopyUnitsToEncode(const unsigned char* units, std::size_t count, unsigned char* out);
+
+// Bit i set for each unit i of the kMaskBlockUnits little-endian units at `units` (any alignment) that
+// CopyUnitsToEncode would stop at.
+inline constexpr std::size_t kMaskBlockUnits = 16;
+std::uint32_t MaskUnitsToEncode(const unsigned char* units);
 
 // The sum, over the `count` little-endian units (any alignment) that CopyUnitsToEncode stops at, of
 // `asciiWeight` for each of the five and `otherWeight` for each unit of 0x80 and above (neither above

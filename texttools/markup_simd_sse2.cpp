@@ -158,6 +158,13 @@ std::size_t CopyUnitsToEncode(const unsigned char* units, std::size_t count, uns
     return count;
 }
 
+std::uint32_t MaskUnitsToEncode(const unsigned char* units) {
+    const __m128i low = LanesToEncode(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units)));
+    const __m128i high = LanesToEncode(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 16)));
+    // All-ones lanes pack to all-ones bytes, zero lanes to zero bytes: a bit a unit.
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+}
+
 std::size_t WeighUnitsToEncode(const unsigned char* units, std::size_t count, unsigned asciiWeight, unsigned otherWeight) {
     // Eight counters of 16 bits, one a lane, each taking a unit's weight; added into the total before
     // they can wrap around.
@@ -245,6 +252,7 @@ const unsigned char* FindEitherByte(const unsigned char* start, const unsigned c
     return end;
 }
 std::size_t CopyUnitsToEncode(const unsigned char*, std::size_t, unsigned char*) { return 0; }
+std::uint32_t MaskUnitsToEncode(const unsigned char*) { return 0; }
 std::size_t WeighUnitsToEncode(const unsigned char*, std::size_t, unsigned, unsigned) { return 0; }
 std::size_t FindUnit(const unsigned char*, std::size_t, char16_t) { return 0; }
 TagWalk RemoveTagBlocks(const unsigned char*, std::size_t, unsigned char*, std::size_t depth) { return {0, 0, depth}; }
