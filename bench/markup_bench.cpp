@@ -19,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -434,16 +435,27 @@ void RegisterAll() {
 }
 
 // --- Ratios ---------------------------------------------------------------------------------------------
-// Keeps every run's time per iteration beside the console's report.
+// Keeps every run's time per iteration beside the console's report; with repetitions, their median (on
+// a shared machine one slow repetition would otherwise decide the ratio).
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.error_occurred) continue;
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                times[name] = run.GetAdjustedRealTime();
+                medians.insert(name);
+            } else if (run.run_type == Run::RT_Iteration && medians.count(name) == 0) {
+                times[name] = run.GetAdjustedRealTime();
+            }
         }
     }
     std::map<std::string, double> times;
+
+  private:
+    std::set<std::string> medians;
 };
 
 struct Target {

@@ -79,12 +79,29 @@ WorkingBlock::WorkingBlock(std::size_t bytes, std::size_t overwritten) : bytes_(
     if (bytes > kInlineBytes) {
         BlockHeader* header = TakeBlock(bytes);
         bytes_ = header != nullptr ? BytesOf(header) : nullptr;
+        capacity_ = header != nullptr ? header->size : 0;
     }
     if (bytes_ != nullptr && overwritten < bytes) std::memset(bytes_ + overwritten, 0, bytes - overwritten);
 }
 
-WorkingBlock::~WorkingBlock() {
-    if (bytes_ != nullptr && bytes_ != inline_ + kWorkingTextOffset) GiveBackBlock(HeaderOf(bytes_));
+WorkingBlock::~WorkingBlock() { Release(); }
+
+bool WorkingBlock::Grow(std::size_t bytes, std::size_t kept) {
+    if (bytes_ == nullptr) return false;
+    if (bytes <= capacity_) return true;
+    BlockHeader* grown = TakeBlock(bytes);
+    if (grown != nullptr) std::memcpy(BytesOf(grown), bytes_, kept < capacity_ ? kept : capacity_);
+    Release();
+    if (grown == nullptr) return false;
+    bytes_ = BytesOf(grown);
+    capacity_ = grown->size;
+    return true;
+}
+
+void WorkingBlock::Release() {
+    if (bytes_ != nullptr && !IsInline()) GiveBackBlock(HeaderOf(bytes_));
+    bytes_ = nullptr;
+    capacity_ = 0;
 }
 
 }  // namespace host

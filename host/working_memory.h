@@ -12,8 +12,9 @@ namespace host {
 // mutually misaligned addresses a 4 KiB copy took two to four times as long). Inline bytes likewise.
 inline constexpr std::size_t kWorkingTextOffset = 1;
 
-// A fixed block; empty when memory is short. A short one lives inside the object, on the caller's stack:
-// a method called on short texts in a loop then spends nothing on the heap for it.
+// A block that stays put while it is written; empty when memory is short. A short one lives inside the
+// object, on the caller's stack: a method called on short texts in a loop then spends nothing on the heap
+// for it. An output whose length is known only once written grows it, as often as it needs.
 //
 // A program calls a method on long texts in a loop, and every call needs a working block as large as its
 // result: fresh from the heap each time, such a block costs a page fault per page it touches (the
@@ -32,11 +33,22 @@ class WorkingBlock {
 
     explicit operator bool() const { return bytes_ != nullptr; }
     unsigned char* data() const { return bytes_; }
+    // The bytes the block has, at least as many as asked for (a spare may have more); 0 when empty.
+    std::size_t capacity() const { return capacity_; }
+
+    // Room for `bytes` in all, with the first `kept` bytes as they were; the others are left as the heap
+    // gives them. A block too small is exchanged for a larger one (the spare when it is large enough), so
+    // the data may move. False, and empty for good, when memory is short.
+    bool Grow(std::size_t bytes, std::size_t kept);
 
   private:
     static constexpr std::size_t kInlineBytes = 256;
 
+    bool IsInline() const { return bytes_ == inline_ + kWorkingTextOffset; }
+    void Release();
+
     unsigned char* bytes_;
+    std::size_t capacity_ = kInlineBytes;
     alignas(std::max_align_t) unsigned char inline_[kWorkingTextOffset + kInlineBytes];
 };
 

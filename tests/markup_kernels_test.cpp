@@ -180,6 +180,7 @@ TEST_P(KernelTest, HtmlEncodingEqualsTheRule) {
         texts.push_back(text);
     }
     texts.push_back(std::u16string(3000, u'\u03d1'));  // the longest reference for every unit
+    texts.push_back(std::u16string(3000, u'"'));       // the longest below 0x80 for every unit
     for (const std::u16string& units : texts) {
         for (std::size_t offset = 0; offset < kAlignments; ++offset) {
             const PlacedBytes text(UnitBytes(units), offset);
@@ -187,10 +188,13 @@ TEST_P(KernelTest, HtmlEncodingEqualsTheRule) {
             texttools::WideTextBuffer out(text.size() + 4096);
             texttools::EncodeHtmlReferences({text.data(), units.size()}, out);
             ASSERT_EQ(Units(out), expected) << "length " << units.size() << ", offset " << offset;
-            // Bounded first: the units plus 9 for each that the rule does not pass unchanged, into a block
-            // of just the size for that, which a write past ends for the sanitizer.
+            // Bounded first: the units plus, for each that the rule does not pass unchanged, 5 below 0x80
+            // and 9 above, into a block of just the size for that, which a write past ends for the
+            // sanitizer.
             std::size_t bound = units.size();
-            for (char16_t unit : units) bound += EncodeByTheRule(std::u16string(1, unit)) == std::u16string(1, unit) ? 0 : 9;
+            for (char16_t unit : units) {
+                if (EncodeByTheRule(std::u16string(1, unit)) != std::u16string(1, unit)) bound += unit < 0x80 ? 5 : 9;
+            }
             const texttools::HtmlEncoding encoding({text.data(), units.size()});
             ASSERT_EQ(encoding.unitsBound(), bound) << "length " << units.size() << ", offset " << offset;
             texttools::WideTextBuffer sized(encoding.capacity());

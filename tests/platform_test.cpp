@@ -65,6 +65,33 @@ TEST(WorkingMemory, ReusedBlocksAreZeroFilledPastWhatTheCallerWrites) {
     }
 }
 
+// A growing block moves from its inline bytes to the heap and into the spare (left dirty by an earlier
+// block) and beyond what a spare may be: every byte written before stays, and a request no heap meets
+// leaves it empty.
+TEST(WorkingMemory, GrowingKeepsWhatWasWritten) {
+    {
+        host::WorkingBlock earlier(3u << 20, 3u << 20);
+        ASSERT_TRUE(earlier);
+        std::memset(earlier.data(), 0xCD, 3u << 20);
+    }
+    auto byteAt = [](std::size_t index) { return static_cast<unsigned char>(index * 7 + index / 251); };
+    host::WorkingBlock block(16, 16);
+    ASSERT_TRUE(block);
+    std::size_t written = 0;
+    for (std::size_t size : {std::size_t{16}, std::size_t{300}, std::size_t{100000}, host::kSmallestSpareBlock + 1,
+                             std::size_t{3} << 20, host::kLargestSpareBlock + 1}) {
+        ASSERT_TRUE(block.Grow(size, written)) << size;
+        ASSERT_GE(block.capacity(), size);
+        for (std::size_t i = 0; i < written; ++i) ASSERT_EQ(block.data()[i], byteAt(i)) << size << " at " << i;
+        for (std::size_t i = written; i < size; ++i) block.data()[i] = byteAt(i);
+        written = size;
+    }
+    EXPECT_FALSE(block.Grow(SIZE_MAX, written));
+    EXPECT_FALSE(block);
+    EXPECT_EQ(block.data(), nullptr);
+    EXPECT_EQ(block.capacity(), 0u);
+}
+
 TEST(PlatformHeap, MovableBlocksGrowZeroFilledAndKeepTheirBytes) {
     platform::MovableBlock block = platform::AllocateMovable(16);
     ASSERT_NE(block, nullptr);

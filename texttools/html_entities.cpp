@@ -61,6 +61,14 @@ static_assert(StopsAtTheFiveOnly(), "markup_simd::CopyUnitsToEncode must stop wh
 // stored at its row's fixed width (kLongestEntityName + 2 units), and the run copy stores a block of
 // eight units beyond its run.
 constexpr std::size_t kMostUnitsPerUnit = kLongestEntityName + 2;
+// The longest reference for a unit below 0x80: a row's name (&quot;), or the apostrophe's &#39;.
+constexpr std::size_t kMostUnitsPerAsciiUnit = [] {
+    std::size_t most = std::string_view("&#39;").size();
+    for (const EntityRow& row : kEntityTable) {
+        if (row.codePoint < 0x80) most = std::max(most, row.name.size() + 2);
+    }
+    return most;
+}();
 constexpr std::size_t kRunCopySpareUnits = 8;
 constexpr std::size_t kEncodeSpareUnits = std::max(kMostUnitsPerUnit, kRunCopySpareUnits);
 
@@ -115,6 +123,39 @@ std::size_t CopyRun(Utf16Text text, std::size_t index, std::size_t end, bool sse
     while (index + run < end && PassesUnchanged(text[index + run])) ++run;
     std::memcpy(out, text.bytes + 2 * index, 2 * run);
     return run;
+}
+
+// Encodes the text 16 units a block while a whole block remains: the block's units to encode are found
+// at once, and each run between them is copied by a fixed store of the 16 units from its start (the
+// room holds them: those units, if they all passed, would be written there). Answers the units read.
+std::size_t EncodeByBlocks(Utf16Text text, unsigned char*& written) {
+    constexpr std::size_t kBlockUnits = markup_simd::kMaskBlockUnits;
+    std::size_t index = 0;  // the first unit not yet written
+    while (index + kBlockUnits <= text.units) {
+        const std::size_t block = index;
+        std::uint32_t toEncode = markup_simd::MaskUnitsToEncode(text.bytes + 2 * block);
+        if (toEncode == 0) {
+            std::memcpy(written, text.bytes + 2 * block, 2 * kBlockUnits);
+            written += 2 * kBlockUnits;
+            index += kBlockUnits;
+            continue;
+        }
+        do {
+            const std::size_t at = block + static_cast<std::size_t>(__builtin_ctz(toEncode));
+            toEncode &= toEncode - 1;
+            if (at < index) continue;  // the low unit of a pair, written with the high one
+            // From `index`, a whole block lies within the text only while the block started there does.
+            if (index + kBlockUnits <= text.units) {
+                std::memcpy(written, text.bytes + 2 * index, 2 * kBlockUnits);
+            } else {
+                std::memcpy(written, text.bytes + 2 * index, 2 * (at - index));
+            }
+            written += 2 * (at - index);
+            index = at + PutReference(text, at, written);
+        } while (toEncode != 0);
+        // The units after the last reference pass unchanged; the next block starts with them.
+    }
+    return index;
 }
 
 // --- Decoding ---------------------------------------------------------------------------------------------
@@ -187,18 +228,24 @@ bool IsHtmlReady(ByteText text) {
 }
 
 HtmlEncoding::HtmlEncoding(Utf16Text text) : text_(text) {
-    // Each unit that does not pass unchanged gives at most kMostUnitsPerUnit units (a surrogate pair
-    // gives at most that for its two). Counting them is one quick pass, where the exact length would
-    // take a look-up a unit; the bound's spare costs little, since the system backs a large block's
-    // pages only when they are first written.
-    std::size_t toEncode = 0;
+    // Each unit that does not pass unchanged gives at most kMostUnitsPerAsciiUnit units when it is
+    // below 0x80, kMostUnitsPerUnit otherwise (a surrogate pair gives at most that for its two).
+    // Weighing them is one quick pass, where the exact length would take a look-up a unit. The bound's
+    // spare costs little, since the system backs a large block's pages only when they are first
+    // written, but the tighter bound lets the block of a longer text be kept between calls.
+    constexpr unsigned kAsciiGrowth = kMostUnitsPerAsciiUnit - 1;
+    constexpr unsigned kOtherGrowth = kMostUnitsPerUnit - 1;
+    std::size_t growth = 0;
     if (markup_simd::Sse2Available()) {
-        toEncode = markup_simd::CountUnitsToEncode(text.bytes, text.units);
+        growth = markup_simd::WeighUnitsToEncode(text.bytes, text.units, kAsciiGrowth, kOtherGrowth);
     } else {
-        for (std::size_t index = 0; index < text.units; ++index) toEncode += PassesUnchanged(text[index]) ? 0 : 1;
+        for (std::size_t index = 0; index < text.units; ++index) {
+            const char16_t unit = text[index];
+            growth += PassesUnchanged(unit) ? 0 : unit < 0x80 ? kAsciiGrowth : kOtherGrowth;
+        }
     }
     // No overflow: the text's units fit in memory twice over, and a unit gives at most 10.
-    unitsBound_ = text.units + (kMostUnitsPerUnit - 1) * toEncode;
+    unitsBound_ = text.units + growth;
 }
 
 std::size_t HtmlEncoding::capacity() const {
@@ -216,7 +263,9 @@ void EncodeHtmlReferences(const HtmlEncoding& encoding, WideTextBuffer& out) {
     if (room == nullptr) return;  // the buffer is empty for good
     const bool sse2 = markup_simd::Sse2Available();
     unsigned char* written = room;
-    for (std::size_t index = 0; index < text.units;) {
+    std::size_t index = 0;
+    if (sse2) index = EncodeByBlocks(text, written);
+    while (index < text.units) {
         const std::size_t run = CopyRun(text, index, text.units, sse2, written);
         index += run;
         written += 2 * run;

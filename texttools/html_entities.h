@@ -18,7 +18,8 @@ class HtmlEncoding {
   public:
     explicit HtmlEncoding(Utf16Text text);
     Utf16Text text() const { return text_; }
-    // The text's units plus kLongestEntityName + 1 for each unit that does not pass unchanged.
+    // The text's units plus, for each unit that does not pass unchanged, 5 below 0x80 (&quot; is the
+    // longest of those references) and kLongestEntityName + 1 above.
     std::size_t unitsBound() const { return unitsBound_; }
     std::size_t capacity() const;
 

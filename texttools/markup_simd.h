@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace texttools::markup_simd {
 
@@ -55,8 +56,15 @@ const unsigned char* FindEitherByte(const unsigned char* start, const unsigned c
 // units. Stores whole blocks of 8 units: `out` needs room for the run and 8 units more.
 std::size_t CopyUnitsToEncode(const unsigned char* units, std::size_t count, unsigned char* out);
 
-// How many of `count` little-endian units (any alignment) CopyUnitsToEncode stops at.
-std::size_t CountUnitsToEncode(const unsigned char* units, std::size_t count);
+// Bit i set for each unit i of the kMaskBlockUnits little-endian units at `units` (any alignment) that
+// CopyUnitsToEncode would stop at.
+inline constexpr std::size_t kMaskBlockUnits = 16;
+std::uint32_t MaskUnitsToEncode(const unsigned char* units);
+
+// The sum, over the `count` little-endian units (any alignment) that CopyUnitsToEncode stops at, of
+// `asciiWeight` for each of the five and `otherWeight` for each unit of 0x80 and above (neither above
+// 0xFFFF): what the HTML encoder's output may have beyond the text's own units.
+std::size_t WeighUnitsToEncode(const unsigned char* units, std::size_t count, unsigned asciiWeight, unsigned otherWeight);
 
 // The index of the first of `count` little-endian units equal to `unit`, or `count`.
 std::size_t FindUnit(const unsigned char* units, std::size_t count, char16_t unit);

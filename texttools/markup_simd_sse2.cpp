@@ -158,22 +158,41 @@ std::size_t CopyUnitsToEncode(const unsigned char* units, std::size_t count, uns
     return count;
 }
 
-std::size_t CountUnitsToEncode(const unsigned char* units, std::size_t count) {
-    // Eight counters of 16 bits, one a lane, each taking one (an all-ones lane subtracted) per unit;
-    // added into the total before they can wrap around.
-    constexpr std::size_t kBlocksPerRound = 0xFFFF;
+std::uint32_t MaskUnitsToEncode(const unsigned char* units) {
+    const __m128i low = LanesToEncode(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units)));
+    const __m128i high = LanesToEncode(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 16)));
+    // All-ones lanes pack to all-ones bytes, zero lanes to zero bytes: a bit a unit.
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+}
+
+std::size_t WeighUnitsToEncode(const unsigned char* units, std::size_t count, unsigned asciiWeight, unsigned otherWeight) {
+    // Eight counters of 16 bits, one a lane, each taking a unit's weight; added into the total before
+    // they can wrap around.
+    const unsigned heaviest = asciiWeight > otherWeight ? asciiWeight : otherWeight;
+    const std::size_t blocksPerRound = heaviest != 0 ? 0xFFFF / heaviest : 0xFFFF;
+    const __m128i asciiWeights = _mm_set1_epi16(static_cast<short>(asciiWeight));
+    const __m128i otherWeights = _mm_set1_epi16(static_cast<short>(otherWeight));
     std::size_t total = 0;
     std::size_t done = 0;
     while (done + 8 <= count) {
         __m128i counters = _mm_setzero_si128();
-        for (std::size_t blocks = 0; blocks < kBlocksPerRound && done + 8 <= count; ++blocks, done += 8) {
-            counters = _mm_sub_epi16(counters, LanesToEncode(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done))));
+        for (std::size_t blocks = 0; blocks < blocksPerRound && done + 8 <= count; ++blocks, done += 8) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done));
+            const __m128i toEncode = LanesToEncode(block);
+            const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(block, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                                  _mm_setzero_si128());
+            // The five are the lanes to encode below 0x80, the others those at 0x80 and above.
+            const __m128i weights = _mm_or_si128(_mm_and_si128(ascii, asciiWeights), _mm_andnot_si128(ascii, otherWeights));
+            counters = _mm_add_epi16(counters, _mm_and_si128(toEncode, weights));
         }
         alignas(16) std::uint16_t lanes[8];
         _mm_store_si128(reinterpret_cast<__m128i*>(lanes), counters);
         for (std::uint16_t lane : lanes) total += lane;
     }
-    for (; done < count; ++done) total += PassesUnchanged(units[2 * done] | units[2 * done + 1] << 8) ? 0 : 1;
+    for (; done < count; ++done) {
+        const unsigned unit = units[2 * done] | units[2 * done + 1] << 8;
+        if (!PassesUnchanged(unit)) total += unit < 0x80 ? asciiWeight : otherWeight;
+    }
     return total;
 }
 
@@ -233,7 +252,8 @@ const unsigned char* FindEitherByte(const unsigned char* start, const unsigned c
     return end;
 }
 std::size_t CopyUnitsToEncode(const unsigned char*, std::size_t, unsigned char*) { return 0; }
-std::size_t CountUnitsToEncode(const unsigned char*, std::size_t) { return 0; }
+std::uint32_t MaskUnitsToEncode(const unsigned char*) { return 0; }
+std::size_t WeighUnitsToEncode(const unsigned char*, std::size_t, unsigned, unsigned) { return 0; }
 std::size_t FindUnit(const unsigned char*, std::size_t, char16_t) { return 0; }
 TagWalk RemoveTagBlocks(const unsigned char*, std::size_t, unsigned char*, std::size_t depth) { return {0, 0, depth}; }
 TagWalk RemoveTagBlocksSsse3(const unsigned char*, std::size_t, unsigned char*, std::size_t depth) {

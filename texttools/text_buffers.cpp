@@ -2,43 +2,10 @@
 
 namespace texttools {
 
-GrowingBlock::GrowingBlock(std::size_t capacity, std::size_t growthMargin) : growthMargin_(growthMargin) {
-    block_ = platform::AllocateMovable(capacity);
-    bytes_ = static_cast<unsigned char*>(platform::LockMovable(block_));
-    if (bytes_ == nullptr) {
-        Release();
-        return;
-    }
-    capacity_ = platform::MovableSize(block_);
-}
-
-GrowingBlock::~GrowingBlock() { Release(); }
-
-bool GrowingBlock::Grow(std::size_t needed) {
-    if (bytes_ == nullptr) return false;
-    platform::UnlockMovable(block_);
-    bytes_ = nullptr;
+bool GrowingBlock::Grow(std::size_t needed, std::size_t kept) {
     const std::size_t wanted = SaturatingSum(needed, growthMargin_ > needed / 2 ? growthMargin_ : needed / 2);
-    platform::MovableBlock resized = wanted != SIZE_MAX ? platform::ResizeMovable(block_, wanted) : nullptr;
-    if (resized != nullptr) {
-        block_ = resized;
-        capacity_ = platform::MovableSize(block_);
-        bytes_ = static_cast<unsigned char*>(platform::LockMovable(block_));
-    }
-    // A block the heap could not resize, or resized short, is given up with all it holds.
-    if (bytes_ == nullptr || capacity_ < needed) {
-        Release();
-        return false;
-    }
-    return true;
-}
-
-void GrowingBlock::Release() {
-    if (bytes_ != nullptr) platform::UnlockMovable(block_);
-    platform::ReleaseMovable(block_);
-    block_ = nullptr;
-    bytes_ = nullptr;
-    capacity_ = 0;
+    // A request that cannot be met gives the block up with all it holds.
+    return block_.Grow(wanted, kept);
 }
 
 void WideTextBuffer::AppendReference(std::string_view name) {

@@ -1,4 +1,4 @@
-// Growable output of the HTML and code-page coders, held in a movable heap block. A buffer that cannot
+// Growable output of the HTML and code-page coders, held in a working block. A buffer that cannot
 // grow releases its block and stays empty for good: appends then do nothing and it holds no bytes, so
 // the method's result is nil, never a truncated text.
 #pragma once
@@ -8,37 +8,33 @@
 #include <cstring>
 #include <string_view>
 
-#include "host/platform.h"
+#include "host/working_memory.h"
 
 namespace texttools {
 
-// A movable block with a growth rule: when a write needs more bytes than the block has, the block is
-// resized to the bytes needed plus a margin, and its capacity becomes the size that the heap reports.
+// A working block with a growth rule: when a write needs more bytes than the block has, the block is
+// exchanged for one of the bytes needed plus a margin, whose capacity is the size that the heap gives.
 // The margin is `growthMargin`, or half the bytes needed when that is more: a fixed step alone would
-// make a long text grow thousands of times, and a heap that moves the block on each resize would copy
-// it each time (quadratic time). The block stays locked while the buffer writes into it, and is
-// released with the buffer.
+// make a long text grow thousands of times, each time copying what it holds (quadratic time). The bytes
+// come from the host's working memory, so that a method called on long texts in a loop writes into the
+// block that the last call released, as a heap recycles its blocks, instead of paging in a fresh one.
+// Bytes are not zero-filled: the buffers read only what they have written.
 class GrowingBlock {
   public:
-    GrowingBlock(std::size_t capacity, std::size_t growthMargin);
-    ~GrowingBlock();
-    GrowingBlock(const GrowingBlock&) = delete;
-    GrowingBlock& operator=(const GrowingBlock&) = delete;
+    GrowingBlock(std::size_t capacity, std::size_t growthMargin)
+        : block_(capacity, capacity), growthMargin_(growthMargin) {}
 
-    explicit operator bool() const { return bytes_ != nullptr; }
-    // Room for `needed` bytes in all, growing the block if it has fewer. False, and empty for good,
-    // when the block cannot grow (or the buffer is already empty).
-    bool Reserve(std::size_t needed) { return needed <= capacity_ || Grow(needed); }
-    unsigned char* bytes() const { return bytes_; }  // null when empty
-    std::size_t capacity() const { return capacity_; }
+    explicit operator bool() const { return static_cast<bool>(block_); }
+    // Room for `needed` bytes in all, the first `kept` kept, growing the block if it has fewer. False,
+    // and empty for good, when the block cannot grow (or the buffer is already empty).
+    bool Reserve(std::size_t needed, std::size_t kept) { return needed <= block_.capacity() || Grow(needed, kept); }
+    unsigned char* bytes() const { return block_.data(); }  // null when empty
+    std::size_t capacity() const { return block_.capacity(); }
 
   private:
-    bool Grow(std::size_t needed);
-    void Release();
+    bool Grow(std::size_t needed, std::size_t kept);
 
-    platform::MovableBlock block_ = nullptr;
-    unsigned char* bytes_ = nullptr;
-    std::size_t capacity_ = 0;
+    host::WorkingBlock block_;
     std::size_t growthMargin_;
 };
 
@@ -86,7 +82,7 @@ class WideTextBuffer {
     // for itself and four more.
     bool ReserveUnits(std::size_t units) {
         const std::size_t neededUnits = SaturatingSum(count_, units, kReserveUnits);
-        return block_.Reserve(neededUnits <= SIZE_MAX / 2 ? 2 * neededUnits : SIZE_MAX);
+        return block_.Reserve(neededUnits <= SIZE_MAX / 2 ? 2 * neededUnits : SIZE_MAX, 2 * count_);
     }
 
     GrowingBlock block_;
@@ -107,7 +103,7 @@ class ByteTextBuffer {
 
     // Appending n bytes needs count + n + 4 bytes.
     void Append(const unsigned char* bytes, std::size_t n) {
-        if (n == 0 || !block_.Reserve(SaturatingSum(count_, n, 4))) return;
+        if (n == 0 || !block_.Reserve(SaturatingSum(count_, n, 4), count_)) return;
         std::memcpy(block_.bytes() + count_, bytes, n);
         count_ += n;
     }
@@ -116,7 +112,7 @@ class ByteTextBuffer {
     // Room for writing up to n bytes in place (needs what appending n bytes needs), or null; then
     // Commit the bytes written there.
     unsigned char* Room(std::size_t n) {
-        return block_.Reserve(SaturatingSum(count_, n, 4)) ? block_.bytes() + count_ : nullptr;
+        return block_.Reserve(SaturatingSum(count_, n, 4), count_) ? block_.bytes() + count_ : nullptr;
     }
     void Commit(std::size_t n) { count_ += n; }
     // Forgets the bytes written, keeping the block, to be written again from its start.
