@@ -10,6 +10,8 @@ namespace texttools {
 bool UseSse2() { return markup_simd::Sse2Available(); }
 
 #if defined(QZR_HAVE_SSE2_KERNELS)
+bool UseSsse3() { return markup_simd::Ssse3Available(); }
+
 bool UseAvx2() { return markup_simd::Avx2Available(); }
 #endif
 

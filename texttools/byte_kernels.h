@@ -67,10 +67,16 @@ QZR_BYTE_KERNELS
 #undef QZR_BYTE_KERNELS
 
 #if defined(QZR_HAVE_SSE2_KERNELS)
-// AVX2 for the comparison, where the processor and the system run it: 32 bytes at a time, as the C
+// Higher instruction sets for a few kernels, where the processor (and, for AVX2, the system) runs them:
+// SSSE3's byte shuffle drops the digits of percent escapes, AVX2 compares 32 bytes at a time as the C
 // library's memcmp does. Both builds ask at run time; the 32-bit library assumes SSE2 alone.
+#define QZR_HAVE_SSSE3_KERNELS 1
 #define QZR_HAVE_AVX2_KERNELS 1
+bool UseSsse3();
 bool UseAvx2();
+namespace ssse3 {
+std::size_t DecodePercent(const unsigned char* text, std::size_t size, bool plusIsSpace, unsigned char* out);
+}  // namespace ssse3
 namespace avx2 {
 int Compare(const unsigned char* a, const unsigned char* b, std::size_t count);
 }  // namespace avx2
