@@ -19,7 +19,7 @@ inline constexpr std::size_t kWorkingTextOffset = 1;
 // A program calls a method on long texts in a loop, and every call needs a working block as large as its
 // result: fresh from the heap each time, such a block costs a page fault per page it touches (the
 // operating system's large blocks are mapped afresh), more than the method's own work. So the last
-// block released, when it is large and not huge, is kept as a spare for the next call that fits in it.
+// block released, unless it is huge, is kept as a spare for the next call that fits in it.
 class WorkingBlock {
   public:
     // A zero-filled block of `bytes`.
@@ -52,9 +52,10 @@ class WorkingBlock {
     alignas(std::max_align_t) unsigned char inline_[kWorkingTextOffset + kInlineBytes];
 };
 
-// The largest block kept as a spare between calls, and the smallest worth keeping: smaller ones come
-// from the heap's own free lists without page faults.
+// The largest block kept as a spare between calls, and the smallest: shorter texts use the bytes inside
+// the WorkingBlock. Short blocks are kept too, though the heap has them without page faults: in the DLL
+// each costs a GlobalAlloc and a GlobalFree, which took more time under Wine than the work of a 4 KiB XOR.
 inline constexpr std::size_t kLargestSpareBlock = std::size_t{64} << 20;
-inline constexpr std::size_t kSmallestSpareBlock = std::size_t{256} << 10;
+inline constexpr std::size_t kSmallestSpareBlock = 256;
 
 }  // namespace host

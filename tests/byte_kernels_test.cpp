@@ -172,16 +172,37 @@ TEST(ByteKernels, ReplaceAndHexMatchPlain) {
 }
 
 TEST(ByteKernels, PercentDecodingMatchesPlain) {
-    ForEveryShape([](const unsigned char* text, std::size_t size, std::mt19937&) {
-        for (bool plusIsSpace : {false, true}) {
-            auto expected = Output(size), actual = Output(size);
-            const std::size_t written = plain::DecodePercent(text, size, plusIsSpace, expected.data());
-            ASSERT_EQ(sse2::DecodePercent(text, size, plusIsSpace, actual.data()), written) << plusIsSpace;
-            expected.resize(written);
-            actual.resize(written);
-            ASSERT_EQ(actual, expected) << plusIsSpace;
+    using Decode = std::size_t (*)(const unsigned char*, std::size_t, bool, unsigned char*);
+    std::vector<std::pair<const char*, Decode>> forms = {{"sse2", &sse2::DecodePercent}};
+#if defined(QZR_HAVE_SSSE3_KERNELS)
+    if (UseSsse3()) forms.emplace_back("ssse3", &ssse3::DecodePercent);
+#endif
+    auto check = [&forms](const unsigned char* text, std::size_t size, std::mt19937&) {
+        for (const auto& [form, decode] : forms) {
+            for (bool plusIsSpace : {false, true}) {
+                auto expected = Output(size), actual = Output(size);
+                const std::size_t written = plain::DecodePercent(text, size, plusIsSpace, expected.data());
+                ASSERT_EQ(decode(text, size, plusIsSpace, actual.data()), written) << form << " " << plusIsSpace;
+                expected.resize(written);
+                actual.resize(written);
+                ASSERT_EQ(actual, expected) << form << " " << plusIsSpace;
+            }
         }
-    });
+    };
+    ForEveryShape(check);
+    // Texts of escapes that mostly stand apart (whole blocks decoded at once), with digits of either case
+    // and none, falling at every phase of a block, on texts long enough for many steps.
+    std::mt19937 random(9);
+    const std::string_view pieces[] = {"%4a", "%Ff", "%0G", "%zz", "%%4", "+", " ", "a", "bc", "%"};
+    for (int round = 0; round < 200; ++round) {
+        std::string made;
+        while (made.size() < 40 + static_cast<std::size_t>(round)) made += pieces[random() % std::size(pieces)];
+        ExactBuffer text(made.size(), "x", random);
+        std::copy(made.begin(), made.end(), text.data());
+        SCOPED_TRACE(::testing::Message() << "text " << made);
+        check(text.data(), text.size(), random);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
 }
 
 TEST(ByteKernels, RunsMatchPlain) {

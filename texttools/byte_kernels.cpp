@@ -1,53 +1,18 @@
 // The plain kernels: each the rule written out byte by byte, and the reference for the SSE2 kernels.
 #include <array>
-#include <atomic>
 
 #include "texttools/byte_kernels.h"
 #include "texttools/byte_tables.h"
-
-#if defined(__i386__) || defined(__x86_64__)
-#include <cpuid.h>
-#endif
+#include "texttools/markup_simd.h"
 
 namespace texttools {
 
-bool UseSse2() {
-#if defined(__x86_64__)
-    return true;
-#elif defined(__i386__)
-    // 0 until asked, then 1 (no) or 2 (yes). Two threads asking at once store the same answer.
-    static constinit std::atomic<int> known{0};
-    int answer = known.load(std::memory_order_relaxed);
-    if (answer == 0) {
-        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-        answer = (__get_cpuid(1, &eax, &ebx, &ecx, &edx) && (edx & bit_SSE2) != 0) ? 2 : 1;
-        known.store(answer, std::memory_order_relaxed);
-    }
-    return answer == 2;
-#else
-    return false;
-#endif
-}
+bool UseSse2() { return markup_simd::Sse2Available(); }
 
-#if defined(QZR_HAVE_AVX2_KERNELS)
-bool UseAvx2() {
-    // 0 until asked, then 1 (no) or 2 (yes). Two threads asking at once store the same answer.
-    static constinit std::atomic<int> known{0};
-    int answer = known.load(std::memory_order_relaxed);
-    if (answer == 0) {
-        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-        bool avx2 = false;
-        // AVX2 needs the processor's feature and a system that saves the 256-bit registers (XCR0 bits 1, 2).
-        if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_OSXSAVE) != 0 && (ecx & bit_AVX) != 0) {
-            unsigned xcr0Low = 0, xcr0High = 0;
-            __asm__("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
-            avx2 = (xcr0Low & 6u) == 6u && __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_AVX2) != 0;
-        }
-        answer = avx2 ? 2 : 1;
-        known.store(answer, std::memory_order_relaxed);
-    }
-    return answer == 2;
-}
+#if defined(QZR_HAVE_SSE2_KERNELS)
+bool UseSsse3() { return markup_simd::Ssse3Available(); }
+
+bool UseAvx2() { return markup_simd::Avx2Available(); }
 #endif
 
 namespace plain {

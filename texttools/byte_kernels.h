@@ -11,7 +11,8 @@ namespace texttools {
 
 enum class BitOperation : std::uint8_t { And, Or, Xor };
 
-// Whether this processor runs the SSE2 kernels: always on x86-64, asked of the processor once on 32-bit x86.
+// Whether this processor runs the SSE2 kernels: always on x86-64, asked of the processor once on 32-bit x86
+// (by the markup coders' check, which also answers for the levels above).
 bool UseSse2();
 
 #define QZR_BYTE_KERNELS                                                                                         \
@@ -65,11 +66,17 @@ QZR_BYTE_KERNELS
 
 #undef QZR_BYTE_KERNELS
 
-#if defined(__x86_64__)
-// The native build also compares 32 bytes at a time where the processor and the system run AVX2, as the
-// C library's memcmp does; the DLL keeps to SSE2, the one form every processor it runs on has.
+#if defined(QZR_HAVE_SSE2_KERNELS)
+// Higher instruction sets for a few kernels, where the processor (and, for AVX2, the system) runs them:
+// SSSE3's byte shuffle drops the digits of percent escapes, AVX2 compares 32 bytes at a time as the C
+// library's memcmp does. Both builds ask at run time; the 32-bit library assumes SSE2 alone.
+#define QZR_HAVE_SSSE3_KERNELS 1
 #define QZR_HAVE_AVX2_KERNELS 1
-bool UseAvx2();  // asked of the processor once
+bool UseSsse3();
+bool UseAvx2();
+namespace ssse3 {
+std::size_t DecodePercent(const unsigned char* text, std::size_t size, bool plusIsSpace, unsigned char* out);
+}  // namespace ssse3
 namespace avx2 {
 int Compare(const unsigned char* a, const unsigned char* b, std::size_t count);
 }  // namespace avx2

@@ -1,5 +1,5 @@
-// The AVX2 comparison of the native build: 32 bytes at a time, four registers a step while they agree.
-// Compiled for AVX2 by attribute and called only where UseAvx2() says so; the rest of a text goes to the
+// The AVX2 comparison: 32 bytes at a time, four registers a step while they agree. Compiled for AVX2 by
+// attribute and called only where UseAvx2() says so, in both builds; the rest of a text goes to the
 // SSE2 kernel, so no byte outside the spans is read.
 #include "texttools/byte_kernels.h"
 

@@ -5,44 +5,12 @@
 #include "texttools/byte_tables.h"
 
 #if defined(QZR_HAVE_SSE2_KERNELS)
-#include <emmintrin.h>
-
 #pragma GCC push_options
 #pragma GCC target("sse2")
+#include "texttools/sse2_blocks.h"
 
 namespace texttools::sse2 {
 namespace {
-
-constexpr std::size_t kBlock = 16;
-
-inline __m128i Load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void Store(unsigned char* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-inline __m128i Splat(unsigned char c) { return _mm_set1_epi8(static_cast<char>(c)); }
-inline unsigned Mask(__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
-
-// All ones in each byte from lo to hi inclusive, as unsigned: v − lo wraps below lo, and what stays at
-// most hi − lo saturates to 0 when hi − lo is taken off.
-inline __m128i InRange(__m128i v, unsigned char lo, unsigned char hi) {
-    const __m128i offset = _mm_sub_epi8(v, Splat(lo));
-    return _mm_cmpeq_epi8(_mm_subs_epu8(offset, Splat(static_cast<unsigned char>(hi - lo))), _mm_setzero_si128());
-}
-
-// The upper-case hex digit of each nibble (0 to 15).
-inline __m128i HexDigitsOf(__m128i nibbles) {
-    const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(nibbles, Splat(9)), Splat('A' - '0' - 10));
-    return _mm_add_epi8(_mm_add_epi8(nibbles, Splat('0')), letters);
-}
-
-// The value of each character as a hex digit: c − '0' for a decimal digit, (c | 0x20) − 'a' + 10 for a
-// letter a to f in either case, 0 for anything else.
-inline __m128i HexValuesOf(__m128i c) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i decimal = _mm_sub_epi8(c, Splat('0'));  // 0 to 9 for a digit
-    const __m128i isDecimal = _mm_cmpeq_epi8(_mm_subs_epu8(decimal, Splat(9)), zero);
-    const __m128i letter = _mm_sub_epi8(_mm_or_si128(c, Splat(0x20)), Splat('a'));  // 0 to 5 for a to f
-    const __m128i isLetter = _mm_cmpeq_epi8(_mm_subs_epu8(letter, Splat(5)), zero);
-    return _mm_or_si128(_mm_and_si128(isDecimal, decimal), _mm_and_si128(isLetter, _mm_add_epi8(letter, Splat(10))));
-}
 
 template <BitOperation operation>
 void CombineBlocks(const unsigned char* a, const unsigned char* b, unsigned char* out, std::size_t blocks) {
@@ -212,9 +180,7 @@ void DecodeHex(const unsigned char* digits, std::size_t pairs, unsigned char* ou
 
 std::size_t DecodePercent(const unsigned char* text, std::size_t size, bool plusIsSpace, unsigned char* out) {
     const __m128i percent = Splat('%');
-    // Without the option no byte is turned into a space: the comparison with + then finds nothing.
-    const __m128i plus = plusIsSpace ? Splat('+') : _mm_setzero_si128();
-    const __m128i plusToSpace = plusIsSpace ? Splat('+' ^ ' ') : _mm_setzero_si128();
+    const PlusAsSpace plusAsSpace(plusIsSpace);
     std::size_t i = 0;
     std::size_t written = 0;
     // 16 bytes are stored for every step, so that `out` needs room for 15 bytes past what is kept; the
@@ -222,20 +188,15 @@ std::size_t DecodePercent(const unsigned char* text, std::size_t size, bool plus
     // also leaves both digits of an escape in the first 16 inside the text.
     while (size - i >= kBlock + 2) {
         const __m128i v = Load(text + i);
-        const __m128i spaced = _mm_xor_si128(v, _mm_and_si128(_mm_cmpeq_epi8(v, plus), plusToSpace));
-        Store(out + written, spaced);
+        const __m128i spaced = plusAsSpace.Apply(v);
         const unsigned escapes = Mask(_mm_cmpeq_epi8(v, percent));
-        if (escapes == 0) {
-            i += kBlock;
-            written += kBlock;
+        if (escapes != 0) {
+            DecodeFirstEscape(text, spaced, escapes, out, i, written);
             continue;
         }
-        // The bytes before the first escape are kept; the escape is decoded; the next step starts after it.
-        const auto before = static_cast<std::size_t>(__builtin_ctz(escapes));
-        i += before;
-        written += before;
-        out[written++] = static_cast<unsigned char>(kHexValues[text[i + 1]] << 4 | kHexValues[text[i + 2]]);
-        i += 3;
+        Store(out + written, spaced);
+        i += kBlock;
+        written += kBlock;
     }
     return written + plain::DecodePercent(text + i, size - i, plusIsSpace, out + written);
 }

@@ -8,15 +8,15 @@
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <emmintrin.h>
-#if defined(QZR_MARKUP_SHUFFLE)
-#include <tmmintrin.h>
-#endif
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "texttools/markup_simd.h"
+#if defined(QZR_MARKUP_SHUFFLE)
+#include "texttools/simd_gather.h"
+#endif
 
 namespace texttools::markup_simd {
 namespace {
@@ -42,47 +42,6 @@ std::size_t RemoveTagsOfChunk(const unsigned char* chunk, unsigned char* out, st
     return written;
 }
 
-#if defined(QZR_MARKUP_SHUFFLE)
-// For each 8-bit mask, the shuffles that gather the bytes of its set bits, lowest first, to the start of
-// the low or the high half of 16 bytes (positions 0 to 7 or 8 to 15), and how many they are. Entries of
-// 8 bytes apart, so that a mask indexes them without arithmetic.
-struct GatherTables {
-    std::array<std::array<std::uint8_t, 8>, 256> lowHalf;
-    std::array<std::array<std::uint8_t, 8>, 256> highHalf;
-    std::array<std::uint8_t, 256> count;
-};
-
-constexpr GatherTables kGatherOfMask = [] {
-    GatherTables tables{};
-    for (unsigned mask = 0; mask < 256; ++mask) {
-        std::uint8_t count = 0;
-        for (std::uint8_t bit = 0; bit < 8; ++bit) {
-            if ((mask >> bit & 1) == 0) continue;
-            tables.lowHalf[mask][count] = bit;
-            tables.highHalf[mask][count] = static_cast<std::uint8_t>(bit + 8);
-            ++count;
-        }
-        tables.count[mask] = count;
-    }
-    return tables;
-}();
-
-__m128i LoadGather(const std::array<std::uint8_t, 8>& positions) {
-    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(positions.data()));
-}
-
-// Writes the bytes of the 16 in `bytes` whose bits are set in `keep` to `out`, in order, by one shuffle
-// per half; answers how many. Stores up to 8 bytes past them.
-std::size_t GatherKept(__m128i bytes, unsigned keep, unsigned char* out) {
-    const unsigned low = keep & 0xFF;
-    const unsigned high = keep >> 8 & 0xFF;
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, LoadGather(kGatherOfMask.lowHalf[low])));
-    const std::size_t lowCount = kGatherOfMask.count[low];
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + lowCount),
-                     _mm_shuffle_epi8(bytes, LoadGather(kGatherOfMask.highHalf[high])));
-    return lowCount + kGatherOfMask.count[high];
-}
-#endif
 
 // A chunk of 16 bytes as the walk below sees it: its brackets, and the running sum of +1 per '<' and
 // -1 per '>' after each byte, which plus the depth the chunk starts at is the depth after that byte.
