@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/bench_host.h"
+#include "bench/median_reporter.h"
 #include "host/growable_block.h"
 #include "texttools/basic_ops.h"
 #include "texttools/byte_ops.h"
@@ -595,52 +596,31 @@ const std::vector<Target>& Targets() {
     return targets;
 }
 
-// Keeps the time of every run by name ("EncodingToHex/4096") while the console shows the runs; with
-// repetitions, the median of each (reported after the single runs) is kept.
-class RecordingReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.iterations <= 0) continue;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            seconds_[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    const double* Time(const std::string& name) const {
-        auto found = seconds_.find(name);
-        return found != seconds_.end() ? &found->second : nullptr;
-    }
-
-  private:
-    std::map<std::string, double> seconds_;
-};
-
 std::string SizeName(std::int64_t size) {
     if (size >= (1 << 20)) return std::to_string(size >> 20) + " MiB";
     if (size >= (1 << 10)) return std::to_string(size >> 10) + " KiB";
     return std::to_string(size) + " B";
 }
 
-void PrintRatios(const RecordingReporter& reporter) {
+void PrintRatios(const bench::MedianReporter& reporter) {
     std::printf("\n%-28s %-7s %-44s %8s %7s\n", "method", "size", "fastest peer", "speed ×", "target");
     int missed = 0;
     for (const Target& target : Targets()) {
         for (std::int64_t size : target.sizes) {
             const std::string suffix = "/" + std::to_string(size);
             auto named = [&suffix](const char* name) { return std::string(name).append(suffix); };
-            const double* method = reporter.Time(named(target.method));
+            const bench::MedianReporter::Measure* method = reporter.Find(named(target.method));
             const char* fastest = nullptr;
             double fastestTime = 0;
             for (const char* peer : target.peers) {
-                const double* time = reporter.Time(named(peer));
-                if (time != nullptr && (fastest == nullptr || *time < fastestTime)) {
+                const bench::MedianReporter::Measure* time = reporter.Find(named(peer));
+                if (time != nullptr && (fastest == nullptr || time->seconds < fastestTime)) {
                     fastest = peer;
-                    fastestTime = *time;
+                    fastestTime = time->seconds;
                 }
             }
             if (method == nullptr || fastest == nullptr) continue;  // filtered out or failed
-            const double ratio = fastestTime / *method;
+            const double ratio = fastestTime / method->seconds;
             const bool met = ratio >= target.least;
             missed += met ? 0 : 1;
             std::printf("%-28s %-7s %-44s %8.2f %6.2f%s\n", target.method, SizeName(size).c_str(), fastest, ratio,
@@ -660,7 +640,7 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RecordingReporter reporter;
+    bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintRatios(reporter);
     benchmark::Shutdown();

@@ -21,6 +21,7 @@
 #include <pixman.h>
 
 #include "bench/bench_host.h"
+#include "bench/median_reporter.h"
 #include "composer/row_kernels.h"
 #include "composer/walk.h"
 
@@ -307,38 +308,6 @@ std::vector<Line> RegisterAll() {
     return lines;
 }
 
-// Prints the usual console lines and keeps each benchmark's pixel rate by name: with repetitions
-// (--benchmark_repetitions, best with --benchmark_enable_random_interleaving so that both sides of a
-// ratio meet the same noise) the median of the repetitions, otherwise the one run.
-class RateReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type != Run::RT_Iteration && !median) continue;
-            const auto rate = run.counters.find("items_per_second");
-            if (rate == run.counters.end()) continue;
-            const std::string name = run.run_name.str();
-            if (median) {
-                medians[name] = rate->second.value;
-            } else {
-                rates[name] = rate->second.value;
-            }
-        }
-    }
-    // Pixels per second: the median where there were repetitions, else the single run.
-    std::map<std::string, double> Rates() const {
-        std::map<std::string, double> all = rates;
-        for (const auto& [name, rate] : medians) all[name] = rate;
-        return all;
-    }
-
-  private:
-    std::map<std::string, double> rates, medians;
-};
-
 void PrintRatios(const std::vector<Line>& lines, const std::map<std::string, double>& rates) {
     const auto rate = [&](const std::string& name) {
         const auto found = rates.find(name);
@@ -372,9 +341,9 @@ int main(int argc, char** argv) {
     const std::vector<Line> lines = RegisterAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RateReporter reporter;
+    bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatios(lines, reporter.Rates());
+    PrintRatios(lines, reporter.ItemRates());
     benchmark::Shutdown();
     return 0;
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/bench_host.h"
+#include "bench/median_reporter.h"
 #include "texttools/code_pages.h"
 #include "texttools/entity_table.h"
 #include "texttools/html_entities.h"
@@ -435,29 +436,6 @@ void RegisterAll() {
 }
 
 // --- Ratios ---------------------------------------------------------------------------------------------
-// Keeps every run's time per iteration beside the console's report; with repetitions, their median (on
-// a shared machine one slow repetition would otherwise decide the ratio).
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                times[name] = run.GetAdjustedRealTime();
-                medians.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && medians.count(name) == 0) {
-                times[name] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-    std::map<std::string, double> times;
-
-  private:
-    std::set<std::string> medians;
-};
-
 struct Target {
     const char* operation;
     const char* peer;
@@ -506,9 +484,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RegisterAll();
-    RatioReporter reporter;
+    bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatios(reporter.times);
+    PrintRatios(reporter.Seconds());
     benchmark::Shutdown();
     return 0;
 }

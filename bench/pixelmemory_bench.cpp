@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/median_reporter.h"
 #include "pixelmemory/grey_palette.h"
 #include "pixelmemory/image_passes.h"
 #include "pixelmemory/kernels.h"
@@ -245,21 +246,6 @@ std::vector<Conversion> Conversions() {
     return conversions;
 }
 
-// The pixel rates of one run, by benchmark name (the median when repetitions are asked for).
-class RateReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            const auto found = run.counters.find("items_per_second");
-            if (found != run.counters.end()) rates[run.run_name.function_name] = found->second.value;
-        }
-    }
-    std::map<std::string, double> rates;
-};
-
 std::string NameOf(const std::string& conversion, const Size& size, const std::string& contender) {
     return conversion + "/" + size.name() + "/" + contender;
 }
@@ -349,8 +335,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    RateReporter reporter;
+    bench::MedianReporter reporter(bench::MedianReporter::Key::RegisteredName);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::map<std::string, double> rates = reporter.ItemRates();
     benchmark::Shutdown();
 
     std::printf("\nPixel rates of the kernels the plug-in picks (%s, streaming from %llu bytes read and written) against "
@@ -364,18 +351,18 @@ int main(int argc, char** argv) {
             const bool streams = pixelmemory::StreamsPass(size.pixels(), conversion.passBytesPerPixel);
             const std::string ours =
                 NameOf(conversion.name, size, std::string(pixelmemory::NameOf(best)) + (streams ? "-streaming" : ""));
-            const std::string peer = conversion.peer ? Ratio(reporter.rates, ours, NameOf(conversion.name, size,
+            const std::string peer = conversion.peer ? Ratio(rates, ours, NameOf(conversion.name, size,
                                                                                           conversion.peerName))
                                                      : "-";
             std::printf("%-18s %-10s %8s %8s %8s  %s\n", conversion.name.c_str(), size.name().c_str(),
-                        Ratio(reporter.rates, ours, memcpyName).c_str(), peer.c_str(),
-                        Ratio(reporter.rates, ours, NameOf(conversion.name, size, "plain")).c_str(),
+                        Ratio(rates, ours, memcpyName).c_str(), peer.c_str(),
+                        Ratio(rates, ours, NameOf(conversion.name, size, "plain")).c_str(),
                         conversion.peerName.c_str());
         }
     }
     bool thresholdHeader = false;
     for (std::size_t i = 0; i + 1 < thresholdNames.size(); i += 2) {
-        const std::string ratio = Ratio(reporter.rates, thresholdNames[i + 1], thresholdNames[i]);
+        const std::string ratio = Ratio(rates, thresholdNames[i + 1], thresholdNames[i]);
         if (ratio == "-") continue;
         if (!thresholdHeader) std::printf("\nStreaming against cached stores, by bytes read and written:\n");
         thresholdHeader = true;
