@@ -386,7 +386,8 @@ void XorCoder(benchmark::State& state, std::size_t keySize) {
 void QuotedPrintableEncoder(benchmark::State& state) {
     const std::string& input = InputBytes(Input::Mail, SizeOf(state));
     for (auto _ : state) {
-        host::GrowableBlock block(input.size() + texttools::kQuotedPrintableHeadroom, INT32_MAX);
+        host::GrowableBlock block(input.size() + texttools::kQuotedPrintableHeadroom,
+                                  texttools::kQuotedPrintableGrowth);
         benchmark::DoNotOptimize(texttools::EncodeQuotedPrintable(Bytes(input), 72, block));
     }
     CountBytes(state);

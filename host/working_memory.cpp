@@ -86,10 +86,14 @@ WorkingBlock::WorkingBlock(std::size_t bytes, std::size_t overwritten) : bytes_(
 
 WorkingBlock::~WorkingBlock() { Release(); }
 
-bool WorkingBlock::Grow(std::size_t bytes, std::size_t kept) {
+bool WorkingBlock::Grow(std::size_t bytes, std::size_t least, std::size_t kept) {
     if (bytes_ == nullptr) return false;
     if (bytes <= capacity_) return true;
     BlockHeader* grown = TakeBlock(bytes);
+    if (grown == nullptr && least < bytes) {
+        if (least <= capacity_) return true;
+        grown = TakeBlock(least);
+    }
     if (grown != nullptr) std::memcpy(BytesOf(grown), bytes_, kept < capacity_ ? kept : capacity_);
     Release();
     if (grown == nullptr) return false;

@@ -39,18 +39,26 @@ class WorkingBlock {
     // Room for `bytes` in all, with the first `kept` bytes as they were; the others are left as the heap
     // gives them. A block too small is exchanged for a larger one (the spare when it is large enough), so
     // the data may move. False, and empty for good, when memory is short.
-    bool Grow(std::size_t bytes, std::size_t kept);
+    bool Grow(std::size_t bytes, std::size_t kept) { return Grow(bytes, bytes, kept); }
+    // The same, settling for room for `least` bytes when memory is short for `bytes`.
+    bool Grow(std::size_t bytes, std::size_t least, std::size_t kept);
+    // Gives the block back: empty for good.
+    void Release();
 
   private:
     static constexpr std::size_t kInlineBytes = 256;
 
     bool IsInline() const { return bytes_ == inline_ + kWorkingTextOffset; }
-    void Release();
 
     unsigned char* bytes_;
     std::size_t capacity_ = kInlineBytes;
-    alignas(std::max_align_t) unsigned char inline_[kWorkingTextOffset + kInlineBytes];
+    // A fixed alignment, not max_align_t's: in the 32-bit Windows build max_align_t's alignment is 8 in
+    // some sources and 16 in others, which gave this class two layouts in one library (a member placed
+    // after it was read at another offset than it was written).
+    alignas(16) unsigned char inline_[kWorkingTextOffset + kInlineBytes];
 };
+// Fails to compile where a member brings back an alignment that varies between sources.
+static_assert(alignof(WorkingBlock) == 16);
 
 // The largest block kept as a spare between calls, and the smallest: shorter texts use the bytes inside
 // the WorkingBlock. Short blocks are kept too, though the heap has them without page faults: in the DLL

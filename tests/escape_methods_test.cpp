@@ -158,6 +158,27 @@ TEST_F(EscapeMethodsTest, QuotedPrintableLinesStopBeforeTheLimit) {
     EXPECT_EQ(lineStart, encoded->size());
 }
 
+TEST_F(EscapeMethodsTest, QuotedPrintableGrowsPastItsFirstBlock) {
+    // A megabyte of bytes that are all escaped: the output is three times the input and more, so the block
+    // the coder starts with (the input's length and 1024 bytes) grows several times.
+    std::mt19937 random(5);
+    std::string bytes(1 << 20, '\0');
+    for (char& c : bytes) c = static_cast<char>(0x80 | random() % 128);
+    const std::optional<std::string> encoded = ToQp(bytes, 72);
+    ASSERT_TRUE(encoded);
+    // 23 escapes a line, each line ending in a soft break.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string expected;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        expected += {'=', kDigits[byte >> 4], kDigits[byte & 0xF]};
+        if (i % 23 == 22 || i + 1 == bytes.size()) expected += "=\r\n";
+    }
+    EXPECT_EQ(encoded->size(), expected.size());
+    EXPECT_TRUE(*encoded == expected);
+    EXPECT_EQ(FromQp(*encoded), bytes);
+}
+
 TEST_F(EscapeMethodsTest, QuotedPrintableLineLengthCarriesOver) {
     const std::string letters(100, 'x');
     const std::string at40 = std::string(38, 'x') + "=\r\n" + std::string(38, 'x') + "=\r\n" +

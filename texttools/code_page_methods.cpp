@@ -21,10 +21,10 @@ HostString* EncodeToPage(HostString* s, CodePage page) {
     const Utf16Text units = {text.data, text.size / 2};
     if (units.units == 0) return nullptr;
     // At most one byte per unit.
-    GrowingBlock block(text.size, kCodePageGrowthBytes);
+    host::GrowableBlock block(text.size, {kCodePageGrowthBytes});
     if (!block) return nullptr;
-    const std::size_t written = EncodeToCodePage(page, units, block.bytes());
-    return BuildResultString(block.bytes(), written, hostabi::TextEncodingNone);
+    const std::size_t written = EncodeToCodePage(page, units, block.data());
+    return BuildResultString(block.data(), written, hostabi::TextEncodingNone);
 }
 
 HostString* DecodeFromPage(HostString* s, CodePage page) {
@@ -32,10 +32,10 @@ HostString* DecodeFromPage(HostString* s, CodePage page) {
     const ByteText text = ReadText(s);
     // Two bytes per byte, which a host string must be able to hold.
     if (text.size == 0 || text.size > INT32_MAX / 2) return nullptr;
-    GrowingBlock block(2 * text.size, kCodePageGrowthBytes);
+    host::GrowableBlock block(2 * text.size, {kCodePageGrowthBytes});
     if (!block) return nullptr;
-    DecodeFromCodePage(page, text, block.bytes());
-    return BuildResultString(block.bytes(), 2 * text.size, hostabi::TextEncodingUTF16);
+    DecodeFromCodePage(page, text, block.data());
+    return BuildResultString(block.data(), 2 * text.size, hostabi::TextEncodingUTF16);
 }
 
 }  // namespace

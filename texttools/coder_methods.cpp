@@ -48,7 +48,7 @@ HostString* Combine(BitOperation operation, HostString* a, HostString* b) {
                           });
 }
 
-// Runs `code` on a movable block of the text's length and 1024 bytes more, which the coder may grow, and
+// Runs `code` on a growable block of the text's length and 1024 bytes more, which the coder may grow, and
 // builds an ASCII result from the bytes it reports written; nil for an empty text or a block that cannot be
 // had or grown.
 template <typename Code>
@@ -56,7 +56,7 @@ HostString* BuildFromGrowableBlock(ByteText text, Code code) {
     if (text.size == 0) return nullptr;
     const std::optional<std::size_t> start = BlockSize(text.size, kQuotedPrintableHeadroom);
     if (!start) return nullptr;
-    host::GrowableBlock block(*start, kLargestHostString);
+    host::GrowableBlock block(*start, kQuotedPrintableGrowth);
     if (!block) return nullptr;
     const std::optional<std::size_t> written = code(text, block);
     if (!written) return nullptr;

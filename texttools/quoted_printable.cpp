@@ -147,7 +147,9 @@ std::optional<std::size_t> EncodeQuotedPrintable(ByteText text, std::int32_t lin
         std::size_t stretch = (out.capacity() - written) / kMostBytesPerInputByte;
         if (stretch == 0) {
             const std::uint64_t wanted = std::min<std::uint64_t>(text.size - i, 4096);
-            if (!out.Reserve(written + wanted * kMostBytesPerInputByte + kMostBytesAtTheEnd)) return std::nullopt;
+            if (!out.Reserve(written + wanted * kMostBytesPerInputByte + kMostBytesAtTheEnd, written)) {
+                return std::nullopt;
+            }
             continue;
         }
         const std::size_t stop = i + std::min(stretch, text.size - i);
@@ -155,7 +157,7 @@ std::optional<std::size_t> EncodeQuotedPrintable(ByteText text, std::int32_t lin
         while (i < stop) i = writer.EncodeAt(text.data, text.size, i, stop);
         written = static_cast<std::size_t>(writer.position() - out.data());
     }
-    if (!out.Reserve(std::uint64_t{written} + kMostBytesAtTheEnd)) return std::nullopt;
+    if (!out.Reserve(std::uint64_t{written} + kMostBytesAtTheEnd, written)) return std::nullopt;
     writer.Start(out.data() + written);
     writer.Finish();
     return static_cast<std::size_t>(writer.position() - out.data());

@@ -7,6 +7,7 @@
 
 #include "host/growable_block.h"
 #include "texttools/byte_text.h"
+#include "texttools/sizes.h"
 
 namespace texttools {
 
@@ -18,6 +19,9 @@ std::int32_t UpdateQuotedPrintableLineLength(std::int32_t lineLength);
 
 // The bytes a coder starts with: the input's length and 1024 more.
 inline constexpr std::size_t kQuotedPrintableHeadroom = 1024;
+// How the coder's block grows: to the bytes needed and half as much again, at least 1024 more, never past
+// what a host string holds; 1024 more when memory is short for the larger step.
+inline constexpr host::GrowthRule kQuotedPrintableGrowth{1024, kLargestHostString, true};
 
 // Encodes `text` with lines of at most lineLength − 2 characters before their = or line break (for a
 // length of 5 or more) into `out`, starting at its first byte; the number of bytes written, or nothing when

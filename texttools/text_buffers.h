@@ -1,4 +1,5 @@
-// Growable output of the HTML and code-page coders, held in a working block. A buffer that cannot
+// Growable output of the HTML and code-page coders, held in a growable block that grows to the
+// bytes needed and 4096 more, or half the bytes needed when that is more. A buffer that cannot
 // grow releases its block and stays empty for good: appends then do nothing and it holds no bytes, so
 // the method's result is nil, never a truncated text.
 #pragma once
@@ -8,35 +9,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "host/working_memory.h"
+#include "host/growable_block.h"
 
 namespace texttools {
-
-// A working block with a growth rule: when a write needs more bytes than the block has, the block is
-// exchanged for one of the bytes needed plus a margin, whose capacity is the size that the heap gives.
-// The margin is `growthMargin`, or half the bytes needed when that is more: a fixed step alone would
-// make a long text grow thousands of times, each time copying what it holds (quadratic time). The bytes
-// come from the host's working memory, so that a method called on long texts in a loop writes into the
-// block that the last call released, as a heap recycles its blocks, instead of paging in a fresh one.
-// Bytes are not zero-filled: the buffers read only what they have written.
-class GrowingBlock {
-  public:
-    GrowingBlock(std::size_t capacity, std::size_t growthMargin)
-        : block_(capacity, capacity), growthMargin_(growthMargin) {}
-
-    explicit operator bool() const { return static_cast<bool>(block_); }
-    // Room for `needed` bytes in all, the first `kept` kept, growing the block if it has fewer. False,
-    // and empty for good, when the block cannot grow (or the buffer is already empty).
-    bool Reserve(std::size_t needed, std::size_t kept) { return needed <= block_.capacity() || Grow(needed, kept); }
-    unsigned char* bytes() const { return block_.data(); }  // null when empty
-    std::size_t capacity() const { return block_.capacity(); }
-
-  private:
-    bool Grow(std::size_t needed, std::size_t kept);
-
-    host::WorkingBlock block_;
-    std::size_t growthMargin_;
-};
 
 // `a` + `b` + `c`, or SIZE_MAX when the sum does not fit: no block is ever that large, so a request
 // for it fails like any other that the heap cannot meet.
@@ -53,28 +28,28 @@ class WideTextBuffer {
     static constexpr std::size_t kGrowthBytes = 4096;
     static constexpr std::size_t kReserveUnits = 4;  // the units beyond each append that it needs room for
 
-    explicit WideTextBuffer(std::size_t capacityBytes) : block_(capacityBytes, kGrowthBytes) {}
+    explicit WideTextBuffer(std::size_t capacityBytes) : block_(capacityBytes, {kGrowthBytes}) {}
 
     explicit operator bool() const { return static_cast<bool>(block_); }
     std::size_t count() const { return count_; }         // units written
-    const unsigned char* bytes() const { return block_.bytes(); }  // 2 × count() bytes, or null when empty
+    const unsigned char* bytes() const { return block_.data(); }  // 2 × count() bytes, or null when empty
 
     void AppendUnit(char16_t unit) {
         if (!ReserveUnits(1)) return;
-        std::memcpy(block_.bytes() + 2 * count_, &unit, 2);
+        std::memcpy(block_.data() + 2 * count_, &unit, 2);
         ++count_;
     }
     // `units` code units stored little-endian at `littleEndian`, which needs no alignment.
     void AppendUnits(const unsigned char* littleEndian, std::size_t units) {
         if (units == 0 || !ReserveUnits(units)) return;
-        std::memcpy(block_.bytes() + 2 * count_, littleEndian, 2 * units);
+        std::memcpy(block_.data() + 2 * count_, littleEndian, 2 * units);
         count_ += units;
     }
     // A character reference: the unit '&', one unit per byte of the ASCII `name`, and the unit ';'.
     void AppendReference(std::string_view name);
     // Room for writing up to `units` units in place (needs what appending them needs), or null; then
     // Commit the units written there.
-    unsigned char* Room(std::size_t units) { return ReserveUnits(units) ? block_.bytes() + 2 * count_ : nullptr; }
+    unsigned char* Room(std::size_t units) { return ReserveUnits(units) ? block_.data() + 2 * count_ : nullptr; }
     void Commit(std::size_t units) { count_ += units; }
 
   private:
@@ -85,7 +60,7 @@ class WideTextBuffer {
         return block_.Reserve(neededUnits <= SIZE_MAX / 2 ? 2 * neededUnits : SIZE_MAX, 2 * count_);
     }
 
-    GrowingBlock block_;
+    host::GrowableBlock block_;
     std::size_t count_ = 0;
 };
 
@@ -94,17 +69,17 @@ class ByteTextBuffer {
   public:
     static constexpr std::size_t kGrowthBytes = 4096;
 
-    ByteTextBuffer(std::size_t capacity, std::uint32_t encoding) : block_(capacity, kGrowthBytes), encoding_(encoding) {}
+    ByteTextBuffer(std::size_t capacity, std::uint32_t encoding) : block_(capacity, {kGrowthBytes}), encoding_(encoding) {}
 
     explicit operator bool() const { return static_cast<bool>(block_); }
     std::size_t count() const { return count_; }
-    const unsigned char* bytes() const { return block_.bytes(); }  // count() bytes, or null when empty
+    const unsigned char* bytes() const { return block_.data(); }  // count() bytes, or null when empty
     std::uint32_t encoding() const { return encoding_; }
 
     // Appending n bytes needs count + n + 4 bytes.
     void Append(const unsigned char* bytes, std::size_t n) {
         if (n == 0 || !block_.Reserve(SaturatingSum(count_, n, 4), count_)) return;
-        std::memcpy(block_.bytes() + count_, bytes, n);
+        std::memcpy(block_.data() + count_, bytes, n);
         count_ += n;
     }
     void AppendByte(unsigned char byte) { Append(&byte, 1); }
@@ -112,14 +87,14 @@ class ByteTextBuffer {
     // Room for writing up to n bytes in place (needs what appending n bytes needs), or null; then
     // Commit the bytes written there.
     unsigned char* Room(std::size_t n) {
-        return block_.Reserve(SaturatingSum(count_, n, 4), count_) ? block_.bytes() + count_ : nullptr;
+        return block_.Reserve(SaturatingSum(count_, n, 4), count_) ? block_.data() + count_ : nullptr;
     }
     void Commit(std::size_t n) { count_ += n; }
     // Forgets the bytes written, keeping the block, to be written again from its start.
     void Clear() { count_ = 0; }
 
   private:
-    GrowingBlock block_;
+    host::GrowableBlock block_;
     std::size_t count_ = 0;
     std::uint32_t encoding_;
 };
