@@ -11,3 +11,11 @@ elseif(CMAKE_BUILD_TYPE STREQUAL "Debug")
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# A fuzzing tree gives every file the fuzzer's coverage, the plug-ins included, so that it steers by
+# what the coders do.
+# The host calls a method through a pointer of the words it passes, not of the method's own type, as
+# the binary contract says: clang's check of function types would stop every call.
+if(QZR_BUILD_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link -fno-sanitize=function)
+endif()

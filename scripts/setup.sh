@@ -2,6 +2,7 @@
 # Installs the Debian packages that a build needs, skipping those already there:
 #   scripts/setup.sh native    compilers, CMake, Ninja, GoogleTest, Google Benchmark and the benchmarks' peers
 #   scripts/setup.sh windows   the mingw-w64 cross compiler and Wine (adds the i386 architecture)
+#   scripts/setup.sh fuzz      clang and its libFuzzer, for the fuzz targets
 # With no argument, both. Runs apt-get as root (through sudo when not root); apt's output goes to
 # build/apt.log.
 set -euo pipefail
@@ -17,6 +18,7 @@ peer_packages=(libyuv-dev libpixman-1-dev libicu-dev libglib2.0-dev libxml2-dev 
 # wine32 is the loader of 32-bit programs, an i386 package; naming it with wine keeps apt from
 # choosing wine64, which our 32-bit DLLs cannot use.
 windows_packages=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386)
+fuzz_packages=(cmake ninja-build clang libclang-rt-dev)
 
 groups=("$@")
 if ((${#groups[@]} == 0)); then groups=(native windows); fi
@@ -26,7 +28,8 @@ for group in "${groups[@]}"; do
     case "$group" in
         native) wanted+=("${native_packages[@]}" "${peer_packages[@]}") ;;
         windows) wanted+=("${windows_packages[@]}") needs_i386=true ;;
-        *) qzr_die "unknown package group '$group' (native or windows)" ;;
+        fuzz) wanted+=("${fuzz_packages[@]}") ;;
+        *) qzr_die "unknown package group '$group' (native, windows or fuzz)" ;;
     esac
 done
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tag_rule.h"
 #include "texttools/code_pages.h"
 #include "texttools/entity_table.h"
 #include "texttools/html_entities.h"
@@ -235,24 +236,6 @@ TEST_P(KernelTest, HtmlDecodingFindsEveryAmpersand) {
 }
 
 // --- Tag removal -----------------------------------------------------------------------------------------
-// The rule, one byte at a time.
-std::string RemoveByTheRule(const std::vector<unsigned char>& text, const std::string& replacement) {
-    std::string out;
-    std::size_t depth = 0;
-    for (unsigned char byte : text) {
-        if (byte == '<') {
-            ++depth;
-        } else if (byte == '>') {
-            if (depth != 0) --depth;
-        } else if (depth == 0) {
-            out.push_back(static_cast<char>(byte));
-        } else {
-            out += replacement;
-        }
-    }
-    return out;
-}
-
 TEST_P(KernelTest, TagRemovalEqualsTheRule) {
     const std::vector<unsigned char> alphabet = {'a', 'b', ' ', '<', '>', 0xC3, 0xA9, 0x00};
     Picker picker(5);
@@ -291,7 +274,7 @@ TEST_P(KernelTest, TagRemovalEqualsTheRule) {
                                                   replacement.size()};
                 texttools::RemoveHtmlTags({text.data(), text.size()}, with, out);
                 const std::string result = out.count() != 0 ? std::string(out.bytes(), out.bytes() + out.count()) : "";
-                ASSERT_EQ(result, RemoveByTheRule(bytes, replacement))
+                ASSERT_EQ(result, support::RemoveTagsByTheRule({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, replacement))
                     << "length " << bytes.size() << ", offset " << offset << ", replacement " << replacement;
             }
         }
