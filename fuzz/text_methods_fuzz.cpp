@@ -9,23 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_input.h"
+#include "fuzz/host_arguments.h"
 #include "host/abi.h"
-#include "testhost/sim_host.h"
 
 namespace fuzz {
 
 namespace {
-
-testhost::SimHost& Host() {
-    static testhost::SimHost* host = [] {
-        auto* made = new testhost::SimHost();
-        const testhost::LoadResult load = made->LoadPlugin("TextToolsPlugin");
-        if (!load.clean) Fail("TextToolsPlugin did not load clean", load.report);
-        return made;
-    }();
-    return *host;
-}
 
 constexpr std::uint32_t kEncodings[] = {
     hostabi::TextEncodingNone,  hostabi::TextEncodingUTF8,          hostabi::TextEncodingASCII,
@@ -46,25 +35,21 @@ testhost::Arg StringArgument(testhost::SimHost& host, FuzzInput& input) {
 std::optional<std::string> CallClean(testhost::SimHost& host, std::string_view declaration,
                                      std::vector<testhost::Arg> args) {
     const testhost::CallResult result = host.Call(declaration, std::move(args));
-    if (!result.called || !result.clean) Fail(std::string(declaration) + " did not end clean", result.report);
+    ExpectClean(result, std::string(declaration));
     if (result.string == nullptr) return std::nullopt;
     return host.Bytes(result.string);
 }
 
-void CallAnyMethod(testhost::SimHost& host, FuzzInput& input) {
-    const std::vector<testhost::RegisteredMethod>& methods = host.Methods();
-    const testhost::RegisteredMethod& method = methods[input.Below(methods.size())];
+std::vector<testhost::Arg> Arguments(testhost::SimHost& host, FuzzInput& input, const testhost::RegisteredMethod& method) {
     std::vector<testhost::Arg> args;
     for (const testhost::Parameter& parameter : method.parsed->parameters) {
         switch (parameter.type) {
             case testhost::ValueType::String: args.push_back(StringArgument(host, input)); break;
             case testhost::ValueType::Boolean: args.emplace_back((input.Byte() & 1) != 0); break;
-            case testhost::ValueType::Color: args.push_back(testhost::Arg::Color(static_cast<std::uint32_t>(input.Integer()))); break;
             default: args.emplace_back(input.Integer()); break;
         }
     }
-    const testhost::CallResult result = host.Call(method, std::move(args));
-    if (!result.called || !result.clean) Fail(method.declaration + " did not end clean", result.report);
+    return args;
 }
 
 // Every line break (CR LF, LF CR, a lone CR or LF) as one LF: what quoted-printable gives back.
@@ -142,15 +127,15 @@ void RoundTrip(testhost::SimHost& host, FuzzInput& input) {
 }  // namespace fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    testhost::SimHost& host = fuzz::Host();
+    testhost::SimHost& host = fuzz::HostWith("TextToolsPlugin");
     fuzz::FuzzInput input(data, size);
     if (input.Byte() % 4 == 0) {
         fuzz::RoundTrip(host, input);
+        fuzz::EndCase(host);
     } else {
-        fuzz::CallAnyMethod(host, input);
+        fuzz::CallAnyMethod(host, input, fuzz::Arguments, [](testhost::SimHost&, fuzz::FuzzInput&) {
+            return testhost::Arg(nullptr);  // TextToolsPlugin extends no class
+        });
     }
-    host.ReleaseTestReferences();
-    const std::vector<std::string> violations = host.TakeViolations();
-    if (!violations.empty()) fuzz::Fail("the host saw violations outside a call", violations.front());
     return 0;
 }

@@ -11,7 +11,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-if ((${#targets[@]} == 0)); then targets=(coders_fuzz text_methods_fuzz picture_methods_fuzz); fi
+if ((${#targets[@]} == 0)); then targets=(coders_fuzz text_methods_fuzz picture_methods_fuzz pixel_methods_fuzz); fi
 
 "$QZR_ROOT/scripts/setup.sh" fuzz
 qzr_build fuzz

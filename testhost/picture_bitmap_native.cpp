@@ -8,12 +8,14 @@ namespace testhost {
 namespace {
 constexpr std::size_t kTailBytes = 16;
 constexpr std::size_t kHeadBytes = 16;
+// The most pixel memory one picture gets, as a host's allocation fails beyond what the machine has.
+constexpr std::int64_t kLargestPixelBytes = std::int64_t{1} << 31;
 }  // namespace
 
 bool PictureBitmap::Create(std::int32_t pixelsPerRow, std::int32_t rows, std::int32_t bitsPerPixel,
                            std::int32_t extraRowPadding, bool withoutBits, bool guarded) {
-    const std::int64_t padded = static_cast<std::int64_t>(GdiRowBytes(pixelsPerRow, bitsPerPixel)) + extraRowPadding;
-    if (padded > INT32_MAX) return false;
+    const std::int64_t padded = GdiRowBytes(pixelsPerRow, bitsPerPixel) + extraRowPadding;
+    if (padded > INT32_MAX || padded * rows > kLargestPixelBytes) return false;  // both at most INT32_MAX
     const std::size_t size = kHeadBytes + static_cast<std::size_t>(padded) * static_cast<std::size_t>(rows) + kTailBytes;
     unsigned char* memory = nullptr;
     if (guarded) {

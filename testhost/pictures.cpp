@@ -16,8 +16,8 @@ std::uint32_t Widen5(std::uint32_t value) { return value << 3 | value >> 2; }
 
 bool IsPictureDepth(std::int32_t depth) { return depth == 32 || depth == 24 || depth == 16 || depth == 8; }
 
-std::int32_t GdiRowBytes(std::int32_t width, std::int32_t depth) {
-    return static_cast<std::int32_t>((static_cast<std::int64_t>(width) * depth + 31) / 32 * 4);
+std::int64_t GdiRowBytes(std::int32_t width, std::int32_t depth) {
+    return (static_cast<std::int64_t>(width) * depth + 31) / 32 * 4;
 }
 
 std::uint32_t ReadPixel(const unsigned char* pixel, std::int32_t depth) {

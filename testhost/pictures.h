@@ -50,8 +50,9 @@ struct PictureSpec {
 };
 
 bool IsPictureDepth(std::int32_t depth);
-// GDI's row length for `width` pixels of `depth` bits: whole 32-bit words.
-std::int32_t GdiRowBytes(std::int32_t width, std::int32_t depth);
+// GDI's row length for `width` pixels of `depth` bits: whole 32-bit words (more than 32 bits hold for
+// the widest pictures).
+std::int64_t GdiRowBytes(std::int32_t width, std::int32_t depth);
 
 // A pixel of `depth` bits at `pixel` as a colour, and a colour stored there (see the table above).
 std::uint32_t ReadPixel(const unsigned char* pixel, std::int32_t depth);

@@ -118,6 +118,10 @@ TEST(HostPictures, ImpossibleSpecsAndWrongColourCountsMakeNoPicture) {
     EXPECT_EQ(s.newPicture(0, 5, 32), nullptr);
     EXPECT_EQ(s.newPicture(5, -1, 32), nullptr);
     EXPECT_EQ(s.newPicture(5, 5, 12), nullptr);
+    // Rows wider than 32 bits of bytes, and more pixel memory than a host can give, as an allocation
+    // that fails: no picture rather than a short buffer.
+    EXPECT_EQ(s.newPicture(INT32_MAX, 3, 32), nullptr);
+    EXPECT_EQ(s.newPicture(1 << 20, 1 << 12, 32), nullptr);
     EXPECT_EQ(host.LiveObjectCount(), 0u);
 }
 
