@@ -177,9 +177,13 @@ int Time(const std::string& plugin, const std::string& declaration, const std::v
     const testhost::ValueType resultType = method->parsed->result;
     std::size_t calls = 0;
     auto callOnce = [&] {
-        release(resultType, testhost::CallWithWords(method->function, words->data(), words->size()));
+        release(resultType, testhost::CallWithWords(method->function, words->data(), words->size(), options.stack));
         ++calls;
     };
+#if defined(_WIN32) && !defined(_WIN64)
+    std::printf("  timed calls: the stack aligned to %s at the call\n",
+                options.stack == testhost::CallStack::SixteenByteAligned ? "16 bytes" : "4 bytes only");
+#endif
     const Measured call = Measure(callOnce, options.seconds);
     std::printf("  method: %zu calls in %.2f s, %s per call (fastest batch %s)", call.calls, call.seconds,
                 testhost::DurationText(call.seconds / static_cast<double>(call.calls)).c_str(),
