@@ -38,11 +38,7 @@ StringObject::~StringObject() {
     if (mapping_.base != nullptr) platform::Unmap(mapping_);
 }
 
-void StringObject::CheckIntegrity(std::vector<std::string>& problems) const {
-    const bool intact = record_.reserved0 == kStringReservedWord0 && record_.reserved2 == kStringReservedWord2 &&
-                        record_.storage == storage_ && record_.length == length_ &&
-                        storage_[0] == kStorageLeadByte && storage_[1 + length_] == 0;
-    if (intact) return;
+void StringObject::ReportDamage(std::vector<std::string>& problems) const {
     const std::string who = "string " + Address(&record_);
     auto word = [&](const char* name, std::int64_t expected, std::int64_t found) {
         if (expected != found) {

@@ -73,11 +73,17 @@ class StringObject final : public HostObject {
     }
     std::uint32_t encoding;
 
-    void CheckIntegrity(std::vector<std::string>& problems) const override;
+    void CheckIntegrity(std::vector<std::string>& problems) const override {
+        const bool intact = record_.reserved0 == kStringReservedWord0 && record_.reserved2 == kStringReservedWord2 &&
+                            record_.storage == storage_ && record_.length == length_ &&
+                            storage_[0] == kStorageLeadByte && storage_[1 + length_] == 0;
+        if (!intact) ReportDamage(problems);
+    }
     void CheckBeforeFree(std::vector<std::string>& problems) const override { CheckIntegrity(problems); }
     std::string Describe() const override;
 
   private:
+    void ReportDamage(std::vector<std::string>& problems) const;
     // The room after the object that the storage takes when it is not guarded.
     struct Trailing {
         std::size_t bytes;

@@ -1,6 +1,7 @@
 // The services on host objects: references, and building, reading and converting strings. Every pointer
 // a plug-in passes is looked up among the live objects before it is used; a pointer that is not one is
-// reported and answered with the service's zero.
+// reported and answered with the service's zero. Here too the life of every object that the services and
+// the test share: a new string, the last reference.
 #include "testhost/host_services.h"
 #include "testhost/sim_host.h"
 
@@ -12,6 +13,18 @@ hostabi::HostString* SimHost::AddString(std::string_view bytes, std::uint32_t en
     hostabi::HostString* record = string->record();
     objects_.Add(std::move(string));
     return record;
+}
+
+void SimHost::DropReference(HostObject& object) {
+    if (--object.references > 0) return;
+    std::vector<std::string> problems;
+    object.CheckBeforeFree(problems);
+    for (std::string& problem : problems) Violation(std::move(problem));
+    // A graphics object gives back the reference it holds to its picture.
+    HostObject* picture = nullptr;
+    if (object.kind() == ObjectKind::Graphics) picture = static_cast<GraphicsObject&>(object).picture(objects_);
+    objects_.Remove(object.handle());
+    if (picture != nullptr) DropReference(*picture);
 }
 
 HostObject* SimHost::LiveObjectFor(const char* service, const void* handle) {

@@ -1,6 +1,5 @@
 // The test's side of the host's objects: making strings, pictures, memory blocks and integer arrays
-// with given contents, reading them back, and the references the test holds; also the life of every
-// object (adoption, the last reference) that the services share.
+// with given contents, reading them back, and the references the test holds.
 #include <algorithm>
 #include <utility>
 
@@ -18,18 +17,6 @@ void SimHost::HoldForTest(const HostObject& object) {
     TestHold& hold = testReferences_[object.handle()];
     if (hold.serial != object.serial) hold = {object.serial, 0};
     ++hold.count;
-}
-
-void SimHost::DropReference(HostObject& object) {
-    if (--object.references > 0) return;
-    std::vector<std::string> problems;
-    object.CheckBeforeFree(problems);
-    for (std::string& problem : problems) Violation(std::move(problem));
-    // A graphics object gives back the reference it holds to its picture.
-    HostObject* picture = nullptr;
-    if (object.kind() == ObjectKind::Graphics) picture = static_cast<GraphicsObject&>(object).picture(objects_);
-    objects_.Remove(object.handle());
-    if (picture != nullptr) DropReference(*picture);
 }
 
 std::string SimHost::Bytes(const hostabi::HostString* string) const {
