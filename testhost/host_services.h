@@ -53,7 +53,7 @@ struct HostServices {
     // Reports each problem as a violation.
     static void Report(SimHost& host, std::vector<std::string> problems);
     // Counts a call of `service` on `host`; true when the test made this call fail or withheld the
-    // service. The caller holds the host's lock.
+    // service.
     static bool Fails(SimHost& host, Service service);
 };
 
