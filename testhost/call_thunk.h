@@ -29,7 +29,13 @@ enum class CallStack {
 
 // Calls `function` with `count` (at most kMaxCallWords) word arguments in order and returns what it left
 // in the result register.
+#if defined(_WIN32) && !defined(_WIN64) && defined(__i386__)
+// The assembly thunk of call_thunk_i686.cpp, under its own symbol.
+std::uintptr_t CallWithWords(const void* function, const std::uintptr_t* words, std::size_t count,
+                             CallStack stack = CallStack::FourByteAligned) __asm__("_qzr_call_with_words");
+#else
 std::uintptr_t CallWithWords(const void* function, const std::uintptr_t* words, std::size_t count,
                              CallStack stack = CallStack::FourByteAligned);
+#endif
 
 }  // namespace testhost
