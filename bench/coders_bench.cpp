@@ -1,7 +1,9 @@
 // TextToolsPlugin's byte operations and coders through the simulated host, side by side in one run with
 // memcpy of the same bytes and with the peer libraries that do the same work, at 16 B, 4 KiB and 16 MiB;
 // and the plain coders behind them alone, linked in. After the runs, a table gives each method's speed as
-// a multiple of its fastest peer's, beside the target.
+// a multiple of its fastest peer's, beside the target: judged on the plug-in's own share of the call, the
+// time spent inside the simulated host's services (measured apart) taken off, with the whole call's
+// ratio beside it.
 //
 // What each method is given: random bytes for the bit-wise operations and hex encoding, printable ASCII
 // for URL encoding and counting, short lines of text with a few 8-bit bytes for quoted-printable, and the
@@ -11,6 +13,7 @@
 #include <curl/curl.h>
 #include <gmime/gmime.h>
 
+#include <algorithm>
 #include <boost/algorithm/hex.hpp>
 #include <cstdint>
 #include <cstdio>
@@ -152,12 +155,12 @@ void CountBytes(benchmark::State& state) {
 // --- The methods -------------------------------------------------------------------------------------------
 
 // Calls the method with `args` in a loop; a string result is released at once, as a host program that
-// drops it would.
+// drops it would. Then the host's share of that time is measured apart.
 template <typename Result, typename... Args>
 void TimeMethod(benchmark::State& state, const char* declaration, Args... args) {
     auto* method = bench::FindMethod<Result(Args...)>(kPlugin, declaration, state);
     if (method == nullptr) return;
-    for (auto _ : state) {
+    auto call = [&] {
         if constexpr (std::is_same_v<Result, HostString*>) {
             HostString* result = method(args...);
             benchmark::DoNotOptimize(result);
@@ -165,8 +168,10 @@ void TimeMethod(benchmark::State& state, const char* declaration, Args... args) 
         } else {
             benchmark::DoNotOptimize(method(args...));
         }
-    }
+    };
+    for (auto _ : state) call();
     CountBytes(state);
+    bench::MeasureHostShare(state, call);
 }
 
 constexpr char kXor[] = "StringXORQZR(a as string,b as string) as string";
@@ -226,12 +231,15 @@ void HostResultString(benchmark::State& state) {
         reinterpret_cast<hostabi::service::REALBuildString*>(testhost::SimHost::Resolver()("REALBuildString"));
     auto* tag = reinterpret_cast<hostabi::service::REALSetStringEncoding*>(
         testhost::SimHost::Resolver()("REALSetStringEncoding"));
-    for (auto _ : state) {
+    auto call = [&] {
         HostString* string = build(bytes.data(), static_cast<std::int32_t>(bytes.size()));
         tag(string, hostabi::TextEncodingNone);
         bench::UnlockString(string);
-    }
+    };
+    for (auto _ : state) call();
     CountBytes(state);
+    // All of it is the host's: the measured share tells how well the measurement matches the whole.
+    bench::MeasureHostShare(state, call);
 }
 
 // What a program writes without a library: a key repeated by the index modulo its length.
@@ -603,8 +611,29 @@ std::string SizeName(std::int64_t size) {
     return std::to_string(size) + " B";
 }
 
+std::string Ratio(double ratio) {
+    if (ratio >= 100) return ">99";
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", ratio);
+    return text;
+}
+
+std::string Time(double seconds) { return testhost::DurationText(seconds, 2); }
+
 void PrintRatios(const bench::MedianReporter& reporter) {
-    std::printf("\n%-28s %-7s %-44s %8s %7s\n", "method", "size", "fastest peer", "speed ×", "target");
+    std::printf(
+        "\nEach method's call as a program makes it (whole), the time spent in it inside the simulated host's\n"
+        "services (host, measured apart) and the plug-in's own share (own = whole - host). A ratio is the\n"
+        "fastest peer's time over ours; each target is judged on the plug-in's own share (x own), with the\n"
+        "ratio of the whole call beside it (x whole). The coder.* rows are the plug-in's code alone.\n");
+    for (std::int64_t size : kSizes) {
+        const bench::MedianReporter::Measure* check = reporter.Find("host-result-string/" + std::to_string(size));
+        if (check == nullptr) continue;
+        std::printf("host-result-string %s (all of it the host's): whole %s, measured host share %s\n",
+                    SizeName(size).c_str(), Time(check->seconds).c_str(), Time(check->hostSeconds).c_str());
+    }
+    std::printf("\n%-28s %-7s %-22s %10s %10s %10s %10s %7s %7s %7s\n", "method", "size", "fastest peer", "whole",
+                "host", "own", "peer", "x own", "x whole", "target");
     int missed = 0;
     for (const Target& target : Targets()) {
         for (std::int64_t size : target.sizes) {
@@ -621,14 +650,19 @@ void PrintRatios(const bench::MedianReporter& reporter) {
                 }
             }
             if (method == nullptr || fastest == nullptr) continue;  // filtered out or failed
-            const double ratio = fastestTime / method->seconds;
-            const bool met = ratio >= target.least;
+            const double host = std::min(method->hostSeconds, method->seconds);
+            const double own = method->seconds - host;
+            const double ownRatio = own > 0 ? fastestTime / own : 1e9;
+            const bool met = ownRatio >= target.least;
             missed += met ? 0 : 1;
-            std::printf("%-28s %-7s %-44s %8.2f %6.2f%s\n", target.method, SizeName(size).c_str(), fastest, ratio,
-                        target.least, met ? "" : "  MISSED");
+            std::printf("%-28s %-7s %-22s %10s %10s %10s %10s %7s %7s %7.2f%s\n", target.method, SizeName(size).c_str(),
+                        fastest, Time(method->seconds).c_str(), Time(host).c_str(), Time(own).c_str(),
+                        Time(fastestTime).c_str(), Ratio(ownRatio).c_str(),
+                        Ratio(fastestTime / method->seconds).c_str(), target.least, met ? "" : "  MISSED");
         }
     }
-    std::printf("%s\n", missed == 0 ? "every target met" : (std::to_string(missed) + " targets missed").c_str());
+    std::printf("%s\n", missed == 0 ? "every target met (on the plug-in's own share)"
+                                    : (std::to_string(missed) + " targets missed (on the plug-in's own share)").c_str());
 }
 
 }  // namespace

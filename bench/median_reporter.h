@@ -24,6 +24,7 @@ class MedianReporter : public benchmark::ConsoleReporter {
     struct Measure {
         double seconds = 0;         // real time per iteration
         double itemsPerSecond = 0;  // 0 when the benchmark counts no items
+        double hostSeconds = 0;     // per iteration inside the host's services (counter "host_s"), if measured
     };
 
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -43,6 +44,8 @@ class MedianReporter : public benchmark::ConsoleReporter {
             measure.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             const auto items = run.counters.find("items_per_second");
             measure.itemsPerSecond = items != run.counters.end() ? items->second.value : 0;
+            const auto host = run.counters.find("host_s");
+            measure.hostSeconds = host != run.counters.end() ? host->second.value : 0;
         }
     }
 

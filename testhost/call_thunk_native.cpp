@@ -26,7 +26,7 @@ std::uintptr_t Dispatch(const void* function, const std::uintptr_t* words, std::
 
 }  // namespace
 
-std::uintptr_t CallWithWords(const void* function, const std::uintptr_t* words, std::size_t count) {
+std::uintptr_t CallWithWords(const void* function, const std::uintptr_t* words, std::size_t count, CallStack) {
     if (count > kMaxCallWords) return 0;
     return Dispatch(function, words, count, std::make_index_sequence<kMaxCallWords + 1>{});
 }

@@ -40,7 +40,6 @@ std::optional<std::vector<std::uintptr_t>> SimHost::PrepareCall(const Registered
         return std::nullopt;
     }
     std::vector<std::uintptr_t> words;
-    std::lock_guard lock(mutex_);
     *refusal = PackArguments(*method.parsed, instance, args, words);
     if (!refusal->empty()) return std::nullopt;
     return words;
@@ -58,25 +57,21 @@ CallResult SimHost::Invoke(const RegisteredMethod& method, const Arg* instance, 
     std::vector<std::uintptr_t> words;
     Snapshot before;
     std::uint64_t lastSerial = 0;
-    std::size_t mark = 0;
-    {
-        std::lock_guard lock(mutex_);
-        const std::string refusal = PackArguments(declaration, instance, args, words);
-        if (!refusal.empty()) {
-            result.report = "refused to call \"" + method.declaration + "\": " + refusal;
-            return result;
-        }
-        if (options_.checkCalls) {
-            before = TakeSnapshot();
-            lastSerial = objects_.lastSerial();
-        }
-        mark = violations_.size();
+    const std::string refusal = PackArguments(declaration, instance, args, words);
+    if (!refusal.empty()) {
+        result.report = "refused to call \"" + method.declaration + "\": " + refusal;
+        return result;
     }
+    if (options_.checkCalls) {
+        before = TakeSnapshot();
+        lastSerial = objects_.lastSerial();
+    }
+    const std::size_t mark = violations_.size();
 
     result.raw = CallWithWords(method.function, words.data(), words.size());
     result.called = true;
 
-    std::lock_guard lock(mutex_);
+    ReportForeignCalls();
     const void* returned = DecodeResult(declaration, expect, result);
     if (options_.checkCalls) CheckAfterCall(before, lastSerial, returned);
     for (std::size_t i = mark; i < violations_.size(); ++i) result.report += violations_[i] + "\n";

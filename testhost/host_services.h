@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/abi.h"
+#include "testhost/service_controls.h"
 
 namespace testhost {
 
@@ -46,12 +47,14 @@ struct HostServices {
     static std::int32_t RuntimeUBound(void* array);
     static std::int32_t RuntimeDirectReadIntArray(void* array, std::int32_t index);
 
-    // The current host, or null.
+    // The current host, or null (also when called from a thread other than the host's, which the host
+    // then reports). Defined in sim_host.h.
     static SimHost* Current();
-    // Reports each problem as a violation; the caller holds the host's mutex.
+    // Reports each problem as a violation.
     static void Report(SimHost& host, std::vector<std::string> problems);
-    // Counts a call of `service` on `host`; true when the test made this call fail.
-    static bool Fails(SimHost& host, const char* service);
+    // Counts a call of `service` on `host`; true when the test made this call fail or withheld the
+    // service.
+    static bool Fails(SimHost& host, Service service);
 };
 
 // Reads a zero-terminated text through a pointer a plug-in handed over, without trusting it; nothing

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "testhost/text_encoding.h"
 
@@ -33,26 +34,11 @@ const char* ObjectKindName(ObjectKind kind) {
     return "object";
 }
 
-StringObject::StringObject(std::string_view bytes, std::uint32_t encodingCode, bool guarded)
-    : HostObject(kKind), encoding(encodingCode), length_(static_cast<std::int32_t>(bytes.size())) {
-    // storage[0] is the host's own byte, the text follows, then one zero byte.
-    const std::size_t storageSize = bytes.size() + 2;
-    if (guarded) {
-        storage_ = platform::MapEndingAtGuardPage(storageSize, mapping_);
-    } else {
-        heapStorage_.reset(new (std::nothrow) unsigned char[storageSize]);
-        storage_ = heapStorage_.get();
-    }
-    if (storage_ == nullptr) return;
-    storage_[0] = kStorageLeadByte;
-    if (!bytes.empty()) std::memcpy(storage_ + 1, bytes.data(), bytes.size());
-    storage_[1 + bytes.size()] = 0;
-    record_ = {kStringReservedWord0, storage_, kStringReservedWord2, length_};
+StringObject::~StringObject() {
+    if (mapping_.base != nullptr) platform::Unmap(mapping_);
 }
 
-StringObject::~StringObject() { platform::Unmap(mapping_); }
-
-void StringObject::CheckIntegrity(std::vector<std::string>& problems) const {
+void StringObject::ReportDamage(std::vector<std::string>& problems) const {
     const std::string who = "string " + Address(&record_);
     auto word = [&](const char* name, std::int64_t expected, std::int64_t found) {
         if (expected != found) {
@@ -105,23 +91,25 @@ std::string HexBytes(std::string_view bytes) {
     return hex;
 }
 
-HostObject* ObjectRegistry::Add(std::unique_ptr<HostObject> object) {
-    object->serial = nextSerial_++;
-    HostObject* added = object.get();
-    released_.erase(added->handle());
-    objects_[added->handle()] = std::move(object);
-    return added;
+ObjectRegistry::~ObjectRegistry() {
+    for (const Slot& slot : slots_) delete slot.object;
 }
 
-HostObject* ObjectRegistry::Find(const void* handle) const {
-    const auto found = objects_.find(handle);
-    return found != objects_.end() ? found->second.get() : nullptr;
-}
-
-void ObjectRegistry::Remove(const void* handle) {
-    if (objects_.erase(handle) == 0) return;
-    if (released_.size() >= kRememberedReleases) released_.clear();
-    released_.insert(handle);
+void ObjectRegistry::Rehash() {
+    const bool forgetReleased = released_ >= kRememberedReleases;
+    const std::size_t kept = live_ + (forgetReleased ? 0 : released_) + 1;
+    unsigned bits = 4;
+    while ((std::size_t{1} << bits) < 2 * kept) ++bits;
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(std::size_t{1} << bits));
+    capacityBits_ = bits;
+    released_ = 0;
+    for (const Slot& slot : old) {
+        if (slot.handle == nullptr || (slot.object == nullptr && forgetReleased)) continue;
+        std::size_t i = Home(slot.handle);
+        while (slots_[i].handle != nullptr) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = slot;
+        if (slot.object == nullptr) ++released_;
+    }
 }
 
 }  // namespace testhost

@@ -4,11 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "host/abi.h"
@@ -56,10 +57,12 @@ inline constexpr unsigned char kStorageLeadByte = 0xA5;  // storage[0], before t
 class StringObject final : public HostObject {
   public:
     static constexpr ObjectKind kKind = ObjectKind::String;
-    // A string holding a copy of `bytes`. With `guarded`, the terminating zero byte is the last byte
-    // before a no-access page, so that reading one byte further faults.
-    StringObject(std::string_view bytes, std::uint32_t encoding, bool guarded);
+    // A string holding a copy of `bytes`, in one allocation with its storage. With `guarded`, the storage
+    // is a mapping of its own whose terminating zero byte is the last byte before a no-access page, so
+    // that reading one byte further faults. Null when the memory cannot be had.
+    static std::unique_ptr<StringObject> Make(std::string_view bytes, std::uint32_t encoding, bool guarded);
     ~StringObject() override;
+    static void operator delete(void* object) { std::free(object); }
 
     bool valid() const override { return storage_ != nullptr; }
     hostabi::HostString* record() { return &record_; }
@@ -70,16 +73,61 @@ class StringObject final : public HostObject {
     }
     std::uint32_t encoding;
 
-    void CheckIntegrity(std::vector<std::string>& problems) const override;
+    void CheckIntegrity(std::vector<std::string>& problems) const override {
+        const bool intact = record_.reserved0 == kStringReservedWord0 && record_.reserved2 == kStringReservedWord2 &&
+                            record_.storage == storage_ && record_.length == length_ &&
+                            storage_[0] == kStorageLeadByte && storage_[1 + length_] == 0;
+        if (!intact) ReportDamage(problems);
+    }
+    void CheckBeforeFree(std::vector<std::string>& problems) const override { CheckIntegrity(problems); }
     std::string Describe() const override;
 
   private:
+    void ReportDamage(std::vector<std::string>& problems) const;
+    // The room after the object that the storage takes when it is not guarded.
+    struct Trailing {
+        std::size_t bytes;
+    };
+    static void* operator new(std::size_t size, Trailing trailing) noexcept {
+        return std::malloc(size + trailing.bytes);
+    }
+    static void operator delete(void* object, Trailing) { std::free(object); }
+    StringObject(std::string_view bytes, std::uint32_t encodingCode, unsigned char* storage,
+                 const platform::GuardedMapping& mapping)
+        : HostObject(kKind),
+          encoding(encodingCode),
+          storage_(storage != nullptr ? storage : reinterpret_cast<unsigned char*>(this + 1)),
+          length_(static_cast<std::int32_t>(bytes.size())),
+          mapping_(mapping) {
+        storage_[0] = kStorageLeadByte;
+        if (!bytes.empty()) std::memcpy(storage_ + 1, bytes.data(), bytes.size());
+        storage_[1 + bytes.size()] = 0;
+        record_ = {kStringReservedWord0, storage_, kStringReservedWord2, length_};
+    }
+
     hostabi::HostString record_{};
     unsigned char* storage_ = nullptr;
     std::int32_t length_ = 0;
     platform::GuardedMapping mapping_;
-    std::unique_ptr<unsigned char[]> heapStorage_;
 };
+
+inline std::unique_ptr<StringObject> StringObject::Make(std::string_view bytes, std::uint32_t encoding,
+                                                       bool guarded) {
+    // storage[0] is the host's own byte, the text follows, then one zero byte.
+    const std::size_t storageSize = bytes.size() + 2;
+    platform::GuardedMapping mapping;
+    unsigned char* storage = nullptr;
+    if (guarded) {
+        storage = platform::MapEndingAtGuardPage(storageSize, mapping);
+        if (storage == nullptr) return nullptr;
+    }
+    StringObject* object = new (Trailing{guarded ? 0 : storageSize}) StringObject(bytes, encoding, storage, mapping);
+    if (object == nullptr) {
+        platform::Unmap(mapping);
+        return nullptr;
+    }
+    return std::unique_ptr<StringObject>(object);
+}
 
 // Bytes for reports: printable ASCII as it is, everything else as \xNN, long texts shortened.
 std::string QuoteBytes(std::string_view bytes);
@@ -89,11 +137,34 @@ std::string HexBytes(std::string_view bytes);
 // "1 reference", "2 references": a count with its noun.
 std::string Counted(int count, std::string_view noun);
 
+// The live objects by the address that plug-ins hold, and the addresses released since (to tell
+// "released" from "never a host object" in reports): one open-addressing table probed linearly, so that
+// adding, finding and releasing cost a hash and a probe or two, with no allocation of their own.
 class ObjectRegistry {
   public:
+    ObjectRegistry() = default;
+    ~ObjectRegistry();
+    ObjectRegistry(const ObjectRegistry&) = delete;
+    ObjectRegistry& operator=(const ObjectRegistry&) = delete;
+
     // Takes the object, gives it the next serial number and returns it.
-    HostObject* Add(std::unique_ptr<HostObject> object);
-    HostObject* Find(const void* handle) const;
+    HostObject* Add(std::unique_ptr<HostObject> object) {
+        if (2 * (live_ + released_ + 1) > slots_.size()) Rehash();
+        object->serial = nextSerial_++;
+        HostObject* added = object.release();
+        const void* handle = added->handle();
+        std::size_t i = Home(handle);
+        while (slots_[i].handle != nullptr && slots_[i].handle != handle) i = (i + 1) & (slots_.size() - 1);
+        // A live object never shares its address, so a slot found taken holds the address released earlier.
+        if (slots_[i].handle != nullptr) --released_;
+        slots_[i] = {handle, added};
+        ++live_;
+        return added;
+    }
+    HostObject* Find(const void* handle) const {
+        const Slot* slot = handle != nullptr ? SlotOf(handle) : nullptr;
+        return slot != nullptr ? slot->object : nullptr;
+    }
     StringObject* FindString(const void* handle) const { return FindKind<StringObject>(handle); }
     // The live object at `handle` if it is of type T (a subclass with a kKind), else null.
     template <typename T>
@@ -102,19 +173,56 @@ class ObjectRegistry {
         return object != nullptr && object->kind() == T::kKind ? static_cast<T*>(object) : nullptr;
     }
     // Destroys the object; its address is remembered as released until a new object takes it.
-    void Remove(const void* handle);
-    bool WasReleased(const void* handle) const { return released_.count(handle) != 0; }
+    void Remove(const void* handle) {
+        Slot* slot = handle != nullptr ? SlotOf(handle) : nullptr;
+        if (slot == nullptr || slot->object == nullptr) return;
+        HostObject* object = std::exchange(slot->object, nullptr);
+        --live_;
+        ++released_;
+        delete object;
+    }
+    bool WasReleased(const void* handle) const {
+        const Slot* slot = handle != nullptr ? SlotOf(handle) : nullptr;
+        return slot != nullptr && slot->object == nullptr;
+    }
 
-    std::size_t size() const { return objects_.size(); }
+    std::size_t size() const { return live_; }
     std::uint64_t lastSerial() const { return nextSerial_ - 1; }
     template <typename Visit>
     void ForEach(Visit&& visit) const {
-        for (const auto& [handle, object] : objects_) visit(*object);
+        for (const Slot& slot : slots_) {
+            if (slot.object != nullptr) visit(*slot.object);
+        }
     }
 
   private:
-    std::unordered_map<const void*, std::unique_ptr<HostObject>> objects_;
-    std::unordered_set<const void*> released_;
+    // An unused slot has a null handle; a released address keeps its handle with a null object.
+    struct Slot {
+        const void* handle = nullptr;
+        HostObject* object = nullptr;
+    };
+    // The slot holding `handle` (live or released), or null.
+    const Slot* SlotOf(const void* handle) const { return const_cast<ObjectRegistry*>(this)->SlotOf(handle); }
+    Slot* SlotOf(const void* handle) {
+        if (slots_.empty()) return nullptr;
+        for (std::size_t i = Home(handle);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i].handle == handle) return &slots_[i];
+            if (slots_[i].handle == nullptr) return nullptr;
+        }
+    }
+    std::size_t Home(const void* handle) const {
+        // Fibonacci hashing: the multiplication spreads the address bits that vary into the top ones.
+        const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle));
+        return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15u) >> (64 - capacityBits_));
+    }
+    // Makes room for one more address: a larger table, or the same without the released addresses once
+    // too many are remembered.
+    void Rehash();
+
+    std::vector<Slot> slots_;  // a power of two in size, at most half used
+    unsigned capacityBits_ = 0;
+    std::size_t live_ = 0;
+    std::size_t released_ = 0;
     std::uint64_t nextSerial_ = 1;
 };
 

@@ -11,8 +11,8 @@ namespace testhost {
 void* HostServices::newPicture(std::int32_t width, std::int32_t height, std::int32_t depth) {
     SimHost* host = Current();
     if (host == nullptr) return nullptr;
-    std::lock_guard lock(host->mutex_);
-    if (Fails(*host, "newPicture")) return nullptr;
+    const ServiceTimer timed(*host);
+    if (Fails(*host, Service::newPicture)) return nullptr;
     if (width <= 0 || height <= 0 || !IsPictureDepth(depth)) return nullptr;
     PictureSpec spec = host->newPictureForm_;
     spec.width = width;
@@ -26,7 +26,7 @@ bool HostServices::REALLockPictureDescription(void* picture, hostabi::PictureDes
                                               std::uint32_t kind) {
     SimHost* host = Current();
     if (host == nullptr) return false;
-    std::lock_guard lock(host->mutex_);
+    const ServiceTimer timed(*host);
     PictureObject* found = host->LiveFor<PictureObject>("REALLockPictureDescription", picture);
     if (found == nullptr) return false;
     if (description == nullptr) {
@@ -36,7 +36,7 @@ bool HostServices::REALLockPictureDescription(void* picture, hostabi::PictureDes
     if (kind != hostabi::kPictureDescriptionGdiBitmap) {
         host->Violation("REALLockPictureDescription asked for kind " + std::to_string(kind) + ", not 7");
     }
-    if (Fails(*host, "REALLockPictureDescription")) return false;
+    if (Fails(*host, Service::REALLockPictureDescription)) return false;
     found->FillDescription(*description);
     ++found->descriptionLocks;
     return true;
@@ -45,9 +45,9 @@ bool HostServices::REALLockPictureDescription(void* picture, hostabi::PictureDes
 void HostServices::unlockPictureDescription(void* picture) {
     SimHost* host = Current();
     if (host == nullptr) return;
-    std::lock_guard lock(host->mutex_);
+    const ServiceTimer timed(*host);
     PictureObject* found = host->LiveFor<PictureObject>("unlockPictureDescription", picture);
-    if (found == nullptr || Fails(*host, "unlockPictureDescription")) return;
+    if (found == nullptr || Fails(*host, Service::unlockPictureDescription)) return;
     if (found->descriptionLocks == 0) {
         host->Violation("unlockPictureDescription(" + Address(picture) + "): its description is not locked");
         return;
@@ -58,9 +58,9 @@ void HostServices::unlockPictureDescription(void* picture) {
 void* HostServices::pluginPictureGraphicsGetter(void* picture) {
     SimHost* host = Current();
     if (host == nullptr) return nullptr;
-    std::lock_guard lock(host->mutex_);
+    const ServiceTimer timed(*host);
     PictureObject* found = host->LiveFor<PictureObject>("pluginPictureGraphicsGetter", picture);
-    if (found == nullptr || Fails(*host, "pluginPictureGraphicsGetter")) return nullptr;
+    if (found == nullptr || Fails(*host, Service::pluginPictureGraphicsGetter)) return nullptr;
     HostObject* graphics = host->Adopt(std::make_unique<GraphicsObject>(*found));
     if (graphics == nullptr) return nullptr;
     ++found->references;  // the graphics object's own, given back when it is freed
@@ -70,7 +70,7 @@ void* HostServices::pluginPictureGraphicsGetter(void* picture) {
 void* HostServices::REALLoadObjectMethod(void* object, const char* declaration) {
     SimHost* host = Current();
     if (host == nullptr) return nullptr;
-    std::lock_guard lock(host->mutex_);
+    const ServiceTimer timed(*host);
     const HostObject* found = host->LiveObjectFor("REALLoadObjectMethod", object);
     if (found == nullptr) return nullptr;
     const std::optional<std::string> text = ReadPluginText(declaration);
@@ -79,7 +79,7 @@ void* HostServices::REALLoadObjectMethod(void* object, const char* declaration) 
                         "): the declaration is not a readable text");
         return nullptr;
     }
-    if (Fails(*host, "REALLoadObjectMethod")) return nullptr;
+    if (Fails(*host, Service::REALLoadObjectMethod)) return nullptr;
     // Found only under the exact text of the declaration, as the host's method lookup does.
     if (found->kind() == ObjectKind::Graphics && *text == hostabi::kDrawPictureDeclaration) {
         return reinterpret_cast<void*>(&DrawPicture);
@@ -90,7 +90,7 @@ void* HostServices::REALLoadObjectMethod(void* object, const char* declaration) 
 bool HostServices::REALGetPropValueInt(void* object, const char* property, std::int32_t* value) {
     SimHost* host = Current();
     if (host == nullptr) return false;
-    std::lock_guard lock(host->mutex_);
+    const ServiceTimer timed(*host);
     const HostObject* found = host->LiveObjectFor("REALGetPropValueInt", object);
     if (found == nullptr) return false;
     const std::optional<std::string> name = ReadPluginText(property);
@@ -99,7 +99,7 @@ bool HostServices::REALGetPropValueInt(void* object, const char* property, std::
                         "): needs a readable property name and an integer to fill");
         return false;
     }
-    if (Fails(*host, "REALGetPropValueInt") || found->kind() != ObjectKind::Picture) return false;
+    if (Fails(*host, Service::REALGetPropValueInt) || found->kind() != ObjectKind::Picture) return false;
     const PictureSpec& spec = static_cast<const PictureObject*>(found)->spec();
     if (*name == "Width" && spec.widthReadable) {
         *value = spec.reportedWidth.value_or(spec.width);
@@ -116,7 +116,7 @@ void HostServices::DrawPicture(void* graphics, void* picture, std::int32_t x, st
                                std::int32_t dh, std::int32_t sx, std::int32_t sy, std::int32_t sw, std::int32_t sh) {
     SimHost* host = Current();
     if (host == nullptr) return;
-    std::lock_guard lock(host->mutex_);
+    const ServiceTimer timed(*host);
     GraphicsObject* target = host->LiveFor<GraphicsObject>("DrawPicture", graphics);
     const PictureObject* source = host->LiveFor<PictureObject>("DrawPicture", picture);
     if (target == nullptr || source == nullptr) return;

@@ -1,8 +1,10 @@
 // The operating-system pieces that the simulated host needs beyond the standard library: memory whose
-// end faults, and reading memory through a pointer a plug-in handed over without trusting it.
+// end faults, reading memory through a pointer a plug-in handed over without trusting it, and which
+// thread is running.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace testhost::platform {
 
@@ -20,5 +22,16 @@ void Unmap(const GuardedMapping& mapping);
 // Copies `size` bytes from `source`, which may be any value a plug-in passed; false, instead of a
 // fault, when some of those bytes cannot be read.
 bool ReadMemory(void* destination, const void* source, std::size_t size);
+
+// A number that tells the calling thread from every other thread alive.
+#if defined(_WIN32)
+std::uintptr_t CurrentThread();
+#else
+// The address of a thread's own variable: no call into the system, which every service pays for.
+inline std::uintptr_t CurrentThread() {
+    static thread_local char mark;
+    return reinterpret_cast<std::uintptr_t>(&mark);
+}
+#endif
 
 }  // namespace testhost::platform

@@ -36,4 +36,6 @@ bool ReadMemory(void* destination, const void* source, std::size_t size) {
     return ReadProcessMemory(GetCurrentProcess(), source, destination, size, &copied) && copied == size;
 }
 
+std::uintptr_t CurrentThread() { return GetCurrentThreadId(); }
+
 }  // namespace testhost::platform

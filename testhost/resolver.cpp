@@ -61,60 +61,47 @@ std::optional<std::string> ReadPluginText(const char* text, std::size_t limit) {
     return std::nullopt;
 }
 
-SimHost* HostServices::Current() { return SimHost::current_; }
-
 void HostServices::Report(SimHost& host, std::vector<std::string> problems) {
     for (std::string& problem : problems) host.Violation(std::move(problem));
-}
-
-// A withheld service answers like an absent one even to a plug-in that resolved it before it was withheld.
-bool HostServices::Fails(SimHost& host, const char* service) {
-    const bool failing = host.controls_.CountCall(service);
-    return failing || host.controls_.IsWithheld(service);
 }
 
 void* HostServices::Resolve(const char* name) {
     SimHost* host = Current();
     if (host == nullptr || name == nullptr) return nullptr;
-    struct Service {
-        const char* name;
-        void* address;
+    const ServiceTimer timed(*host);
+    // In the order of Service.
+    static void* const kAddresses[kServiceCount] = {
+        ServiceAddress(&RegisterPluginVersion),
+        ServiceAddress(&PluginRegisterMethod),
+        ServiceAddress(&PluginRegisterClassExtension),
+        ServiceAddress(&REALGetRBVersion),
+        ServiceAddress(&REALLockObject),
+        ServiceAddress(&REALUnlockObject),
+        ServiceAddress(&REALBuildString),
+        ServiceAddress(&REALUnlockString),
+        ServiceAddress(&REALGetStringEncoding),
+        ServiceAddress(&REALConvertString),
+        ServiceAddress(&REALSetStringEncoding),
+        ServiceAddress(&newPicture),
+        ServiceAddress(&REALLockPictureDescription),
+        ServiceAddress(&unlockPictureDescription),
+        ServiceAddress(&pluginPictureGraphicsGetter),
+        ServiceAddress(&REALLoadObjectMethod),
+        ServiceAddress(&REALGetPropValueInt),
+        ServiceAddress(&memoryBlockGetPtr),
+        ServiceAddress(&RuntimeUBound),
+        ServiceAddress(&RuntimeDirectReadIntArray),
     };
-    static const Service kServices[] = {
-        {"RegisterPluginVersion", ServiceAddress(&RegisterPluginVersion)},
-        {"PluginRegisterMethod", ServiceAddress(&PluginRegisterMethod)},
-        {"PluginRegisterClassExtension", ServiceAddress(&PluginRegisterClassExtension)},
-        {"REALGetRBVersion", ServiceAddress(&REALGetRBVersion)},
-        {"REALLockObject", ServiceAddress(&REALLockObject)},
-        {"REALUnlockObject", ServiceAddress(&REALUnlockObject)},
-        {"REALBuildString", ServiceAddress(&REALBuildString)},
-        {"REALUnlockString", ServiceAddress(&REALUnlockString)},
-        {"REALGetStringEncoding", ServiceAddress(&REALGetStringEncoding)},
-        {"REALConvertString", ServiceAddress(&REALConvertString)},
-        {"REALSetStringEncoding", ServiceAddress(&REALSetStringEncoding)},
-        {"newPicture", ServiceAddress(&newPicture)},
-        {"REALLockPictureDescription", ServiceAddress(&REALLockPictureDescription)},
-        {"unlockPictureDescription", ServiceAddress(&unlockPictureDescription)},
-        {"pluginPictureGraphicsGetter", ServiceAddress(&pluginPictureGraphicsGetter)},
-        {"REALLoadObjectMethod", ServiceAddress(&REALLoadObjectMethod)},
-        {"REALGetPropValueInt", ServiceAddress(&REALGetPropValueInt)},
-        {"memoryBlockGetPtr", ServiceAddress(&memoryBlockGetPtr)},
-        {"RuntimeUBound", ServiceAddress(&RuntimeUBound)},
-        {"RuntimeDirectReadIntArray", ServiceAddress(&RuntimeDirectReadIntArray)},
-    };
-    std::lock_guard lock(host->mutex_);
     host->controls_.CountRequest(name);
     if (!host->Serves(name)) return nullptr;
-    for (const Service& service : kServices) {
-        if (std::strcmp(service.name, name) == 0) return service.address;
-    }
-    return nullptr;
+    const std::optional<Service> service = ServiceNamed(name);
+    return service ? kAddresses[static_cast<std::size_t>(*service)] : nullptr;
 }
 
 void HostServices::RegisterPluginVersion(std::int32_t version) {
     SimHost* host = Current();
     if (host == nullptr) return;
-    std::lock_guard lock(host->mutex_);
+    const ServiceTimer timed(*host);
     host->versions_.push_back(version);
     host->registrationLog_.push_back({RegistrationKind::Version, host->versions_.size() - 1});
 }
@@ -122,7 +109,7 @@ void HostServices::RegisterPluginVersion(std::int32_t version) {
 void HostServices::PluginRegisterMethod(hostabi::MethodDefinition* definition) {
     SimHost* host = Current();
     if (host == nullptr) return;
-    std::lock_guard lock(host->mutex_);
+    const ServiceTimer timed(*host);
     if (host->versions_.empty()) host->Violation("PluginRegisterMethod was called before RegisterPluginVersion");
     hostabi::MethodDefinition copy{};
     if (definition == nullptr || !platform::ReadMemory(&copy, definition, sizeof copy)) {
@@ -138,7 +125,7 @@ void HostServices::PluginRegisterMethod(hostabi::MethodDefinition* definition) {
 void HostServices::PluginRegisterClassExtension(hostabi::ClassDefinition* definition) {
     SimHost* host = Current();
     if (host == nullptr) return;
-    std::lock_guard lock(host->mutex_);
+    const ServiceTimer timed(*host);
     if (host->versions_.empty()) {
         host->Violation("PluginRegisterClassExtension was called before RegisterPluginVersion");
     }
@@ -196,7 +183,7 @@ void HostServices::PluginRegisterClassExtension(hostabi::ClassDefinition* defini
 double HostServices::REALGetRBVersion() {
     SimHost* host = Current();
     if (host == nullptr) return 0.0;
-    std::lock_guard lock(host->mutex_);
+    const ServiceTimer timed(*host);
     // A plug-in that cached the service keeps calling it; the host then still tells its version.
     return host->hostVersion_.value_or(0.0);
 }

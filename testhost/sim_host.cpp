@@ -9,62 +9,55 @@
 
 namespace testhost {
 
-constinit SimHost* SimHost::current_ = nullptr;
+constinit std::atomic<SimHost*> SimHost::current_ = nullptr;
 
-SimHost::SimHost(Options options) : previous_(current_), options_(options) { current_ = this; }
+SimHost::SimHost(Options options)
+    : previous_(current_.load()), options_(options), thread_(platform::CurrentThread()) {
+    current_ = this;
+}
 
 SimHost::~SimHost() {
     if (current_ == this) current_ = previous_;
 }
 
 void SimHost::Withhold(std::string_view service) {
-    std::lock_guard lock(mutex_);
     controls_.Withhold(service);
 }
 
 void SimHost::Provide(std::string_view service) {
-    std::lock_guard lock(mutex_);
     controls_.Provide(service);
 }
 
 void SimHost::FailService(std::string_view service, int nth) {
-    std::lock_guard lock(mutex_);
     controls_.Fail(service, nth);
 }
 
 void SimHost::StopFailing(std::string_view service) {
-    std::lock_guard lock(mutex_);
     controls_.StopFailing(service);
 }
 
 int SimHost::ServiceCalls(std::string_view service) const {
-    std::lock_guard lock(mutex_);
     return controls_.Calls(service);
 }
 
 void SimHost::SetNewPictureForm(const PictureSpec& form, std::optional<std::int32_t> depth) {
-    std::lock_guard lock(mutex_);
     newPictureForm_ = form;
     newPictureDepth_ = depth;
 }
 
 void SimHost::SetHostVersion(std::optional<double> version) {
-    std::lock_guard lock(mutex_);
     hostVersion_ = version;
 }
 
 void SimHost::SetResolverMode(ResolverMode mode) {
-    std::lock_guard lock(mutex_);
     resolverMode_ = mode;
 }
 
 int SimHost::RequestCount(std::string_view name) const {
-    std::lock_guard lock(mutex_);
     return controls_.Requests(name);
 }
 
 void SimHost::ResetRequestCounts() {
-    std::lock_guard lock(mutex_);
     controls_.ResetRequests();
 }
 
@@ -89,6 +82,13 @@ bool SimHost::ExpectsLegacyTables() const {
 
 void SimHost::Violation(std::string message) { violations_.push_back(std::move(message)); }
 
+void SimHost::ReportForeignCalls() {
+    const int calls = foreignCalls_.exchange(0, std::memory_order_relaxed);
+    if (calls == 0) return;
+    Violation(Counted(calls, "service call") + " from a thread other than the host's, refused: plug-ins start no " +
+              "threads, and the host serves the thread that made it");
+}
+
 LoadResult SimHost::Load(const std::string& path) {
     LoadResult result;
     std::string error;
@@ -97,18 +97,12 @@ LoadResult SimHost::Load(const std::string& path) {
         result.report = error;
         return result;
     }
-    Snapshot before;
-    std::uint64_t lastSerial = 0;
-    std::size_t mark = 0;
-    {
-        std::lock_guard lock(mutex_);
-        before = TakeSnapshot();
-        lastSerial = objects_.lastSerial();
-        mark = violations_.size();
-    }
+    const Snapshot before = TakeSnapshot();
+    const std::uint64_t lastSerial = objects_.lastSerial();
+    const std::size_t mark = violations_.size();
     const std::uintptr_t resolver = reinterpret_cast<std::uintptr_t>(Resolver());
     CallWithWords(reinterpret_cast<const void*>(library->entry()), &resolver, 1);
-    std::lock_guard lock(mutex_);
+    ReportForeignCalls();
     CheckAfterCall(before, lastSerial, nullptr);
     for (std::size_t i = mark; i < violations_.size(); ++i) result.report += violations_[i] + "\n";
     violations_.resize(mark);
@@ -136,8 +130,24 @@ const RegisteredMethod* SimHost::FindClassMethod(std::string_view className, std
     return nullptr;
 }
 
+void SimHost::MeasureServiceTime(bool on) {
+    if (on) {
+        // Both measured before the first timed service, so that neither lands inside one.
+        SecondsPerServiceTick();
+        readingTicks_ = EmptyMeasurementTicks() / 2;  // see service_time.h
+    }
+    measureServiceTime_ = on;
+}
+
+ServiceTime SimHost::TakeServiceTime() {
+    const ServiceTime time{static_cast<double>(serviceTicks_) * SecondsPerServiceTick(), measuredServiceCalls_};
+    serviceTicks_ = 0;
+    measuredServiceCalls_ = 0;
+    return time;
+}
+
 std::vector<std::string> SimHost::TakeViolations() {
-    std::lock_guard lock(mutex_);
+    ReportForeignCalls();
     return std::exchange(violations_, {});
 }
 

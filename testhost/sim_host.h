@@ -6,6 +6,10 @@
 // the one before current again): the resolver and the services are plain functions, as the host's are,
 // and reach it through a process-wide pointer. Services called while no host is current answer zero.
 //
+// A host serves the thread that made it, as the plug-ins start no threads: its state takes no lock. A
+// service called from another thread does nothing, answers zero and is reported as a violation of the
+// next call (or by TakeViolations).
+//
 //   testhost::SimHost host;
 //   host.LoadPlugin("TextToolsPlugin");
 //   hostabi::HostString* a = host.NewString("abc", hostabi::TextEncodingUTF8);
@@ -21,10 +25,11 @@
 // picture or memory block changed; an object freed during the call gets the same checks as it goes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,12 +38,14 @@
 #include "host/abi.h"
 #include "testhost/call_types.h"
 #include "testhost/declaration.h"
+#include "testhost/host_services.h"
 #include "testhost/memory_objects.h"
 #include "testhost/objects.h"
 #include "testhost/pictures.h"
 #include "testhost/plugin_library.h"
 #include "testhost/registrations.h"
 #include "testhost/service_controls.h"
+#include "testhost/service_time.h"
 #include "testhost/text_encoding.h"
 
 namespace testhost {
@@ -146,8 +153,16 @@ class SimHost {
     // Violations seen outside any call (while loading, for instance) and not yet taken.
     std::vector<std::string> TakeViolations();
 
+    // --- The host's own time (service_time.h) --------------------------------------------------------------
+    // While on (off when the host is made), the services add up the time they take: the share of a call
+    // that is the host's and not the plug-in's. What they do is the same either way.
+    void MeasureServiceTime(bool on);
+    // The time measured since the last take, and the calls it covers; both start again from zero.
+    ServiceTime TakeServiceTime();
+
   private:
     friend struct HostServices;  // the services a plug-in calls (host_services.h)
+    friend class ServiceTimer;
 
     struct ObjectState {
         std::uint64_t serial;
@@ -158,15 +173,21 @@ class SimHost {
 
     bool Serves(std::string_view service) const;
     bool ExpectsLegacyTables() const;
-    void Violation(std::string message);  // callers hold mutex_
-    // The methods below expect mutex_ held.
-    HostObject* Adopt(std::unique_ptr<HostObject> object);  // registers a new object, null if invalid
+    void Violation(std::string message);
+    // Turns the services refused to other threads since the last time into a violation.
+    void ReportForeignCalls();
+    // Registers a new object; null if it is not valid (its memory was refused).
+    HostObject* Adopt(std::unique_ptr<HostObject> object) {
+        return object->valid() ? objects_.Add(std::move(object)) : nullptr;
+    }
     hostabi::HostString* AddString(std::string_view bytes, std::uint32_t encoding);
     void DropReference(HostObject& object);
     // The live object of type T a service was handed, or null after reporting the pointer as bad.
     template <typename T>
     T* LiveFor(const char* service, const void* handle);
     HostObject* LiveObjectFor(const char* service, const void* handle);  // of any kind
+    // Reports `handle`, given to `service`, as not a live object of the kind named (null for any kind).
+    void ReportNotLive(const char* service, const void* handle, const char* kind);
     void HoldForTest(const HostObject& object);
 
     // A call's steps (calls.cpp, call_arguments.cpp, call_results.cpp, call_checks.cpp).
@@ -177,11 +198,16 @@ class SimHost {
     Snapshot TakeSnapshot() const;
     void CheckAfterCall(const Snapshot& before, std::uint64_t lastSerialBefore, const void* result);
 
-    static SimHost* current_;
+    static std::atomic<SimHost*> current_;
 
     SimHost* previous_;  // the host that was current before this one, current again after it
     Options options_;
-    mutable std::mutex mutex_;
+    std::uintptr_t thread_;  // the thread served (platform::CurrentThread)
+    bool measureServiceTime_ = false;
+    std::uint64_t serviceTicks_ = 0;
+    std::uint64_t measuredServiceCalls_ = 0;
+    std::uint64_t readingTicks_ = 0;  // taken off every measured call (service_time.h)
+    std::atomic<int> foreignCalls_{0};  // services called from other threads, not yet reported
     ObjectRegistry objects_;
     // The test's references, by address; the serial tells the object from a later one at the same address.
     struct TestHold {
@@ -207,13 +233,37 @@ class SimHost {
 template <typename T>
 T* SimHost::LiveFor(const char* service, const void* handle) {
     T* found = objects_.FindKind<T>(handle);
-    if (found == nullptr) {
-        const HostObject* other = objects_.Find(handle);
-        Violation(std::string(service) + "(" + Address(handle) + "): not a live host " + ObjectKindName(T::kKind) +
-                  (other != nullptr ? std::string(" but a ") + ObjectKindName(other->kind())
-                                    : objects_.WasReleased(handle) ? " (released earlier)" : ""));
-    }
+    if (found == nullptr) ReportNotLive(service, handle, ObjectKindName(T::kKind));
     return found;
+}
+
+// Measures one service call on `host` while it measures the time of its services, from construction to
+// destruction; nothing otherwise.
+class ServiceTimer {
+  public:
+    explicit ServiceTimer(SimHost& host)
+        : host_(host.measureServiceTime_ ? &host : nullptr), start_(host_ != nullptr ? ServiceTicks() : 0) {}
+    ~ServiceTimer() {
+        if (host_ == nullptr) return;
+        const std::uint64_t ticks = ServiceTicks() - start_;
+        host_->serviceTicks_ += ticks - std::min(ticks, host_->readingTicks_);
+        ++host_->measuredServiceCalls_;
+    }
+    ServiceTimer(const ServiceTimer&) = delete;
+    ServiceTimer& operator=(const ServiceTimer&) = delete;
+
+  private:
+    SimHost* host_;
+    std::uint64_t start_;
+};
+
+inline bool HostServices::Fails(SimHost& host, Service service) { return host.controls_.CountCall(service); }
+
+inline SimHost* HostServices::Current() {
+    SimHost* host = SimHost::current_.load(std::memory_order_relaxed);
+    if (host == nullptr || host->thread_ == platform::CurrentThread()) return host;
+    host->foreignCalls_.fetch_add(1, std::memory_order_relaxed);
+    return nullptr;
 }
 
 }  // namespace testhost

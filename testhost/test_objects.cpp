@@ -1,6 +1,5 @@
 // The test's side of the host's objects: making strings, pictures, memory blocks and integer arrays
-// with given contents, reading them back, and the references the test holds; also the life of every
-// object (adoption, the last reference) that the services share.
+// with given contents, reading them back, and the references the test holds.
 #include <algorithm>
 #include <utility>
 
@@ -9,20 +8,9 @@
 namespace testhost {
 
 hostabi::HostString* SimHost::NewString(std::string_view bytes, std::uint32_t encoding) {
-    std::lock_guard lock(mutex_);
     hostabi::HostString* string = AddString(bytes, encoding);
     if (string != nullptr) HoldForTest(*objects_.Find(string));
     return string;
-}
-
-hostabi::HostString* SimHost::AddString(std::string_view bytes, std::uint32_t encoding) {
-    auto string = std::make_unique<StringObject>(bytes, encoding, options_.guardPages);
-    hostabi::HostString* record = string->record();
-    return Adopt(std::move(string)) != nullptr ? record : nullptr;
-}
-
-HostObject* SimHost::Adopt(std::unique_ptr<HostObject> object) {
-    return object->valid() ? objects_.Add(std::move(object)) : nullptr;
 }
 
 void SimHost::HoldForTest(const HostObject& object) {
@@ -31,48 +19,30 @@ void SimHost::HoldForTest(const HostObject& object) {
     ++hold.count;
 }
 
-void SimHost::DropReference(HostObject& object) {
-    if (--object.references > 0) return;
-    std::vector<std::string> problems;
-    object.CheckBeforeFree(problems);
-    for (std::string& problem : problems) Violation(std::move(problem));
-    // A graphics object gives back the reference it holds to its picture.
-    HostObject* picture = nullptr;
-    if (object.kind() == ObjectKind::Graphics) picture = static_cast<GraphicsObject&>(object).picture(objects_);
-    objects_.Remove(object.handle());
-    if (picture != nullptr) DropReference(*picture);
-}
-
 std::string SimHost::Bytes(const hostabi::HostString* string) const {
-    std::lock_guard lock(mutex_);
     const StringObject* object = objects_.FindString(string);
     return object != nullptr ? std::string(object->text()) : std::string();
 }
 
 std::uint32_t SimHost::EncodingOf(const hostabi::HostString* string) const {
-    std::lock_guard lock(mutex_);
     const StringObject* object = objects_.FindString(string);
     return object != nullptr ? object->encoding : hostabi::TextEncodingNone;
 }
 
 int SimHost::RefCount(const void* object) const {
-    std::lock_guard lock(mutex_);
     const HostObject* found = objects_.Find(object);
     return found != nullptr ? found->references : 0;
 }
 
 bool SimHost::IsLive(const void* object) const {
-    std::lock_guard lock(mutex_);
     return objects_.Find(object) != nullptr;
 }
 
 std::size_t SimHost::LiveObjectCount() const {
-    std::lock_guard lock(mutex_);
     return objects_.size();
 }
 
 std::string SimHost::DescribeLiveObjects() const {
-    std::lock_guard lock(mutex_);
     std::vector<std::pair<std::uint64_t, std::string>> lines;
     objects_.ForEach([&](const HostObject& object) { lines.emplace_back(object.serial, object.Describe()); });
     std::sort(lines.begin(), lines.end());
@@ -82,7 +52,6 @@ std::string SimHost::DescribeLiveObjects() const {
 }
 
 void SimHost::Release(const void* object) {
-    std::lock_guard lock(mutex_);
     const auto held = testReferences_.find(object);
     HostObject* found = objects_.Find(object);
     if (held == testReferences_.end() || found == nullptr || found->serial != held->second.serial) {
@@ -95,7 +64,6 @@ void SimHost::Release(const void* object) {
 }
 
 void SimHost::ReleaseTestReferences() {
-    std::lock_guard lock(mutex_);
     for (const auto& [handle, hold] : testReferences_) {
         // An object the plug-in over-released is gone already (the call reported it), and another may
         // live at its address now.
@@ -109,7 +77,6 @@ void SimHost::ReleaseTestReferences() {
 }
 
 void* SimHost::NewPicture(const PictureSpec& spec, const std::vector<std::uint32_t>& colors) {
-    std::lock_guard lock(mutex_);
     const std::size_t pixels = spec.width > 0 && spec.height > 0
                                    ? static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.height)
                                    : 0;
@@ -129,7 +96,6 @@ void* SimHost::NewPicture(const PictureSpec& spec, const std::vector<std::uint32
 }
 
 std::vector<std::uint32_t> SimHost::Pixels(const void* picture) const {
-    std::lock_guard lock(mutex_);
     std::vector<std::uint32_t> colors;
     const PictureObject* found = objects_.FindKind<PictureObject>(picture);
     if (found == nullptr) return colors;
@@ -140,7 +106,6 @@ std::vector<std::uint32_t> SimHost::Pixels(const void* picture) const {
 }
 
 PictureGeometry SimHost::GeometryOf(const void* picture) const {
-    std::lock_guard lock(mutex_);
     const PictureObject* found = objects_.FindKind<PictureObject>(picture);
     if (found == nullptr) return {};
     const PictureBitmap& bitmap = found->bitmap();
@@ -148,13 +113,11 @@ PictureGeometry SimHost::GeometryOf(const void* picture) const {
 }
 
 int SimHost::DescriptionLocks(const void* picture) const {
-    std::lock_guard lock(mutex_);
     const PictureObject* found = objects_.FindKind<PictureObject>(picture);
     return found != nullptr ? found->descriptionLocks : 0;
 }
 
 void* SimHost::NewMemoryBlock(std::string_view bytes) {
-    std::lock_guard lock(mutex_);
     HostObject* block = Adopt(std::make_unique<MemoryBlockObject>(bytes, options_.guardPages));
     if (block == nullptr) return nullptr;
     HoldForTest(*block);
@@ -162,20 +125,17 @@ void* SimHost::NewMemoryBlock(std::string_view bytes) {
 }
 
 std::string SimHost::MemoryBlockBytes(const void* block) const {
-    std::lock_guard lock(mutex_);
     const MemoryBlockObject* found = objects_.FindKind<MemoryBlockObject>(block);
     return found != nullptr ? std::string(found->bytes()) : std::string();
 }
 
 void* SimHost::NewIntegerArray(std::vector<std::int32_t> values) {
-    std::lock_guard lock(mutex_);
     HostObject* array = Adopt(std::make_unique<IntegerArrayObject>(std::move(values)));
     HoldForTest(*array);
     return const_cast<void*>(array->handle());
 }
 
 std::vector<int> SimHost::ElementReads(const void* array) const {
-    std::lock_guard lock(mutex_);
     const IntegerArrayObject* found = objects_.FindKind<IntegerArrayObject>(array);
     return found != nullptr ? found->reads : std::vector<int>();
 }

@@ -11,20 +11,6 @@ namespace {
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 
-struct NamedEncoding {
-    std::uint32_t code;
-    const char* name;
-};
-constexpr std::array<NamedEncoding, 7> kEncodings{{
-    {hostabi::TextEncodingNone, "None"},
-    {hostabi::TextEncodingASCII, "ASCII"},
-    {hostabi::TextEncodingUTF8, "UTF-8"},
-    {hostabi::TextEncodingUTF16, "UTF-16"},
-    {hostabi::TextEncodingUTF32, "UTF-32"},
-    {hostabi::TextEncodingMacRoman, "MacRoman"},
-    {hostabi::TextEncodingWindowsLatin1, "WindowsLatin1"},
-}};
-
 bool IsScalarValue(std::uint32_t value) { return value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF); }
 
 void DecodeUtf16(std::string_view bytes, std::u32string& out) {
@@ -79,10 +65,6 @@ void EncodeUtf32(std::u32string_view text, std::string& out) {
 }
 
 }  // namespace
-
-bool IsKnownEncoding(std::uint32_t encoding) {
-    return std::any_of(kEncodings.begin(), kEncodings.end(), [&](const NamedEncoding& e) { return e.code == encoding; });
-}
 
 const char* EncodingName(std::uint32_t encoding) {
     for (const NamedEncoding& e : kEncodings) {

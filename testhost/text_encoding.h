@@ -20,15 +20,38 @@
 // MultiByteToWideChar/WideCharToMultiByte; UTF-16 and UTF-32 are plain code-unit arithmetic.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "host/abi.h"
+
 namespace testhost {
 
+struct NamedEncoding {
+    std::uint32_t code;
+    const char* name;
+};
+// The codes the host knows, with the names that EncodingName gives.
+inline constexpr std::array<NamedEncoding, 7> kEncodings{{
+    {hostabi::TextEncodingNone, "None"},
+    {hostabi::TextEncodingASCII, "ASCII"},
+    {hostabi::TextEncodingUTF8, "UTF-8"},
+    {hostabi::TextEncodingUTF16, "UTF-16"},
+    {hostabi::TextEncodingUTF32, "UTF-32"},
+    {hostabi::TextEncodingMacRoman, "MacRoman"},
+    {hostabi::TextEncodingWindowsLatin1, "WindowsLatin1"},
+}};
+
 // True for the codes the host knows: None, ASCII, UTF-8, UTF-16, UTF-32, MacRoman, WindowsLatin1.
-bool IsKnownEncoding(std::uint32_t encoding);
+constexpr bool IsKnownEncoding(std::uint32_t encoding) {
+    for (const NamedEncoding& known : kEncodings) {
+        if (known.code == encoding) return true;
+    }
+    return false;
+}
 
 // A short name such as "UTF-8" or "WindowsLatin1"; "unknown" for other codes.
 const char* EncodingName(std::uint32_t encoding);

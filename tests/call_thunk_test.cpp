@@ -1,8 +1,10 @@
 // The thunk through which the simulated host calls plug-ins: every word arrives in order, the result
-// comes back, and on 32-bit Windows the first argument lies at an address ≡ 4 mod 16.
+// comes back, and on 32-bit Windows the first argument lies at an address ≡ 4 mod 16, or ≡ 0 mod 16 when
+// asked for.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "testhost/call_thunk.h"
@@ -37,24 +39,32 @@ const void* RecorderFor(std::index_sequence<Index...>) {
     return reinterpret_cast<const void*>(&Recorder<Index...>::Record);
 }
 
+// `stack` nothing: the default, which every checked call of the simulated host takes.
 template <std::size_t count>
-void CheckCount() {
+void CheckCount(std::optional<testhost::CallStack> stack) {
     std::uintptr_t words[count];
     for (std::size_t i = 0; i < count; ++i) words[i] = 0x1000u * (i + 1) + count;
     for (std::uintptr_t& received : gReceived) received = 0;
     gFirstArgumentAddress = 0;
-    const std::uintptr_t result = testhost::CallWithWords(RecorderFor(std::make_index_sequence<count>{}), words, count);
+    const void* recorder = RecorderFor(std::make_index_sequence<count>{});
+    const std::uintptr_t result = stack ? testhost::CallWithWords(recorder, words, count, *stack)
+                                        : testhost::CallWithWords(recorder, words, count);
     EXPECT_EQ(result, 0xC0DE0000u + count);
     for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(gReceived[i], words[i]) << count << " words, #" << i;
 #if defined(_WIN32) && !defined(_WIN64)
-    // A stack kept to 16-byte alignment would put the first argument at 0 mod 16.
-    EXPECT_EQ(gFirstArgumentAddress % 16, 4u) << count << " words";
+    // By default at 4 mod 16, where a stack kept to 16-byte alignment would put it at 0 mod 16.
+    const std::uintptr_t expected = stack == testhost::CallStack::SixteenByteAligned ? 0 : 4;
+    EXPECT_EQ(gFirstArgumentAddress % 16, expected) << count << " words";
 #endif
 }
 
 template <std::size_t... Count>
 void CheckEveryCount(std::index_sequence<Count...>) {
-    (CheckCount<Count + 1>(), ...);
+    using testhost::CallStack;
+    for (std::optional<CallStack> stack : {std::optional<CallStack>(), std::optional(CallStack::FourByteAligned),
+                                           std::optional(CallStack::SixteenByteAligned)}) {
+        (CheckCount<Count + 1>(stack), ...);
+    }
 }
 
 TEST(CallThunk, PassesEveryWordInOrderAndReturnsTheResult) {

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "testhost/sim_host.h"
 
@@ -254,6 +257,82 @@ TEST(HostServices, OnlyTheCurrentHostIsServed) {
     outerString = s.build("outer", 5);
     EXPECT_TRUE(outer.IsLive(outerString));
     s.unlock(outerString);
+}
+
+// Thousands of objects at once, and as many released among them: each live one is found by its address
+// and each released one is told apart from an address that never was an object.
+TEST(HostServices, EveryLiveStringIsFoundAndEveryReleasedOneIsKnownAsReleased) {
+    SimHost host({.guardPages = false});
+    const Services s;
+    std::vector<hostabi::HostString*> strings;
+    for (int i = 0; i < 5000; ++i) strings.push_back(s.build(&i, sizeof i));
+    for (std::size_t i = 0; i < strings.size(); i += 2) s.unlock(strings[i]);
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+        ASSERT_EQ(host.IsLive(strings[i]), i % 2 == 1) << i;
+        if (i % 2 == 0) continue;
+        ASSERT_EQ(host.RefCount(strings[i]), 1) << i;
+        int value = 0;
+        std::memcpy(&value, host.Bytes(strings[i]).data(), sizeof value);
+        ASSERT_EQ(value, static_cast<int>(i));
+    }
+    EXPECT_TRUE(host.TakeViolations().empty());
+    s.unlock(strings[2]);
+    int neverAString = 0;
+    s.unlock(reinterpret_cast<hostabi::HostString*>(&neverAString));
+    const std::vector<std::string> violations = host.TakeViolations();
+    ASSERT_EQ(violations.size(), 2u);
+    EXPECT_NE(violations[0].find("(released earlier)"), std::string::npos) << violations[0];
+    EXPECT_EQ(violations[1].find("released"), std::string::npos) << violations[1];
+    for (std::size_t i = 1; i < strings.size(); i += 2) s.unlock(strings[i]);
+    EXPECT_EQ(host.LiveObjectCount(), 0u) << host.DescribeLiveObjects();
+}
+
+// The host's own time is measured only while asked for, over every service call, and answers stay the same.
+TEST(HostServices, ServiceTimeIsMeasuredOnlyWhileAskedFor) {
+    SimHost host({.guardPages = false});
+    const Services s;
+    s.unlock(s.build("a", 1));
+    EXPECT_EQ(host.TakeServiceTime().calls, 0u);
+    host.MeasureServiceTime(true);
+    hostabi::HostString* string = s.build("ab", 2);
+    s.setEncoding(string, hostabi::TextEncodingUTF8);
+    EXPECT_EQ(host.Bytes(string), "ab");
+    EXPECT_EQ(host.EncodingOf(string), hostabi::TextEncodingUTF8);
+    s.unlock(string);
+    const testhost::ServiceTime measured = host.TakeServiceTime();
+    EXPECT_EQ(measured.calls, 3u);
+    EXPECT_GT(measured.seconds, 0.0);
+    EXPECT_EQ(host.TakeServiceTime().calls, 0u);
+    host.MeasureServiceTime(false);
+    s.unlock(s.build("c", 1));
+    EXPECT_EQ(host.TakeServiceTime().calls, 0u);
+    EXPECT_EQ(host.LiveObjectCount(), 0u) << host.DescribeLiveObjects();
+    EXPECT_TRUE(host.TakeViolations().empty());
+}
+
+// The plug-ins start no threads: a service called from another thread does nothing, answers zero and
+// is reported.
+TEST(HostServices, ServicesCalledFromAnotherThreadAreRefusedAndReported) {
+    SimHost host;
+    const Services s;
+    hostabi::HostString* string = host.NewString("kept", hostabi::TextEncodingUTF8);
+    hostabi::HostString* built = string;
+    std::uint32_t encoding = 0;
+    std::thread([&] {
+        built = s.build("other", 5);
+        s.lockObject(string);
+        encoding = s.encodingOf(string);
+    }).join();
+    EXPECT_EQ(built, nullptr);
+    EXPECT_EQ(encoding, hostabi::TextEncodingNone);
+    EXPECT_EQ(host.RefCount(string), 1);
+    EXPECT_EQ(host.LiveObjectCount(), 1u) << host.DescribeLiveObjects();
+    const std::vector<std::string> violations = host.TakeViolations();
+    ASSERT_EQ(violations.size(), 1u);
+    EXPECT_NE(violations[0].find("3 service calls from a thread other than the host's"), std::string::npos)
+        << violations[0];
+    EXPECT_EQ(s.encodingOf(string), hostabi::TextEncodingUTF8);
+    host.ReleaseTestReferences();
 }
 
 }  // namespace

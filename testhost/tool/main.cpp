@@ -2,7 +2,7 @@
 //   qzrhost list <plugin>                               what a library registers
 //   qzrhost call <plugin> "<declaration>" [args...]     one method, arguments as in console.h
 //   qzrhost demo                                        every built library, with a few sample calls
-//   qzrhost time [--seconds S] <plugin> "<declaration>" [args...]
+//   qzrhost time [--seconds S] [--stack 4|16] <plugin> "<declaration>" [args...]
 //                                                       one method's rate beside memcpy (timing.h)
 // <plugin> is a plug-in name (TextToolsPlugin: the library of this build) or a path to a library.
 #include <cstdio>
@@ -28,14 +28,15 @@ int Usage() {
                  "usage: qzrhost list <plugin>\n"
                  "       qzrhost call <plugin> \"<declaration>\" [arguments...]\n"
                  "       qzrhost demo\n"
-                 "       qzrhost time [--seconds S] <plugin> \"<declaration>\" [arguments...]\n"
+                 "       qzrhost time [--seconds S] [--stack 4|16] <plugin> \"<declaration>\" [arguments...]\n"
                  "<plugin>: a name such as TextToolsPlugin (found in %s) or a library's path.\n"
                  "Arguments: strings as UTF-8 text, nil, hex:414243, utf16:text, latin1:text, macroman:text,\n"
                  "ascii:text or raw:text; integers as 12, -3 or 0x1F; booleans as true or false; word:0x100\n"
                  "passes a raw 32-bit word. Generated: text:SIZE, bytes:SIZE (strings), picture:WxH[xDEPTH],\n"
                  "block:SIZE, array:1,2,3, ramp:N; SIZE takes k or M (64k, 16M). `time` calls the method (on\n"
                  "a class method the first argument is the instance) for S seconds (1 by default) and prints\n"
-                 "its rate beside memcpy of the same bytes.\n",
+                 "its rate beside memcpy of the same bytes; in the 32-bit build --stack 4 times it on a stack\n"
+                 "aligned to 4 bytes only, instead of 16.\n",
                  testhost::PluginDirectory().c_str());
     return 2;
 }
@@ -130,11 +131,18 @@ int main(int argc, char** argv) {
     if (command == "time") {
         qzrhost::TimingOptions options;
         std::size_t next = 2;
-        if (args.size() > next + 1 && args[next] == "--seconds") {
-            char* end = nullptr;
-            options.seconds = std::strtod(args[next + 1].c_str(), &end);
-            if (end == args[next + 1].c_str() || *end != '\0' || !(options.seconds > 0 && options.seconds <= 3600)) {
-                return qzrhost::Usage();
+        while (args.size() > next + 1 && (args[next] == "--seconds" || args[next] == "--stack")) {
+            const std::string& value = args[next + 1];
+            if (args[next] == "--stack") {
+                if (value != "4" && value != "16") return qzrhost::Usage();
+                options.stack = value == "4" ? testhost::CallStack::FourByteAligned
+                                             : testhost::CallStack::SixteenByteAligned;
+            } else {
+                char* end = nullptr;
+                options.seconds = std::strtod(value.c_str(), &end);
+                if (end == value.c_str() || *end != '\0' || !(options.seconds > 0 && options.seconds <= 3600)) {
+                    return qzrhost::Usage();
+                }
             }
             next += 2;
         }

@@ -61,18 +61,6 @@ std::size_t ArgumentBytes(const testhost::SimHost& host, testhost::ValueType typ
     }
 }
 
-std::string Duration(double seconds) {
-    char text[32];
-    if (seconds >= 1e-3) {
-        std::snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
-    } else if (seconds >= 1e-6) {
-        std::snprintf(text, sizeof text, "%.3f us", seconds * 1e6);
-    } else {
-        std::snprintf(text, sizeof text, "%.1f ns", seconds * 1e9);
-    }
-    return text;
-}
-
 double MegabytesPerSecond(std::size_t bytes, double seconds) { return static_cast<double>(bytes) / seconds / 1e6; }
 
 // Hands the result's reference back through the host's own service, as the host's code would once done.
@@ -88,6 +76,26 @@ struct ResultRelease {
         if (type == testhost::ValueType::Picture) unlockObject(reinterpret_cast<void*>(raw));
     }
 };
+
+// The time the host's services take in each call (the result's release included), measured in calls
+// of their own after the timed ones, which run without the measurement.
+template <typename Call>
+void PrintHostShare(testhost::SimHost& host, Call&& callOnce, std::size_t& calls, const Measured& call,
+                    double seconds) {
+    host.TakeServiceTime();
+    host.MeasureServiceTime(true);
+    calls = 0;
+    Measure(callOnce, std::min(seconds, 0.25));
+    host.MeasureServiceTime(false);
+    const testhost::ServiceTime inHost = host.TakeServiceTime();
+    const double perCall = inHost.seconds / static_cast<double>(std::max<std::size_t>(calls, 1));
+    const double share = std::min(perCall, call.bestPerCall);
+    std::printf("  host services: %.1f calls per call, %s per call measured apart (%.0f %% of the fastest batch's "
+                "time; the plug-in's own: %s)\n",
+                static_cast<double>(inHost.calls) / static_cast<double>(std::max<std::size_t>(calls, 1)),
+                testhost::DurationText(perCall).c_str(), 100 * share / call.bestPerCall,
+                testhost::DurationText(call.bestPerCall - share).c_str());
+}
 
 }  // namespace
 
@@ -167,25 +175,37 @@ int Time(const std::string& plugin, const std::string& declaration, const std::v
     }
     const ResultRelease release;
     const testhost::ValueType resultType = method->parsed->result;
-    const Measured call = Measure(
-        [&] { release(resultType, testhost::CallWithWords(method->function, words->data(), words->size())); },
-        options.seconds);
+    std::size_t calls = 0;
+    auto callOnce = [&] {
+        release(resultType, testhost::CallWithWords(method->function, words->data(), words->size(), options.stack));
+        ++calls;
+    };
+#if defined(_WIN32) && !defined(_WIN64)
+    std::printf("  timed calls: the stack aligned to %s at the call\n",
+                options.stack == testhost::CallStack::SixteenByteAligned ? "16 bytes" : "4 bytes only");
+#endif
+    const Measured call = Measure(callOnce, options.seconds);
     std::printf("  method: %zu calls in %.2f s, %s per call (fastest batch %s)", call.calls, call.seconds,
-                Duration(call.seconds / static_cast<double>(call.calls)).c_str(), Duration(call.bestPerCall).c_str());
+                testhost::DurationText(call.seconds / static_cast<double>(call.calls)).c_str(),
+                testhost::DurationText(call.bestPerCall).c_str());
+    if (bytes != 0) {
+        std::printf(", %.1f MB/s of %zu argument bytes", MegabytesPerSecond(bytes, call.bestPerCall), bytes);
+    }
+    std::printf("\n");
+    PrintHostShare(host, callOnce, calls, call, options.seconds);
     if (bytes == 0) {
-        std::printf("\n  no sized argument: no rate in bytes and no memcpy to compare with\n");
+        std::printf("  no sized argument: no rate in bytes and no memcpy to compare with\n");
         host.ReleaseTestReferences();
         return 0;
     }
-    std::printf(", %.1f MB/s of %zu argument bytes\n", MegabytesPerSecond(bytes, call.bestPerCall), bytes);
 
     std::vector<unsigned char> from(bytes, 0x5A), to(bytes, 0);
     // Through a volatile pointer, so that the compiler cannot drop or merge the copies.
     void* (*volatile copy)(void*, const void*, std::size_t) = &std::memcpy;
     const Measured baseline = Measure([&] { copy(to.data(), from.data(), bytes); }, options.seconds);
     std::printf("  memcpy: %zu copies of %zu bytes, %s per copy (fastest batch %s), %.1f MB/s\n", baseline.calls,
-                bytes, Duration(baseline.seconds / static_cast<double>(baseline.calls)).c_str(),
-                Duration(baseline.bestPerCall).c_str(), MegabytesPerSecond(bytes, baseline.bestPerCall));
+                bytes, testhost::DurationText(baseline.seconds / static_cast<double>(baseline.calls)).c_str(),
+                testhost::DurationText(baseline.bestPerCall).c_str(), MegabytesPerSecond(bytes, baseline.bestPerCall));
     std::printf("  method time / memcpy time: %.2f (fastest batches)\n", call.bestPerCall / baseline.bestPerCall);
     host.ReleaseTestReferences();
     return 0;

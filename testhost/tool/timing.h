@@ -6,10 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "testhost/call_thunk.h"
+
 namespace qzrhost {
 
 struct TimingOptions {
     double seconds = 1.0;  // at least this long for the method, and again for memcpy
+    // The stack of the timed calls in the 32-bit build (the checked call always has the 4-byte one):
+    // aligned to 16 bytes at the call as gcc's code keeps it, or to 4 only, as some compilers leave it.
+    testhost::CallStack stack = testhost::CallStack::SixteenByteAligned;
 };
 
 // Times `declaration` of `plugin` (a global method, or a method of a class extension whose first
