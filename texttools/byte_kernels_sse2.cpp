@@ -266,26 +266,21 @@ inline void CountCandidates(const unsigned char* text, const unsigned char* find
     }
 }
 
-// Fewer than 16 positions (size − findSize + 1), kept apart from the block loops so that a short text
-// pays for nothing they set up.
-std::size_t CountInFewPositions(const unsigned char* text, std::size_t size, const unsigned char* find,
-                                std::size_t findSize) {
-    const std::size_t lastCandidate = size - findSize;
+// The matches among `candidates` (bit i for position i) of a search from position 0.
+[[gnu::noinline]] std::size_t CountFromCandidates(const unsigned char* text, const unsigned char* find,
+                                                  std::size_t findSize, std::uint32_t candidates) {
     std::size_t count = 0;
     std::size_t position = 0;
-    if (size >= kBlock) {
-        // The positions' first bytes are the text's first 16; their last bytes lie in its last 16, which
-        // begin 15 − lastCandidate positions on.
-        const unsigned shift = static_cast<unsigned>(kBlock - 1 - lastCandidate);
-        const std::uint32_t positions = (2u << lastCandidate) - 1;
-        const unsigned firsts = Mask(_mm_cmpeq_epi8(Load(text), Splat(find[0])));
-        const unsigned lasts = Mask(_mm_cmpeq_epi8(Load(text + size - kBlock), Splat(find[findSize - 1])));
-        CountCandidates(text, find, findSize, 0, firsts & lasts >> shift & positions, position, count);
-        return count;
-    }
-    // A text shorter than a block, one position at a time.
+    CountCandidates(text, find, findSize, 0, candidates, position, count);
+    return count;
+}
+
+// A text shorter than a block, one position at a time.
+[[gnu::noinline]] std::size_t CountInShortText(const unsigned char* text, std::size_t size, const unsigned char* find,
+                                               std::size_t findSize) {
     const unsigned char firstByte = find[0], lastByte = find[findSize - 1];
-    for (std::size_t at = 0; at <= lastCandidate;) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at + findSize <= size;) {
         if (text[at] == firstByte && text[at + findSize - 1] == lastByte && MiddleMatches(text, at, find, findSize)) {
             ++count;
             at += findSize;
@@ -296,12 +291,23 @@ std::size_t CountInFewPositions(const unsigned char* text, std::size_t size, con
     return count;
 }
 
-}  // namespace
+// Fewer than 16 positions (size − findSize + 1) in a text of 16 bytes or more: the positions' first bytes
+// are the text's first 16; their last bytes lie in its last 16, which begin 15 − lastCandidate positions
+// on. Without a call where no position has both ends, so that a short text pays for nothing more.
+inline std::size_t CountInFewPositions(const unsigned char* text, std::size_t size, const unsigned char* find,
+                                       std::size_t findSize) {
+    const std::size_t lastCandidate = size - findSize;
+    const unsigned shift = static_cast<unsigned>(kBlock - 1 - lastCandidate);
+    const std::uint32_t positions = (2u << lastCandidate) - 1;
+    const unsigned firsts = Mask(_mm_cmpeq_epi8(Load(text), Splat(find[0])));
+    const unsigned lasts = Mask(_mm_cmpeq_epi8(Load(text + size - kBlock), Splat(find[findSize - 1])));
+    const std::uint32_t candidates = firsts & lasts >> shift & positions;
+    return candidates == 0 ? 0 : CountFromCandidates(text, find, findSize, candidates);
+}
 
-std::size_t CountSequence(const unsigned char* text, std::size_t size, const unsigned char* find,
-                          std::size_t findSize) {
-    if (size < findSize) return 0;
-    if (size - findSize < kBlock - 1) return CountInFewPositions(text, size, find, findSize);
+// 16 positions or more.
+[[gnu::noinline]] std::size_t CountInBlocks(const unsigned char* text, std::size_t size, const unsigned char* find,
+                                            std::size_t findSize) {
     // Candidates are the positions where both the first and the last byte of `find` match; each is then
     // compared whole. After a match the search resumes past it, so candidates inside it are dropped.
     const __m128i first = Splat(find[0]);
@@ -331,6 +337,16 @@ std::size_t CountSequence(const unsigned char* text, std::size_t size, const uns
         CountCandidates(text, find, findSize, start, candidatesAt(start) & fresh, position, count);
     }
     return count;
+}
+
+}  // namespace
+
+std::size_t CountSequence(const unsigned char* text, std::size_t size, const unsigned char* find,
+                          std::size_t findSize) {
+    if (size < findSize) return 0;
+    if (size < kBlock) return CountInShortText(text, size, find, findSize);
+    if (size - findSize < kBlock - 1) return CountInFewPositions(text, size, find, findSize);
+    return CountInBlocks(text, size, find, findSize);
 }
 
 void ReplaceNonPrintable(const unsigned char* text, std::size_t size, unsigned char replacement,
