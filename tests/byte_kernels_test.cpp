@@ -58,6 +58,7 @@ const std::vector<Alphabet>& Alphabets() {
         {"mostly one letter", "aaaaaaab"},
         {"URL-safe and not", "aZ09!*-.@_+ ~/\x7f\x80"},
         {"percent escapes", "%%%4aAfFgG+ z"},
+        {"blanks between literals", "ab \t \t=\r"},
     };
     return alphabets;
 }
@@ -325,6 +326,10 @@ TEST(ByteKernels, PlainKernelsFollowTheRules) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(copied), 10), "aZ9!*-.@_+");
     EXPECT_EQ(plain::CopyUrlKeptRun(reinterpret_cast<const unsigned char*>("aZ9!*-.@_+ "), 11, false, copied), 9u);
     EXPECT_EQ(plain::CopyQuotedPrintableLiterals(reinterpret_cast<const unsigned char*>("!<>~=x"), 6, copied), 4u);
+    // Blanks go with the literals only where a literal follows them.
+    EXPECT_EQ(plain::CopyQuotedPrintableLiterals(reinterpret_cast<const unsigned char*>("a b\tc  d"), 8, copied), 5u);
+    EXPECT_EQ(plain::CopyQuotedPrintableLiterals(reinterpret_cast<const unsigned char*>("ab \r\n"), 5, copied), 2u);
+    EXPECT_EQ(plain::CopyQuotedPrintableLiterals(reinterpret_cast<const unsigned char*>("ab "), 3, copied), 2u);
 }
 
 #endif

@@ -199,8 +199,14 @@ std::size_t CopyUrlKeptRun(const unsigned char* text, std::size_t size, bool kee
 }
 
 std::size_t CopyQuotedPrintableLiterals(const unsigned char* text, std::size_t size, unsigned char* out) {
+    auto isLiteral = [&](std::size_t i) { return kQuotedPrintableClasses[text[i]] == QuotedPrintableClass::Literal; };
     std::size_t i = 0;
-    for (; i < size && kQuotedPrintableClasses[text[i]] == QuotedPrintableClass::Literal; ++i) out[i] = text[i];
+    for (; i < size; ++i) {
+        const bool blankBeforeLiteral =
+            kQuotedPrintableClasses[text[i]] == QuotedPrintableClass::Whitespace && i + 1 < size && isLiteral(i + 1);
+        if (!isLiteral(i) && !blankBeforeLiteral) break;
+        out[i] = text[i];
+    }
     return i;
 }
 

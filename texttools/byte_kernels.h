@@ -70,7 +70,8 @@ bool UseSse2();
                                unsigned char second, unsigned char third, unsigned char* out);                   \
     /* The prefix whose bytes URL escaping keeps as they are (`+` too with keepPlus). */                         \
     std::size_t CopyUrlKeptRun(const unsigned char* text, std::size_t size, bool keepPlus, unsigned char* out);  \
-    /* The prefix made of quoted-printable literals: 33 to 60 and 62 to 126. */                                  \
+    /* The prefix made of quoted-printable literals (33 to 60 and 62 to 126) and of blanks (space, tab) each   \
+       followed, inside the text, by a literal: those the encoder writes as they are. */                          \
     std::size_t CopyQuotedPrintableLiterals(const unsigned char* text, std::size_t size, unsigned char* out);
 
 namespace plain {

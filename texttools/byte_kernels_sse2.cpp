@@ -248,8 +248,24 @@ std::size_t CountByte(const unsigned char* text, std::size_t size, unsigned char
 namespace {
 
 // Whether the bytes of `find` between its first and its last match the text at `at`, whose ends match.
+// A middle of up to 8 bytes is compared in place, as two words of 4 that overlap, or byte by byte below 4.
 inline bool MiddleMatches(const unsigned char* text, std::size_t at, const unsigned char* find, std::size_t findSize) {
-    return findSize <= 2 || Compare(text + at + 1, find + 1, findSize - 2) == 0;
+    const unsigned char* a = text + at + 1;
+    const unsigned char* b = find + 1;
+    const std::size_t count = findSize - 2;
+    if (count > 8) return Compare(a, b, count) == 0;
+    if (count >= 4) {
+        std::uint32_t x0, y0, x1, y1;
+        std::memcpy(&x0, a, 4);
+        std::memcpy(&y0, b, 4);
+        std::memcpy(&x1, a + count - 4, 4);
+        std::memcpy(&y1, b + count - 4, 4);
+        return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
 }
 
 // Counts the matches among `candidates` (bit i for the position block + i), left to right, skipping those
@@ -495,10 +511,20 @@ std::size_t CopyUrlKeptRun(const unsigned char* text, std::size_t size, bool kee
 
 std::size_t CopyQuotedPrintableLiterals(const unsigned char* text, std::size_t size, unsigned char* out) {
     if (size < kBlock) return plain::CopyQuotedPrintableLiterals(text, size, out);
-    return CopyRun(text, size, out, [](__m128i v) {
-        const __m128i literal = _mm_andnot_si128(_mm_cmpeq_epi8(v, Splat('=')), InRange(v, 33, 126));
-        return Mask(literal) ^ 0xFFFFu;
-    });
+    for (std::size_t i = 0;; i = NextBlock(i, size)) {
+        const __m128i v = Load(text + i);
+        Store(out + i, v);
+        const unsigned literals = Mask(_mm_andnot_si128(_mm_cmpeq_epi8(v, Splat('=')), InRange(v, 33, 126)));
+        const unsigned blanks = Mask(_mm_or_si128(_mm_cmpeq_epi8(v, Splat(' ')), _mm_cmpeq_epi8(v, Splat('\t'))));
+        // Whether the byte after each is a literal: the next lane's bit, and for the last lane the byte
+        // after the block, where the text goes on.
+        const bool literalAfter =
+            i + kBlock < size && kQuotedPrintableClasses[text[i + kBlock]] == QuotedPrintableClass::Literal;
+        const unsigned nextLiterals = literals >> 1 | (literalAfter ? 0x8000u : 0u);
+        const unsigned ends = (literals | (blanks & nextLiterals)) ^ 0xFFFFu;
+        if (ends != 0) return i + static_cast<std::size_t>(__builtin_ctz(ends));
+        if (i + kBlock == size) return size;
+    }
 }
 
 }  // namespace texttools::sse2

@@ -93,8 +93,9 @@ class QuotedPrintableWriter {
         WriteLiteral(held_);
     }
     // The literals at the start of `text` (the first is one), at most `most` of them, copied by the kernel
-    // as many at a time as fit before the next soft break; the number written. The caller's room for
-    // `most` input bytes holds what the kernel stores.
+    // as many at a time as fit before the next soft break; the number written. A blank followed by a
+    // literal goes with them: held back, it would be written as it is before that literal, at the same
+    // column. The caller's room for `most` input bytes holds what the kernel stores.
     std::size_t WriteLiterals(const unsigned char* text, std::size_t most) {
         std::size_t done = 0;
         while (done < most) {
