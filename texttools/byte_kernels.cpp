@@ -199,12 +199,14 @@ std::size_t CopyUrlKeptRun(const unsigned char* text, std::size_t size, bool kee
 }
 
 std::size_t CopyQuotedPrintableLiterals(const unsigned char* text, std::size_t size, unsigned char* out) {
-    auto isLiteral = [&](std::size_t i) { return kQuotedPrintableClasses[text[i]] == QuotedPrintableClass::Literal; };
+    auto classOf = [text](std::size_t i) { return kQuotedPrintableClasses[text[i]]; };
     std::size_t i = 0;
     for (; i < size; ++i) {
-        const bool blankBeforeLiteral =
-            kQuotedPrintableClasses[text[i]] == QuotedPrintableClass::Whitespace && i + 1 < size && isLiteral(i + 1);
-        if (!isLiteral(i) && !blankBeforeLiteral) break;
+        const QuotedPrintableClass c = classOf(i);
+        const bool kept = c == QuotedPrintableClass::Literal ||
+                          (c == QuotedPrintableClass::Whitespace && i + 1 < size &&
+                           classOf(i + 1) == QuotedPrintableClass::Literal);
+        if (!kept) break;
         out[i] = text[i];
     }
     return i;

@@ -397,12 +397,11 @@ void EncodeHex(const unsigned char* bytes, std::size_t size, unsigned char* out)
 
 namespace {
 
-// The bytes of 8 pairs of digits in the low 8 bytes of the result (and again in the high 8).
-inline __m128i DecodeHexPairs(const unsigned char* digits) {
+// The bytes of 8 pairs of digits, one in the low byte of each 16-bit lane.
+inline __m128i PairValues(const unsigned char* digits) {
     // Each 16-bit lane holds one pair: its first digit in the low byte, its second in the high byte.
     const __m128i v = HexValuesOf(Load(digits));
-    const __m128i b = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, _mm_set1_epi16(0x00FF)), 4), _mm_srli_epi16(v, 8));
-    return _mm_packus_epi16(b, b);
+    return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, _mm_set1_epi16(0x00FF)), 4), _mm_srli_epi16(v, 8));
 }
 
 inline void StoreLow8(unsigned char* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
@@ -413,14 +412,13 @@ void DecodeHex(const unsigned char* digits, std::size_t pairs, unsigned char* ou
     constexpr std::size_t kHalf = kBlock / 2;
     if (pairs < kHalf) return plain::DecodeHex(digits, pairs, out);
     if (pairs < kBlock) {  // 8 pairs from the start and 8 ending with the text, overlapping
-        StoreLow8(out, DecodeHexPairs(digits));
-        StoreLow8(out + pairs - kHalf, DecodeHexPairs(digits + 2 * (pairs - kHalf)));
+        const __m128i first = PairValues(digits), last = PairValues(digits + 2 * (pairs - kHalf));
+        StoreLow8(out, _mm_packus_epi16(first, first));
+        StoreLow8(out + pairs - kHalf, _mm_packus_epi16(last, last));
         return;
     }
     auto decode = [&](std::size_t at) {
-        const __m128i b0 = DecodeHexPairs(digits + 2 * at);
-        const __m128i b1 = DecodeHexPairs(digits + 2 * at + kBlock);
-        Store(out + at, _mm_unpacklo_epi64(b0, b1));
+        Store(out + at, _mm_packus_epi16(PairValues(digits + 2 * at), PairValues(digits + 2 * at + kBlock)));
     };
     std::size_t i = 0;
     for (; i + kBlock <= pairs; i += kBlock) decode(i);
@@ -515,14 +513,16 @@ std::size_t CopyQuotedPrintableLiterals(const unsigned char* text, std::size_t s
         const __m128i v = Load(text + i);
         Store(out + i, v);
         const unsigned literals = Mask(_mm_andnot_si128(_mm_cmpeq_epi8(v, Splat('=')), InRange(v, 33, 126)));
-        const unsigned blanks = Mask(_mm_or_si128(_mm_cmpeq_epi8(v, Splat(' ')), _mm_cmpeq_epi8(v, Splat('\t'))));
-        // Whether the byte after each is a literal: the next lane's bit, and for the last lane the byte
-        // after the block, where the text goes on.
-        const bool literalAfter =
-            i + kBlock < size && kQuotedPrintableClasses[text[i + kBlock]] == QuotedPrintableClass::Literal;
-        const unsigned nextLiterals = literals >> 1 | (literalAfter ? 0x8000u : 0u);
-        const unsigned ends = (literals | (blanks & nextLiterals)) ^ 0xFFFFu;
-        if (ends != 0) return i + static_cast<std::size_t>(__builtin_ctz(ends));
+        if (literals != 0xFFFFu) {
+            const unsigned blanks = Mask(_mm_or_si128(_mm_cmpeq_epi8(v, Splat(' ')), _mm_cmpeq_epi8(v, Splat('\t'))));
+            // Whether the byte after each is a literal: the next lane's bit, and for the last lane the byte
+            // after the block, where the text goes on.
+            const bool literalAfter =
+                i + kBlock < size && kQuotedPrintableClasses[text[i + kBlock]] == QuotedPrintableClass::Literal;
+            const unsigned nextLiterals = literals >> 1 | (literalAfter ? 0x8000u : 0u);
+            const unsigned ends = (literals | (blanks & nextLiterals)) ^ 0xFFFFu;
+            if (ends != 0) return i + static_cast<std::size_t>(__builtin_ctz(ends));
+        }
         if (i + kBlock == size) return size;
     }
 }
