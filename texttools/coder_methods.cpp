@@ -45,11 +45,14 @@ HostString* Combine(BitOperation operation, HostString* a, HostString* b) {
 
 // Runs `code` on a growable block of the text's length and 1024 bytes more, which the coder may grow, and
 // builds an ASCII result from the bytes it reports written; nil for an empty text or a block that cannot be
-// had or grown.
+// had or grown. A text whose encoding cannot outgrow what a block holds inside itself starts with that
+// instead: it never grows, and the call takes nothing from the heap.
 template <typename Code>
 HostString* BuildFromGrowableBlock(ByteText text, Code code) {
     if (text.size == 0) return nullptr;
-    const std::optional<std::size_t> start = BlockSize(text.size, kQuotedPrintableHeadroom);
+    const bool fitsInside = text.size <= (host::WorkingBlock::kInlineBytes - kMostBytesAtTheEnd) / kMostBytesPerInputByte;
+    const std::optional<std::size_t> start =
+        fitsInside ? text.size * kMostBytesPerInputByte + kMostBytesAtTheEnd : BlockSize(text.size, kQuotedPrintableHeadroom);
     if (!start) return nullptr;
     host::GrowableBlock block(*start, kQuotedPrintableGrowth);
     if (!block) return nullptr;

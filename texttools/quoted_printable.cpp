@@ -13,13 +13,6 @@ namespace {
 
 constinit std::atomic<std::int32_t> gLineLength{kDefaultQuotedPrintableLineLength};
 
-// The most bytes one input byte can add to the output: a held-back blank written before it (a soft break
-// and the blank) and the byte itself escaped (a soft break and three characters).
-constexpr std::size_t kMostBytesPerInputByte = 10;
-// The most bytes the end of the input adds: a held-back blank with a soft break before it, and the final
-// soft break.
-constexpr std::size_t kMostBytesAtTheEnd = 7;
-
 constexpr bool IsLineBreak(unsigned char c) { return c == '\n' || c == '\r'; }
 
 // One encoding call's state, writing into room that the caller has made.
