@@ -31,6 +31,9 @@ class WorkingBlock {
     WorkingBlock(const WorkingBlock&) = delete;
     WorkingBlock& operator=(const WorkingBlock&) = delete;
 
+    // The most bytes a block holds inside itself, without the heap.
+    static constexpr std::size_t kInlineBytes = 256;
+
     explicit operator bool() const { return bytes_ != nullptr; }
     unsigned char* data() const { return bytes_; }
     // The bytes the block has, at least as many as asked for (a spare may have more); 0 when empty.
@@ -46,8 +49,6 @@ class WorkingBlock {
     void Release();
 
   private:
-    static constexpr std::size_t kInlineBytes = 256;
-
     bool IsInline() const { return bytes_ == inline_ + kWorkingTextOffset; }
 
     unsigned char* bytes_;

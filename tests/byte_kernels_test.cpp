@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "texttools/basic_ops.h"
+
 namespace {
 
 #if defined(QZR_HAVE_SSE2_KERNELS)
@@ -56,6 +58,7 @@ const std::vector<Alphabet>& Alphabets() {
         {"mostly one letter", "aaaaaaab"},
         {"URL-safe and not", "aZ09!*-.@_+ ~/\x7f\x80"},
         {"percent escapes", "%%%4aAfFgG+ z"},
+        {"blanks between literals", "ab \t \t=\r"},
     };
     return alphabets;
 }
@@ -95,14 +98,61 @@ TEST(ByteKernels, CombineMatchesPlain) {
 
 TEST(ByteKernels, CombineRepeatingMatchesPlain) {
     ForEveryShape([](const unsigned char* a, std::size_t size, std::mt19937& random) {
-        ExactBuffer pattern(16, AllBytes(), random);
-        for (BitOperation operation : {BitOperation::And, BitOperation::Or, BitOperation::Xor}) {
-            auto expected = Output(size), actual = Output(size);
-            plain::CombineRepeating(operation, a, pattern.data(), expected.data(), size);
-            sse2::CombineRepeating(operation, a, pattern.data(), actual.data(), size);
-            ASSERT_EQ(actual, expected) << static_cast<int>(operation);
+        for (std::size_t keySize : {1, 2, 4, 8, 16}) {
+            ExactBuffer key(keySize, AllBytes(), random);
+            for (BitOperation operation : {BitOperation::And, BitOperation::Or, BitOperation::Xor}) {
+                auto expected = Output(size), actual = Output(size);
+                plain::CombineRepeating(operation, a, key.data(), keySize, expected.data(), size);
+                sse2::CombineRepeating(operation, a, key.data(), keySize, actual.data(), size);
+                ASSERT_EQ(actual, expected) << static_cast<int>(operation) << " key " << keySize;
+            }
         }
     });
+}
+
+// The streaming forms over lengths around their steps, at every alignment of the output to 32 bytes.
+TEST(ByteKernels, StreamingCombinationsMatchPlain) {
+    using Combination = void (*)(BitOperation, const unsigned char*, const unsigned char*, unsigned char*, std::size_t);
+    using RepeatingCombination =
+        void (*)(BitOperation, const unsigned char*, const unsigned char*, std::size_t, unsigned char*, std::size_t);
+    std::vector<std::pair<const char*, Combination>> forms = {{"sse2", &sse2::CombineStreaming}};
+    std::vector<std::pair<const char*, RepeatingCombination>> repeatingForms = {
+        {"sse2", &sse2::CombineRepeatingStreaming}};
+#if defined(QZR_HAVE_AVX2_KERNELS)
+    if (UseAvx2()) {
+        forms.emplace_back("avx2", &avx2::CombineStreaming);
+        repeatingForms.emplace_back("avx2", &avx2::CombineRepeatingStreaming);
+    }
+#endif
+    std::mt19937 random(5);
+    for (std::size_t size : {0, 1, 15, 16, 17, 63, 64, 65, 79, 80, 127, 128, 129, 159, 160, 161, 255, 256, 300, 1000}) {
+        for (std::size_t outOffset = 0; outOffset < 32; ++outOffset) {
+            ExactBuffer a(size + outOffset % 16, AllBytes(), random);  // the input at an offset of its own
+            ExactBuffer b(size, AllBytes(), random);
+            const unsigned char* x = a.data() + outOffset % 16;
+            for (BitOperation operation : {BitOperation::And, BitOperation::Or, BitOperation::Xor}) {
+                SCOPED_TRACE(::testing::Message() << "size " << size << ", output offset " << outOffset
+                                                  << ", operation " << static_cast<int>(operation));
+                auto expected = Output(size);
+                plain::Combine(operation, x, b.data(), expected.data(), size);
+                for (const auto& [form, combine] : forms) {
+                    ExactBuffer actual(outOffset + size, "x", random);
+                    combine(operation, x, b.data(), actual.data() + outOffset, size);
+                    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), actual.data() + outOffset)) << form;
+                }
+                for (std::size_t keySize : {1, 2, 4, 8, 16}) {
+                    ExactBuffer key(keySize, AllBytes(), random);
+                    plain::CombineRepeating(operation, x, key.data(), keySize, expected.data(), size);
+                    for (const auto& [form, combine] : repeatingForms) {
+                        ExactBuffer actual(outOffset + size, "x", random);
+                        combine(operation, x, key.data(), keySize, actual.data() + outOffset, size);
+                        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), actual.data() + outOffset))
+                            << form << " repeating, key " << keySize;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(ByteKernels, CompareMatchesPlain) {
@@ -113,13 +163,23 @@ TEST(ByteKernels, CompareMatchesPlain) {
 #endif
     auto check = [&forms](const unsigned char* a, std::size_t size, std::mt19937& random) {
         std::vector<unsigned char> copy(a, a + size);
-        for (const auto& [form, compare] : forms) {
+        auto all = forms;
+        if (size <= 16) all.emplace_back("in place, up to 16 bytes", &CompareFewBytes);
+        for (const auto& [form, compare] : all) {
             ASSERT_EQ(compare(a, copy.data(), size), 0) << form;
             for (std::size_t at = 0; at < size; ++at) {  // a single difference at each position, either way
                 std::vector<unsigned char> other = copy;
                 other[at] = static_cast<unsigned char>(other[at] + 1 + random() % 255);
                 ASSERT_EQ(compare(a, other.data(), size), plain::Compare(a, other.data(), size)) << form << " " << at;
                 ASSERT_EQ(compare(other.data(), a, size), plain::Compare(other.data(), a, size)) << form << " " << at;
+                // and a later one, which must not decide
+                if (at + 1 == size) continue;
+                const std::size_t later = at + 1 + random() % (size - at - 1);
+                other[later] = static_cast<unsigned char>(other[later] + 1 + random() % 255);
+                ASSERT_EQ(compare(a, other.data(), size), plain::Compare(a, other.data(), size))
+                    << form << " " << at << " " << later;
+                ASSERT_EQ(compare(other.data(), a, size), plain::Compare(other.data(), a, size))
+                    << form << " " << at << " " << later;
             }
         }
     };
@@ -256,7 +316,7 @@ TEST(ByteKernels, PlainKernelsFollowTheRules) {
     EXPECT_EQ(plain::Compare(reinterpret_cast<const unsigned char*>("\x80"), reinterpret_cast<const unsigned char*>("\x7f"), 1), 1);
     unsigned char repeated[18] = {};
     plain::CombineRepeating(BitOperation::Xor, reinterpret_cast<const unsigned char*>("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"),
-                            reinterpret_cast<const unsigned char*>("0123456789abcdef"), repeated, 18);
+                            reinterpret_cast<const unsigned char*>("0123456789abcdef"), 16, repeated, 18);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(repeated), 18), "0123456789abcdef01");
     unsigned char replaced[6] = {};
     plain::ReplaceNonPrintable(bytes, 6, '.', replaced);
@@ -266,6 +326,10 @@ TEST(ByteKernels, PlainKernelsFollowTheRules) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(copied), 10), "aZ9!*-.@_+");
     EXPECT_EQ(plain::CopyUrlKeptRun(reinterpret_cast<const unsigned char*>("aZ9!*-.@_+ "), 11, false, copied), 9u);
     EXPECT_EQ(plain::CopyQuotedPrintableLiterals(reinterpret_cast<const unsigned char*>("!<>~=x"), 6, copied), 4u);
+    // Blanks go with the literals only where a literal follows them.
+    EXPECT_EQ(plain::CopyQuotedPrintableLiterals(reinterpret_cast<const unsigned char*>("a b\tc  d"), 8, copied), 5u);
+    EXPECT_EQ(plain::CopyQuotedPrintableLiterals(reinterpret_cast<const unsigned char*>("ab \r\n"), 5, copied), 2u);
+    EXPECT_EQ(plain::CopyQuotedPrintableLiterals(reinterpret_cast<const unsigned char*>("ab "), 3, copied), 2u);
 }
 
 #endif

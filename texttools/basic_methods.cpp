@@ -12,7 +12,7 @@
 namespace texttools::methods {
 namespace {
 
-// The working block of a concatenation has this many zero bytes beyond the text.
+// The working block of a concatenation has this many bytes beyond the text.
 constexpr std::size_t kConcatSpareBytes = 10;
 
 HostString* ConcatenateTexts(std::span<const ByteText> parts, std::span<const std::size_t> lengths) {
@@ -21,7 +21,8 @@ HostString* ConcatenateTexts(std::span<const ByteText> parts, std::span<const st
     if (!total || *total == 0) return nullptr;
     const std::optional<std::size_t> blockSize = BlockSize(*total, kConcatSpareBytes);
     if (!blockSize) return nullptr;
-    host::WorkingBlock block(*blockSize, *total);  // every byte of the text is copied in
+    // Every byte of the text is copied in and none past it is read: no zero fill.
+    host::WorkingBlock block(*blockSize, *blockSize);
     if (!block) return nullptr;
     unsigned char* out = block.data();
     for (const ByteText& part : parts) {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "texttools/byte_kernels.h"
-
 namespace texttools {
 namespace {
 
@@ -23,20 +21,6 @@ constexpr std::array<std::uint8_t, 256> kAsciiClasses = [] {
 }();
 
 }  // namespace
-
-int CompareBytes(ByteText a, ByteText b) {
-    const std::size_t common = std::min(a.size, b.size);
-    // The library's own kernel rather than memcmp: in the DLL memcmp is the C runtime's, whose speed
-    // varies from one Windows to the next.
-#if defined(QZR_HAVE_AVX2_KERNELS)
-    const int order = UseAvx2() ? avx2::Compare(a.data, b.data, common) : QZR_KERNEL(Compare)(a.data, b.data, common);
-#else
-    const int order = QZR_KERNEL(Compare)(a.data, b.data, common);
-#endif
-    if (order != 0) return order;
-    if (a.size == b.size) return 0;
-    return a.size < b.size ? -1 : 1;
-}
 
 bool IsAsciiText(ByteText text, std::int32_t mode) {
     if (text.size == 0 || mode < 0 || mode >= kAsciiModes) return false;

@@ -15,6 +15,63 @@ bool UseSsse3() { return markup_simd::Ssse3Available(); }
 bool UseAvx2() { return markup_simd::Avx2Available(); }
 #endif
 
+namespace {
+
+constexpr ByteKernelTable kPlainKernels = {
+    &plain::Combine,        &plain::CombineRepeating, &plain::CombineStreaming,    &plain::CombineRepeatingStreaming,
+    &plain::Compare,        &plain::CountByte,        &plain::CountSequence,       &plain::ReplaceNonPrintable,
+    &plain::EncodeHex,      &plain::DecodeHex,        &plain::DecodePercent,       &plain::RunWithout,
+    &plain::CopyRunWithout, &plain::CopyUrlKeptRun,   &plain::CopyQuotedPrintableLiterals,
+};
+
+#if defined(QZR_HAVE_SSE2_KERNELS)
+constexpr ByteKernelTable kSse2Kernels = {
+    &sse2::Combine,        &sse2::CombineRepeating, &sse2::CombineStreaming,    &sse2::CombineRepeatingStreaming,
+    &sse2::Compare,        &sse2::CountByte,        &sse2::CountSequence,       &sse2::ReplaceNonPrintable,
+    &sse2::EncodeHex,      &sse2::DecodeHex,        &sse2::DecodePercent,       &sse2::RunWithout,
+    &sse2::CopyRunWithout, &sse2::CopyUrlKeptRun,   &sse2::CopyQuotedPrintableLiterals,
+};
+
+constexpr ByteKernelTable WithSsse3(ByteKernelTable table) {
+    table.DecodePercent = &ssse3::DecodePercent;
+    return table;
+}
+
+constexpr ByteKernelTable WithAvx2(ByteKernelTable table) {
+    table.Compare = &avx2::Compare;
+    table.CombineStreaming = &avx2::CombineStreaming;
+    table.CombineRepeatingStreaming = &avx2::CombineRepeatingStreaming;
+    return table;
+}
+
+constexpr ByteKernelTable kSsse3Kernels = WithSsse3(kSse2Kernels);
+constexpr ByteKernelTable kAvx2Kernels = WithAvx2(kSsse3Kernels);
+#endif
+
+}  // namespace
+
+namespace detail {
+
+constinit std::atomic<const ByteKernelTable*> gSelectedKernels{nullptr};
+
+// Two threads choosing at once store the same table.
+const ByteKernelTable& SelectKernels() {
+    const ByteKernelTable* table = &kPlainKernels;
+#if defined(QZR_HAVE_SSE2_KERNELS)
+    if (UseAvx2()) {
+        table = &kAvx2Kernels;
+    } else if (UseSsse3()) {
+        table = &kSsse3Kernels;
+    } else if (UseSse2()) {
+        table = &kSse2Kernels;
+    }
+#endif
+    gSelectedKernels.store(table, std::memory_order_relaxed);
+    return *table;
+}
+
+}  // namespace detail
+
 namespace plain {
 
 void Combine(BitOperation operation, const unsigned char* a, const unsigned char* b, unsigned char* out,
@@ -32,19 +89,29 @@ void Combine(BitOperation operation, const unsigned char* a, const unsigned char
     }
 }
 
-void CombineRepeating(BitOperation operation, const unsigned char* a, const unsigned char* pattern,
+void CombineRepeating(BitOperation operation, const unsigned char* a, const unsigned char* key, std::size_t keySize,
                       unsigned char* out, std::size_t count) {
     switch (operation) {
         case BitOperation::And:
-            for (std::size_t i = 0; i < count; ++i) out[i] = a[i] & pattern[i % 16];
+            for (std::size_t i = 0; i < count; ++i) out[i] = a[i] & key[i % keySize];
             break;
         case BitOperation::Or:
-            for (std::size_t i = 0; i < count; ++i) out[i] = a[i] | pattern[i % 16];
+            for (std::size_t i = 0; i < count; ++i) out[i] = a[i] | key[i % keySize];
             break;
         case BitOperation::Xor:
-            for (std::size_t i = 0; i < count; ++i) out[i] = a[i] ^ pattern[i % 16];
+            for (std::size_t i = 0; i < count; ++i) out[i] = a[i] ^ key[i % keySize];
             break;
     }
+}
+
+void CombineStreaming(BitOperation operation, const unsigned char* a, const unsigned char* b, unsigned char* out,
+                      std::size_t count) {
+    Combine(operation, a, b, out, count);
+}
+
+void CombineRepeatingStreaming(BitOperation operation, const unsigned char* a, const unsigned char* key,
+                               std::size_t keySize, unsigned char* out, std::size_t count) {
+    CombineRepeating(operation, a, key, keySize, out, count);
 }
 
 int Compare(const unsigned char* a, const unsigned char* b, std::size_t count) {
@@ -132,8 +199,16 @@ std::size_t CopyUrlKeptRun(const unsigned char* text, std::size_t size, bool kee
 }
 
 std::size_t CopyQuotedPrintableLiterals(const unsigned char* text, std::size_t size, unsigned char* out) {
+    auto classOf = [text](std::size_t i) { return kQuotedPrintableClasses[text[i]]; };
     std::size_t i = 0;
-    for (; i < size && kQuotedPrintableClasses[text[i]] == QuotedPrintableClass::Literal; ++i) out[i] = text[i];
+    for (; i < size; ++i) {
+        const QuotedPrintableClass c = classOf(i);
+        const bool kept = c == QuotedPrintableClass::Literal ||
+                          (c == QuotedPrintableClass::Whitespace && i + 1 < size &&
+                           classOf(i + 1) == QuotedPrintableClass::Literal);
+        if (!kept) break;
+        out[i] = text[i];
+    }
     return i;
 }
 

@@ -1,15 +1,29 @@
 // The hot byte loops of the string coders, each in two forms with one signature: the plain kernel, written
-// exactly as the rule and the reference, and an SSE2 kernel that gives the same bytes 16 at a time. No
-// kernel reads or writes a byte outside the spans it is given. Callers pick the form once per call with
-// UseSse2(); the kernel tests compare the two forms directly.
+// exactly as the rule and the reference, and an SSE2 kernel that gives the same bytes 16 at a time (a few
+// have AVX2 or SSSE3 forms too). No kernel reads or writes a byte outside the spans it is given, and no
+// output span may overlap an input. Callers take the kernels of this processor from SelectedKernels(); the
+// kernel tests compare the forms directly.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace texttools {
 
 enum class BitOperation : std::uint8_t { And, Or, Xor };
+
+// Calls run(op) with the operation as a compile-time constant (std::integral_constant), so that each
+// kernel's loop is compiled once per operation.
+template <typename Run>
+inline void ForOperation(BitOperation operation, Run run) {
+    switch (operation) {
+        case BitOperation::And: return run(std::integral_constant<BitOperation, BitOperation::And>{});
+        case BitOperation::Or: return run(std::integral_constant<BitOperation, BitOperation::Or>{});
+        case BitOperation::Xor: return run(std::integral_constant<BitOperation, BitOperation::Xor>{});
+    }
+}
 
 // Whether this processor runs the SSE2 kernels: always on x86-64, asked of the processor once on 32-bit x86
 // (by the markup coders' check, which also answers for the levels above).
@@ -19,9 +33,15 @@ bool UseSse2();
     /* out[i] = a[i] OP b[i] for i < count. */                                                                  \
     void Combine(BitOperation operation, const unsigned char* a, const unsigned char* b, unsigned char* out,      \
                  std::size_t count);                                                                             \
-    /* out[i] = a[i] OP pattern[i mod 16] for i < count: a key of 1, 2, 4, 8 or 16 bytes, spread. */         \
-    void CombineRepeating(BitOperation operation, const unsigned char* a, const unsigned char* pattern,       \
+    /* out[i] = a[i] OP key[i mod keySize] for i < count, with keySize 1, 2, 4, 8 or 16. */                   \
+    void CombineRepeating(BitOperation operation, const unsigned char* a, const unsigned char* key,           \
+                          std::size_t keySize, unsigned char* out, std::size_t count);                       \
+    /* The two above for outputs larger than the caches: the same bytes, stored past the caches where the  \
+       form can (the plain form cannot), ordered before the kernel returns. */                              \
+    void CombineStreaming(BitOperation operation, const unsigned char* a, const unsigned char* b,               \
                           unsigned char* out, std::size_t count);                                            \
+    void CombineRepeatingStreaming(BitOperation operation, const unsigned char* a, const unsigned char* key,  \
+                                   std::size_t keySize, unsigned char* out, std::size_t count);              \
     /* -1, 0 or 1 as the first differing byte of a is smaller or larger, unsigned; 0 when all agree. */        \
     int Compare(const unsigned char* a, const unsigned char* b, std::size_t count);                             \
     /* How many bytes of text equal `byte`. */                                                                  \
@@ -50,7 +70,8 @@ bool UseSse2();
                                unsigned char second, unsigned char third, unsigned char* out);                   \
     /* The prefix whose bytes URL escaping keeps as they are (`+` too with keepPlus). */                         \
     std::size_t CopyUrlKeptRun(const unsigned char* text, std::size_t size, bool keepPlus, unsigned char* out);  \
-    /* The prefix made of quoted-printable literals: 33 to 60 and 62 to 126. */                                  \
+    /* The prefix made of quoted-printable literals (33 to 60 and 62 to 126) and of blanks (space, tab) each   \
+       followed, inside the text, by a literal: those the encoder writes as they are. */                          \
     std::size_t CopyQuotedPrintableLiterals(const unsigned char* text, std::size_t size, unsigned char* out);
 
 namespace plain {
@@ -68,8 +89,9 @@ QZR_BYTE_KERNELS
 
 #if defined(QZR_HAVE_SSE2_KERNELS)
 // Higher instruction sets for a few kernels, where the processor (and, for AVX2, the system) runs them:
-// SSSE3's byte shuffle drops the digits of percent escapes, AVX2 compares 32 bytes at a time as the C
-// library's memcmp does. Both builds ask at run time; the 32-bit library assumes SSE2 alone.
+// SSSE3's byte shuffle drops the digits of percent escapes; AVX2 compares 32 bytes at a time as the C
+// library's memcmp does, and combines long texts 32 bytes a store. Both builds ask at run time; the
+// 32-bit library assumes SSE2 alone.
 #define QZR_HAVE_SSSE3_KERNELS 1
 #define QZR_HAVE_AVX2_KERNELS 1
 bool UseSsse3();
@@ -79,14 +101,46 @@ std::size_t DecodePercent(const unsigned char* text, std::size_t size, bool plus
 }  // namespace ssse3
 namespace avx2 {
 int Compare(const unsigned char* a, const unsigned char* b, std::size_t count);
+void CombineStreaming(BitOperation operation, const unsigned char* a, const unsigned char* b, unsigned char* out,
+                      std::size_t count);
+void CombineRepeatingStreaming(BitOperation operation, const unsigned char* a, const unsigned char* key,
+                               std::size_t keySize, unsigned char* out, std::size_t count);
 }  // namespace avx2
 #endif
 
-// Calls the SSE2 form of a kernel where the processor runs it, the plain form otherwise.
-#if defined(QZR_HAVE_SSE2_KERNELS)
-#define QZR_KERNEL(name) (::texttools::UseSse2() ? &::texttools::sse2::name : &::texttools::plain::name)
-#else
-#define QZR_KERNEL(name) (&::texttools::plain::name)
-#endif
+// One kernel of each kind, the best form this processor runs.
+struct ByteKernelTable {
+    decltype(&plain::Combine) Combine;
+    decltype(&plain::CombineRepeating) CombineRepeating;
+    decltype(&plain::CombineStreaming) CombineStreaming;
+    decltype(&plain::CombineRepeatingStreaming) CombineRepeatingStreaming;
+    decltype(&plain::Compare) Compare;
+    decltype(&plain::CountByte) CountByte;
+    decltype(&plain::CountSequence) CountSequence;
+    decltype(&plain::ReplaceNonPrintable) ReplaceNonPrintable;
+    decltype(&plain::EncodeHex) EncodeHex;
+    decltype(&plain::DecodeHex) DecodeHex;
+    decltype(&plain::DecodePercent) DecodePercent;
+    decltype(&plain::RunWithout) RunWithout;
+    decltype(&plain::CopyRunWithout) CopyRunWithout;
+    decltype(&plain::CopyUrlKeptRun) CopyUrlKeptRun;
+    decltype(&plain::CopyQuotedPrintableLiterals) CopyQuotedPrintableLiterals;
+};
+
+namespace detail {
+// The table chosen, null until the first call asks; then one load per call instead of a processor check.
+extern constinit std::atomic<const ByteKernelTable*> gSelectedKernels;
+const ByteKernelTable& SelectKernels();
+}  // namespace detail
+
+// The kernels of this processor, chosen at the first call from the markup coders' processor check (which
+// also lets their tests lower the level: a level lowered at that moment stays for the process, which
+// changes no result, since every form gives the same bytes).
+inline const ByteKernelTable& SelectedKernels() {
+    const ByteKernelTable* table = detail::gSelectedKernels.load(std::memory_order_relaxed);
+    return table != nullptr ? *table : detail::SelectKernels();
+}
+
+#define QZR_KERNEL(name) (::texttools::SelectedKernels().name)
 
 }  // namespace texttools

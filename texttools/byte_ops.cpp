@@ -11,27 +11,33 @@ namespace {
 constexpr std::size_t kKeyPatternBytes = 4096;
 // Keys whose length divides this are spread over one register instead.
 constexpr std::size_t kSpreadKeyBytes = 16;
+// Texts up to this long with a key of another length go byte by byte: laying out the pattern would take
+// longer than the whole text.
+constexpr std::size_t kCyclingKeyBytes = 64;
+// From this length on, the result is larger than what the caches hold beside the text: it is stored past
+// them, which saves reading each of its lines in before writing it.
+constexpr std::size_t kStreamingBytes = std::size_t{8} << 20;
 
-}  // namespace
-
-void CombineWithKey(BitOperation operation, ByteText text, ByteText key, unsigned char* out) {
-    static constexpr unsigned char kZeroKey[1] = {0};
-    if (key.size == 0) key = {kZeroKey, 1};
-    if (key.size < text.size && kSpreadKeyBytes % key.size == 0) {
-        // A key of 1, 2, 4, 8 or 16 bytes spread over one register's width.
-        unsigned char spread[kSpreadKeyBytes];
-        for (std::size_t i = 0; i < kSpreadKeyBytes; ++i) spread[i] = key.data[i % key.size];
-        QZR_KERNEL(CombineRepeating)(operation, text.data, spread, out, text.size);
-        return;
+template <BitOperation operation>
+void CombineCycling(const unsigned char* a, ByteText key, unsigned char* out, std::size_t count) {
+    for (std::size_t i = 0, k = 0; i < count; ++i) {
+        if constexpr (operation == BitOperation::And) out[i] = a[i] & key.data[k];
+        if constexpr (operation == BitOperation::Or) out[i] = a[i] | key.data[k];
+        if constexpr (operation == BitOperation::Xor) out[i] = a[i] ^ key.data[k];
+        if (++k == key.size) k = 0;
     }
-    auto* combine = QZR_KERNEL(Combine);
+}
 
-    // The key repeats every `period` bytes of the text. A key shorter than both the text and the pattern
-    // buffer is first repeated into the buffer, whole copies only, so the period stays a multiple of it.
+// The key repeats every `period` bytes of the text. A key shorter than both the text and the pattern buffer
+// is first repeated into the buffer, whole copies only, so the period stays a multiple of it. Apart from
+// CombineWithKey, so that the buffer's frame is set up only for the keys that need it. The stretches of
+// one period are not streamed: their ends would share cache lines with stores through the caches.
+[[gnu::noinline]] void CombineWithPattern(BitOperation operation, ByteText text, ByteText key,
+                                          decltype(ByteKernelTable::Combine) combine, unsigned char* out) {
     const unsigned char* pattern = key.data;
     std::size_t period = key.size;
     unsigned char repeated[kKeyPatternBytes];
-    if (key.size < text.size && key.size < kKeyPatternBytes / 2) {
+    if (key.size < kKeyPatternBytes / 2) {
         const std::size_t wanted = std::min(text.size, kKeyPatternBytes);
         period = wanted - wanted % key.size;
         std::memcpy(repeated, key.data, key.size);
@@ -47,10 +53,27 @@ void CombineWithKey(BitOperation operation, ByteText text, ByteText key, unsigne
     }
 }
 
-std::size_t CountOccurrences(ByteText text, ByteText find) {
-    if (find.size == 0 || find.size > text.size) return 0;
-    if (find.size == 1) return QZR_KERNEL(CountByte)(text.data, text.size, find.data[0]);
-    return QZR_KERNEL(CountSequence)(text.data, text.size, find.data, find.size);
+}  // namespace
+
+void CombineWithKey(BitOperation operation, ByteText text, ByteText key, unsigned char* out) {
+    static constexpr unsigned char kZeroKey[1] = {0};
+    if (key.size == 0) key = {kZeroKey, 1};
+    const ByteKernelTable& kernels = SelectedKernels();
+    const bool streaming = text.size >= kStreamingBytes;
+    if (key.size >= text.size) {
+        (streaming ? kernels.CombineStreaming : kernels.Combine)(operation, text.data, key.data, out, text.size);
+        return;
+    }
+    if (kSpreadKeyBytes % key.size == 0) {  // a key of 1, 2, 4, 8 or 16 bytes, spread over a register
+        (streaming ? kernels.CombineRepeatingStreaming : kernels.CombineRepeating)(operation, text.data, key.data,
+                                                                                  key.size, out, text.size);
+        return;
+    }
+    if (text.size <= kCyclingKeyBytes) {
+        ForOperation(operation, [&](auto op) { CombineCycling<op()>(text.data, key, out, text.size); });
+        return;
+    }
+    CombineWithPattern(operation, text, key, kernels.Combine, out);
 }
 
 void ReplaceNonPrintable(ByteText text, unsigned char replacement, unsigned char* out) {

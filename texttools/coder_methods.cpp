@@ -17,21 +17,16 @@
 namespace texttools::methods {
 namespace {
 
-// A bit-wise result's block has this many zero bytes beyond the text.
+// A bit-wise result's block has this many bytes beyond the text.
 constexpr std::size_t kBitwiseSpareBytes = 5;
 
-// `overwritten` for a coder that reports how many bytes it wrote: the bytes past those are never read, so
-// the block needs no zero fill at all.
-constexpr std::size_t kReportedLength = SIZE_MAX;
-
 // Runs `write` on a fresh block of `blockSize` bytes and builds the result from the bytes it reports
-// written; nil when the size is out of range or the block cannot be had. The block is zero-filled past its
-// first `overwritten` bytes, which `write` always writes.
+// written; nil when the size is out of range or the block cannot be had. The block is not zero-filled:
+// `write` writes every byte it reports, and no other byte is read.
 template <typename Write>
-HostString* BuildFromBlock(std::optional<std::size_t> blockSize, std::size_t overwritten, std::uint32_t encoding,
-                           Write write) {
+HostString* BuildFromBlock(std::optional<std::size_t> blockSize, std::uint32_t encoding, Write write) {
     if (!blockSize) return nullptr;
-    host::WorkingBlock block(*blockSize, overwritten);
+    host::WorkingBlock block(*blockSize, *blockSize);
     if (!block) return nullptr;
     const std::size_t written = write(block.data());
     return BuildResultString(block.data(), written, encoding);
@@ -41,7 +36,7 @@ HostString* Combine(BitOperation operation, HostString* a, HostString* b) {
     if (a == nullptr || b == nullptr) return nullptr;
     const ByteText text = ReadText(a);
     if (text.size == 0) return nullptr;
-    return BuildFromBlock(BlockSize(text.size, kBitwiseSpareBytes), text.size, hostabi::TextEncodingNone,
+    return BuildFromBlock(BlockSize(text.size, kBitwiseSpareBytes), hostabi::TextEncodingNone,
                           [&](unsigned char* out) {
                               CombineWithKey(operation, text, ReadText(b), out);
                               return text.size;
@@ -50,11 +45,14 @@ HostString* Combine(BitOperation operation, HostString* a, HostString* b) {
 
 // Runs `code` on a growable block of the text's length and 1024 bytes more, which the coder may grow, and
 // builds an ASCII result from the bytes it reports written; nil for an empty text or a block that cannot be
-// had or grown.
+// had or grown. A text whose encoding cannot outgrow what a block holds inside itself starts with that
+// instead: it never grows, and the call takes nothing from the heap.
 template <typename Code>
 HostString* BuildFromGrowableBlock(ByteText text, Code code) {
     if (text.size == 0) return nullptr;
-    const std::optional<std::size_t> start = BlockSize(text.size, kQuotedPrintableHeadroom);
+    const bool fitsInside = text.size <= (host::WorkingBlock::kInlineBytes - kMostBytesAtTheEnd) / kMostBytesPerInputByte;
+    const std::optional<std::size_t> start =
+        fitsInside ? text.size * kMostBytesPerInputByte + kMostBytesAtTheEnd : BlockSize(text.size, kQuotedPrintableHeadroom);
     if (!start) return nullptr;
     host::GrowableBlock block(*start, kQuotedPrintableGrowth);
     if (!block) return nullptr;
@@ -82,7 +80,7 @@ std::int32_t CountOccurances(HostString* s, HostString* find) {
 HostString* ReplaceNonPrintableCharacters(HostString* s, std::int32_t replaceValue) {
     const ByteText text = ReadText(s);
     if (text.size == 0) return nullptr;
-    return BuildFromBlock(BlockSize(text.size, 0), text.size, hostabi::TextEncodingASCII, [&](unsigned char* out) {
+    return BuildFromBlock(BlockSize(text.size, 0), hostabi::TextEncodingASCII, [&](unsigned char* out) {
         ReplaceNonPrintable(text, static_cast<unsigned char>(replaceValue & 0xFF), out);
         return text.size;
     });
@@ -91,7 +89,7 @@ HostString* ReplaceNonPrintableCharacters(HostString* s, std::int32_t replaceVal
 HostString* EncodingToHex(HostString* s) {
     const ByteText bytes = ReadText(s);
     if (bytes.size == 0 || !HostStringSize(2 * std::uint64_t{bytes.size})) return nullptr;
-    return BuildFromBlock(ScaledSize(bytes.size, 2, 0), 2 * bytes.size, hostabi::TextEncodingASCII,
+    return BuildFromBlock(ScaledSize(bytes.size, 2, 0), hostabi::TextEncodingASCII,
                           [&](unsigned char* out) {
                               EncodeHex(bytes, out);
                               return 2 * bytes.size;
@@ -101,7 +99,7 @@ HostString* EncodingToHex(HostString* s) {
 HostString* DecodingFromHex(HostString* s) {
     const ByteText digits = ReadText(s);
     if (digits.size < 2) return nullptr;
-    return BuildFromBlock(BlockSize(digits.size / 2, 0), digits.size / 2, hostabi::TextEncodingNone,
+    return BuildFromBlock(BlockSize(digits.size / 2, 0), hostabi::TextEncodingNone,
                           [&](unsigned char* out) {
                               DecodeHex(digits, out);
                               return digits.size / 2;
@@ -117,7 +115,7 @@ HostString* Hexstring(HostString* input, std::int32_t hexLength, std::int32_t li
     const ByteText bytes = ReadText(input);
     const std::optional<std::size_t> size = HexLayoutSize(bytes.size, layout);
     if (!size || *size == 0) return nullptr;
-    return BuildFromBlock(BlockSize(*size, 1), 0, hostabi::TextEncodingASCII, [&](unsigned char* out) {
+    return BuildFromBlock(BlockSize(*size, 1), hostabi::TextEncodingASCII, [&](unsigned char* out) {
         WriteHexLayout(bytes, layout, out);
         // The text ends at its first zero byte, which only the layout strings can hold.
         return static_cast<std::size_t>(std::find(out, out + *size, 0) - out);
@@ -127,7 +125,7 @@ HostString* Hexstring(HostString* input, std::int32_t hexLength, std::int32_t li
 HostString* EncodingToURLWithOptions(HostString* s, std::int32_t options) {
     const ByteText text = ReadText(s);
     if (text.size == 0) return nullptr;
-    return BuildFromBlock(ScaledSize(text.size, 3, kUrlEscapeSpareBytes), kReportedLength, hostabi::TextEncodingASCII,
+    return BuildFromBlock(ScaledSize(text.size, 3, kUrlEscapeSpareBytes), hostabi::TextEncodingASCII,
                           [&](unsigned char* out) { return EncodeUrl(text, UrlOption(options), out); });
 }
 HostString* EncodingToURL(HostString* s) { return EncodingToURLWithOptions(s, 0); }
@@ -135,7 +133,7 @@ HostString* EncodingToURL(HostString* s) { return EncodingToURLWithOptions(s, 0)
 HostString* DecodingFromURLWithOptions(HostString* s, std::int32_t options) {
     const ByteText text = ReadText(s);
     if (text.size == 0) return nullptr;
-    return BuildFromBlock(BlockSize(text.size, 0), kReportedLength, hostabi::TextEncodingNone,
+    return BuildFromBlock(BlockSize(text.size, 0), hostabi::TextEncodingNone,
                           [&](unsigned char* out) { return DecodeUrl(text, UrlOption(options), out); });
 }
 HostString* DecodingFromURL(HostString* s) { return DecodingFromURLWithOptions(s, 0); }
@@ -155,7 +153,7 @@ HostString* DecodingFromQuotedPrintable(HostString* s) {
     // Decoding never lengthens a text, so a fixed block of its length holds the output.
     const ByteText text = ReadText(s);
     if (text.size == 0) return nullptr;
-    return BuildFromBlock(BlockSize(text.size, 0), kReportedLength, hostabi::TextEncodingASCII,
+    return BuildFromBlock(BlockSize(text.size, 0), hostabi::TextEncodingASCII,
                           [&](unsigned char* out) { return DecodeQuotedPrintable(text, out); });
 }
 

@@ -7,20 +7,12 @@
 
 namespace texttools {
 namespace {
-constexpr unsigned char kEmptyText[1] = {0};
-
 hostabi::HostString* BuildTagged(const void* bytes, std::size_t count, std::uint32_t encoding) {
     hostabi::HostString* string = host::REALBuildString(bytes, static_cast<std::int32_t>(count));
     if (string != nullptr) host::REALSetStringEncoding(string, encoding);
     return string;
 }
 }  // namespace
-
-ByteText ReadText(const hostabi::HostString* string) {
-    // A negative length can only come from a damaged record; it reads as empty rather than as a huge size.
-    if (string == nullptr || string->storage == nullptr || string->length <= 0) return {kEmptyText, 0};
-    return {string->storage + 1, static_cast<std::size_t>(string->length)};
-}
 
 hostabi::HostString* BuildResultString(const void* bytes, std::size_t count, std::uint32_t encoding) {
     if (bytes == nullptr || count == 0) return nullptr;

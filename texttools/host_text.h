@@ -10,8 +10,17 @@
 
 namespace texttools {
 
-// The text of a string argument, read from the host's record; nil reads as the empty text.
-ByteText ReadText(const hostabi::HostString* string);
+namespace detail {
+inline constexpr unsigned char kEmptyText[1] = {0};
+}  // namespace detail
+
+// The text of a string argument, read from the host's record; nil reads as the empty text. Inline: every
+// method reads its arguments so, and on short texts the call would be a good part of its time.
+inline ByteText ReadText(const hostabi::HostString* string) {
+    // A negative length can only come from a damaged record; it reads as empty rather than as a huge size.
+    if (string == nullptr || string->storage == nullptr || string->length <= 0) return {detail::kEmptyText, 0};
+    return {string->storage + 1, static_cast<std::size_t>(string->length)};
+}
 
 // A new host string holding `count` bytes, tagged `encoding`, whose one reference passes to the caller;
 // nil for no bytes or when the host cannot build it. A UTF-16 result reaches the host converted to

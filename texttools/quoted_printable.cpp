@@ -13,13 +13,6 @@ namespace {
 
 constinit std::atomic<std::int32_t> gLineLength{kDefaultQuotedPrintableLineLength};
 
-// The most bytes one input byte can add to the output: a held-back blank written before it (a soft break
-// and the blank) and the byte itself escaped (a soft break and three characters).
-constexpr std::size_t kMostBytesPerInputByte = 10;
-// The most bytes the end of the input adds: a held-back blank with a soft break before it, and the final
-// soft break.
-constexpr std::size_t kMostBytesAtTheEnd = 7;
-
 constexpr bool IsLineBreak(unsigned char c) { return c == '\n' || c == '\r'; }
 
 // One encoding call's state, writing into room that the caller has made.
@@ -93,8 +86,9 @@ class QuotedPrintableWriter {
         WriteLiteral(held_);
     }
     // The literals at the start of `text` (the first is one), at most `most` of them, copied by the kernel
-    // as many at a time as fit before the next soft break; the number written. The caller's room for
-    // `most` input bytes holds what the kernel stores.
+    // as many at a time as fit before the next soft break; the number written. A blank followed by a
+    // literal goes with them: held back, it would be written as it is before that literal, at the same
+    // column. The caller's room for `most` input bytes holds what the kernel stores.
     std::size_t WriteLiterals(const unsigned char* text, std::size_t most) {
         std::size_t done = 0;
         while (done < most) {

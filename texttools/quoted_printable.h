@@ -19,6 +19,12 @@ std::int32_t UpdateQuotedPrintableLineLength(std::int32_t lineLength);
 
 // The bytes a coder starts with: the input's length and 1024 more.
 inline constexpr std::size_t kQuotedPrintableHeadroom = 1024;
+// The most bytes one input byte can add to the encoding: a held-back blank written before it (a soft break
+// and the blank) and the byte itself escaped (a soft break and three characters).
+inline constexpr std::size_t kMostBytesPerInputByte = 10;
+// The most bytes the end of the input adds: a held-back blank with a soft break before it, and the final
+// soft break.
+inline constexpr std::size_t kMostBytesAtTheEnd = 7;
 // How the coder's block grows: to the bytes needed and half as much again, at least 1024 more, never past
 // what a host string holds; 1024 more when memory is short for the larger step.
 inline constexpr host::GrowthRule kQuotedPrintableGrowth{1024, kLargestHostString, true};

@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "texttools/byte_tables.h"
 
@@ -18,8 +20,35 @@ constexpr std::size_t kBlock = 16;
 
 inline __m128i Load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store(unsigned char* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-inline __m128i Splat(unsigned char c) { return _mm_set1_epi8(static_cast<char>(c)); }
+// A byte in every lane. For a byte known only at run time, through a general register: the compiler's own
+// splat without SSSE3 stores the byte and loads it back 4 bytes wide, which stalls on the store.
+inline __m128i Splat(unsigned char c) {
+    if (__builtin_constant_p(c)) return _mm_set1_epi8(static_cast<char>(c));
+    return _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(c * 0x01010101u)), 0);
+}
 inline unsigned Mask(__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
+
+// A key of 1, 2, 4, 8 or 16 bytes repeated over the 16 bytes of a register.
+inline __m128i SpreadKey(const unsigned char* key, std::size_t keySize) {
+    switch (keySize) {
+        case 1: return Splat(key[0]);
+        case 2: {
+            std::uint16_t word;
+            std::memcpy(&word, key, sizeof word);
+            return _mm_set1_epi16(static_cast<short>(word));
+        }
+        case 4: {
+            std::uint32_t word;
+            std::memcpy(&word, key, sizeof word);
+            return _mm_set1_epi32(static_cast<int>(word));
+        }
+        case 8: {
+            const __m128i word = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(key));
+            return _mm_unpacklo_epi64(word, word);
+        }
+        default: return Load(key);
+    }
+}
 
 // All ones in each byte from lo to hi inclusive, as unsigned: v − lo wraps below lo, and what stays at
 // most hi − lo saturates to 0 when hi − lo is taken off.

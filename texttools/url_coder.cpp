@@ -52,12 +52,7 @@ std::size_t EncodeUrl(ByteText text, UrlEscapeOption option, unsigned char* out)
 }
 
 std::size_t DecodeUrl(ByteText text, UrlEscapeOption option, unsigned char* out) {
-#if defined(QZR_HAVE_SSSE3_KERNELS)
-    auto* decode = UseSsse3() ? &ssse3::DecodePercent : QZR_KERNEL(DecodePercent);
-#else
-    auto* decode = QZR_KERNEL(DecodePercent);
-#endif
-    return decode(text.data, text.size, option == UrlEscapeOption::PlusSpace, out);
+    return QZR_KERNEL(DecodePercent)(text.data, text.size, option == UrlEscapeOption::PlusSpace, out);
 }
 
 }  // namespace texttools
