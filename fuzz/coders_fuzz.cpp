@@ -65,11 +65,26 @@ void ByteKernels(FuzzInput& input) {
             plain::Combine(operation, text.data(), b.data(), p.data(), n);
             sse2::Combine(operation, text.data(), b.data(), s.data(), n);
             ExpectSame(p, s, "Combine");
-            unsigned char pattern[16];
-            for (std::size_t i = 0; i < 16; ++i) pattern[i] = second.empty() ? 0 : static_cast<unsigned char>(second[i % second.size()]);
-            plain::CombineRepeating(operation, text.data(), pattern, p.data(), n);
-            sse2::CombineRepeating(operation, text.data(), pattern, s.data(), n);
+            sse2::CombineStreaming(operation, text.data(), b.data(), s.data(), n);
+            ExpectSame(p, s, "CombineStreaming");
+            if (UseAvx2()) {
+                avx2::CombineStreaming(operation, text.data(), b.data(), s.data(), n);
+                ExpectSame(p, s, "CombineStreaming (AVX2)");
+            }
+            // Keys of 1, 2, 4, 8 or 16 bytes.
+            const std::size_t keySize = std::size_t{1} << (which / 27 % 5);
+            std::string keyBytes = second;
+            keyBytes.resize(keySize, 'q');
+            const ExactText key(keyBytes);
+            plain::CombineRepeating(operation, text.data(), key.data(), keySize, p.data(), n);
+            sse2::CombineRepeating(operation, text.data(), key.data(), keySize, s.data(), n);
             ExpectSame(p, s, "CombineRepeating");
+            sse2::CombineRepeatingStreaming(operation, text.data(), key.data(), keySize, s.data(), n);
+            ExpectSame(p, s, "CombineRepeatingStreaming");
+            if (UseAvx2()) {
+                avx2::CombineRepeatingStreaming(operation, text.data(), key.data(), keySize, s.data(), n);
+                ExpectSame(p, s, "CombineRepeatingStreaming (AVX2)");
+            }
             break;
         }
         case 1: {
