@@ -61,9 +61,10 @@ class QuotedPrintableWriter {
     }
 
   private:
-    // A soft break first when the character would reach the last column but one.
-    void MakeRoom(std::int64_t width) {
-        if (column_ + width >= std::int64_t{lineLength_} - 1) {
+    // A soft break first when the character would reach the last column but one. (Columns stay below
+    // the larger of lineLength − 1 and 4, so 32 bits hold them; compared without a sum that could wrap.)
+    void MakeRoom(std::int32_t width) {
+        if (column_ >= lineLength_ - 1 - width) {
             Put("=\r\n", 3);
             column_ = 0;
         }
@@ -93,7 +94,7 @@ class QuotedPrintableWriter {
         std::size_t done = 0;
         while (done < most) {
             // A literal fits at the columns below lineLength − 2.
-            const std::int64_t fit = std::int64_t{lineLength_} - 2 - column_;
+            const std::int32_t fit = lineLength_ - 2 - column_;
             if (fit <= 0) {
                 if (kQuotedPrintableClasses[text[done]] != QuotedPrintableClass::Literal) break;
                 WriteLiteral(text[done++]);
@@ -102,7 +103,7 @@ class QuotedPrintableWriter {
             const std::size_t room = std::min(most - done, static_cast<std::size_t>(fit));
             const std::size_t run = copyLiterals_(text + done, room, out_);
             out_ += run;
-            column_ += static_cast<std::int64_t>(run);
+            column_ += static_cast<std::int32_t>(run);
             done += run;
             if (run < room) break;  // a byte that is no literal
         }
@@ -116,7 +117,7 @@ class QuotedPrintableWriter {
     std::int32_t lineLength_;
     decltype(QZR_KERNEL(CopyQuotedPrintableLiterals)) copyLiterals_ = QZR_KERNEL(CopyQuotedPrintableLiterals);
     unsigned char* out_ = nullptr;
-    std::int64_t column_ = 0;
+    std::int32_t column_ = 0;
     unsigned char held_ = 0;
     bool hasHeld_ = false;
 };
