@@ -1,14 +1,14 @@
 // The SSSE3 percent decoder: the plain kernel's result 16 bytes a step where the escapes of a block stand
 // apart, their digits dropped by one shuffle per half block. Compiled for SSSE3 by attribute and called
 // only where UseSsse3() says so (the 32-bit library assumes SSE2 alone).
-#include "texttools/byte_kernels.h"
-#include "texttools/byte_tables.h"
+#include "texttools/bytes/byte_kernels.h"
+#include "texttools/bytes/byte_tables.h"
 
 #if defined(QZR_HAVE_SSSE3_KERNELS)
 #pragma GCC push_options
 #pragma GCC target("ssse3")
 #include "texttools/simd_gather.h"
-#include "texttools/sse2_blocks.h"
+#include "texttools/bytes/sse2_blocks.h"
 
 namespace texttools::ssse3 {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "texttools/byte_kernels.h"
+#include "texttools/bytes/byte_kernels.h"
 #include "texttools/byte_text.h"
 
 namespace texttools {

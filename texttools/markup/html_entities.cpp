@@ -1,4 +1,4 @@
-#include "texttools/html_entities.h"
+#include "texttools/markup/html_entities.h"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "texttools/entity_table.h"
-#include "texttools/markup_simd.h"
+#include "texttools/markup/entity_table.h"
+#include "texttools/markup/markup_simd.h"
 
 namespace texttools {
 namespace {

@@ -1,10 +1,10 @@
-#include "texttools/code_pages.h"
+#include "texttools/codepages/code_pages.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "texttools/markup_simd.h"
-#include "texttools/unit_map.h"
+#include "texttools/markup/markup_simd.h"
+#include "texttools/codepages/unit_map.h"
 
 namespace texttools {
 namespace {

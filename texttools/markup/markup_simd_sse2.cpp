@@ -1,6 +1,6 @@
 // The SSE2 kernels of the HTML and code-page coders and of tag removal. Unaligned loads and stores only:
 // host strings start one byte into their storage and blocks may lie anywhere.
-#include "texttools/markup_simd.h"
+#include "texttools/markup/markup_simd.h"
 
 #include <cstdint>
 #include <cstring>
@@ -10,7 +10,7 @@
 #pragma GCC target("sse2")
 #include <emmintrin.h>
 #define QZR_MARKUP_SSE2 1
-#include "texttools/markup_tag_chunks.h"
+#include "texttools/markup/markup_tag_chunks.h"
 #endif
 
 namespace texttools::markup_simd {

@@ -1,4 +1,4 @@
-#include "texttools/byte_ops.h"
+#include "texttools/bytes/byte_ops.h"
 
 #include <algorithm>
 #include <cstring>

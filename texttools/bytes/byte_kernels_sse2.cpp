@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "texttools/byte_kernels.h"
-#include "texttools/byte_tables.h"
+#include "texttools/bytes/byte_kernels.h"
+#include "texttools/bytes/byte_tables.h"
 
 #if defined(QZR_HAVE_SSE2_KERNELS)
 #pragma GCC push_options
 #pragma GCC target("sse2")
-#include "texttools/sse2_blocks.h"
+#include "texttools/bytes/sse2_blocks.h"
 
 namespace texttools::sse2 {
 namespace {

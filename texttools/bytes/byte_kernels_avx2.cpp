@@ -2,7 +2,7 @@
 // streaming combinations 32 bytes a store. Compiled for AVX2 by attribute and called only where UseAvx2()
 // says so, in both builds; short texts and the ends of long ones go to the SSE2 kernels, so no byte
 // outside the spans is read.
-#include "texttools/byte_kernels.h"
+#include "texttools/bytes/byte_kernels.h"
 
 #if defined(QZR_HAVE_AVX2_KERNELS)
 #include <immintrin.h>
@@ -12,7 +12,7 @@
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
-#include "texttools/sse2_blocks.h"
+#include "texttools/bytes/sse2_blocks.h"
 
 namespace texttools::avx2 {
 namespace {

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "texttools/markup_simd.h"
+#include "texttools/markup/markup_simd.h"
 #if defined(QZR_MARKUP_SHUFFLE)
 #include "texttools/simd_gather.h"
 #endif

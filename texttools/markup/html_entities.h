@@ -2,7 +2,7 @@
 #pragma once
 
 #include "texttools/byte_text.h"
-#include "texttools/text_buffers.h"
+#include "texttools/markup/text_buffers.h"
 #include "texttools/utf16_text.h"
 
 namespace texttools {

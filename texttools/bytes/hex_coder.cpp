@@ -1,10 +1,10 @@
-#include "texttools/hex_coder.h"
+#include "texttools/bytes/hex_coder.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "texttools/byte_kernels.h"
-#include "texttools/byte_tables.h"
+#include "texttools/bytes/byte_kernels.h"
+#include "texttools/bytes/byte_tables.h"
 #include "texttools/sizes.h"
 
 namespace texttools {

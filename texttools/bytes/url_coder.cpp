@@ -1,10 +1,10 @@
-#include "texttools/url_coder.h"
+#include "texttools/bytes/url_coder.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "texttools/byte_kernels.h"
+#include "texttools/bytes/byte_kernels.h"
 
 namespace texttools {
 namespace {

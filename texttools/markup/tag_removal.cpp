@@ -1,6 +1,6 @@
-#include "texttools/tag_removal.h"
+#include "texttools/markup/tag_removal.h"
 
-#include "texttools/markup_simd.h"
+#include "texttools/markup/markup_simd.h"
 
 namespace texttools {
 namespace {

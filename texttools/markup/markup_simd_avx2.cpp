@@ -1,13 +1,13 @@
 // The AVX2 kernels of the markup coders, run only where the processor and the system have AVX2: tag
 // removal 32 bytes a step, the kept bytes of each half gathered by SSSE3's shuffle.
-#include "texttools/markup_simd.h"
+#include "texttools/markup/markup_simd.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #pragma GCC target("avx2")
 #define QZR_MARKUP_SHUFFLE 1
 #include <immintrin.h>
 
-#include "texttools/markup_tag_chunks.h"
+#include "texttools/markup/markup_tag_chunks.h"
 
 namespace texttools::markup_simd {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "texttools/byte_tables.h"
+#include "texttools/bytes/byte_tables.h"
 
 namespace texttools {
 namespace {

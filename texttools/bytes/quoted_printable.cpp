@@ -1,11 +1,11 @@
-#include "texttools/quoted_printable.h"
+#include "texttools/bytes/quoted_printable.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 
-#include "texttools/byte_kernels.h"
-#include "texttools/byte_tables.h"
+#include "texttools/bytes/byte_kernels.h"
+#include "texttools/bytes/byte_tables.h"
 #include "texttools/sizes.h"
 
 namespace texttools {

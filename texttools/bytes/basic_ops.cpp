@@ -1,4 +1,4 @@
-#include "texttools/basic_ops.h"
+#include "texttools/bytes/basic_ops.h"
 
 #include <algorithm>
 #include <array>

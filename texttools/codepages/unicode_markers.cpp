@@ -1,4 +1,4 @@
-#include "texttools/unicode_markers.h"
+#include "texttools/codepages/unicode_markers.h"
 
 #include <array>
 #include <cstring>

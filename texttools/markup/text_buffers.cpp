@@ -1,4 +1,4 @@
-#include "texttools/text_buffers.h"
+#include "texttools/markup/text_buffers.h"
 
 namespace texttools {
 

@@ -1,9 +1,9 @@
 // The plain kernels: each the rule written out byte by byte, and the reference for the SSE2 kernels.
 #include <array>
 
-#include "texttools/byte_kernels.h"
-#include "texttools/byte_tables.h"
-#include "texttools/markup_simd.h"
+#include "texttools/bytes/byte_kernels.h"
+#include "texttools/bytes/byte_tables.h"
+#include "texttools/markup/markup_simd.h"
 
 namespace texttools {
 

@@ -1,5 +1,5 @@
 // Which SIMD kernels of the markup coders may run: asked of the processor once.
-#include "texttools/markup_simd.h"
+#include "texttools/markup/markup_simd.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "texttools/entity_table.h"
+#include "texttools/markup/entity_table.h"
 
 namespace texttools {
 namespace {

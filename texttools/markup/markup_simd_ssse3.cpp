@@ -1,12 +1,12 @@
 // The SSSE3 kernels of the markup coders, run only where the processor has SSSE3 (the 32-bit library
 // assumes SSE2 alone): tag removal and the ISO 8859-1 encoder, moving the bytes they keep together by one
 // shuffle per half block.
-#include "texttools/markup_simd.h"
+#include "texttools/markup/markup_simd.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #pragma GCC target("ssse3")
 #define QZR_MARKUP_SHUFFLE 1
-#include "texttools/markup_tag_chunks.h"
+#include "texttools/markup/markup_tag_chunks.h"
 
 namespace texttools::markup_simd {
 

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "texttools/byte_tables.h"
+#include "texttools/bytes/byte_tables.h"
 #include "texttools/byte_text.h"
 
 namespace texttools {

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "texttools/byte_kernels.h"
+#include "texttools/bytes/byte_kernels.h"
 #include "texttools/byte_text.h"
 
 namespace texttools {
