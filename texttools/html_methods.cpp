@@ -58,6 +58,7 @@ HostString* EncodingToHTML(HostString* s) {
         // Started at the size that the output needs at most, so that a long text's output is written
         // once and never regrown (copied, zeroed and paged in again).
         const HtmlEncoding encoding(units);
+        if (!encoding.unitsBound()) return static_cast<HostString*>(nullptr);
         WideTextBuffer out(encoding.capacity());
         EncodeHtmlReferences(encoding, out);
         return Finish(out);
