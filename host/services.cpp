@@ -79,7 +79,12 @@ hostabi::service::PluginRegisterClassExtension* ResolvePluginRegisterClassExtens
 void PluginRegisterMethod(MethodDefinition* definition) { Call(gPluginRegisterMethod, definition); }
 void PluginRegisterClassExtension(ClassDefinition* definition) { Call(gPluginRegisterClassExtension, definition); }
 double REALGetRBVersion() { return Call(gREALGetRBVersion); }
-void REALLockObject(void* object) { Call(gREALLockObject, object); }
+bool REALLockObject(void* object) {
+    hostabi::service::REALLockObject* service = gREALLockObject.Resolve();
+    if (service == nullptr) return false;
+    service(object);
+    return true;
+}
 void REALUnlockObject(void* object) { Call(gREALUnlockObject, object); }
 void* newPicture(std::int32_t width, std::int32_t height, std::int32_t depth) {
     return Call(gnewPicture, width, height, depth);

@@ -1,6 +1,8 @@
 // One wrapper per host service, each bearing the service's name. A wrapper resolves its service on first
 // use and caches the address for the rest of the process; while the host lacks the service, every call
-// asks again and yields the zero of its result type.
+// asks again and yields the zero of its result type. Where that zero could be taken for an answer (an
+// encoding 0, an array bound 0) or a caller must know that the service acted (a reference taken, to be
+// released later), the wrapper answers nothing or false instead.
 #pragma once
 
 #include "host/abi.h"
@@ -24,7 +26,8 @@ hostabi::service::PluginRegisterClassExtension* ResolvePluginRegisterClassExtens
 void PluginRegisterMethod(MethodDefinition* definition);
 void PluginRegisterClassExtension(ClassDefinition* definition);
 double REALGetRBVersion();
-void REALLockObject(void* object);
+// Whether the reference was taken: false when the host lacks the service.
+bool REALLockObject(void* object);
 void REALUnlockObject(void* object);
 void* newPicture(std::int32_t width, std::int32_t height, std::int32_t depth);
 bool REALLockPictureDescription(void* picture, PictureDescription* description, std::uint32_t kind);
