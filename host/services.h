@@ -5,6 +5,8 @@
 // released later), the wrapper answers nothing or false instead.
 #pragma once
 
+#include <optional>
+
 #include "host/abi.h"
 
 namespace host {
@@ -36,11 +38,13 @@ void* pluginPictureGraphicsGetter(void* picture);
 void* REALLoadObjectMethod(void* object, const char* declaration);
 bool REALGetPropValueInt(void* object, const char* property, std::int32_t* value);
 void* memoryBlockGetPtr(void* block);
-std::int32_t RuntimeUBound(void* array);
-std::int32_t RuntimeDirectReadIntArray(void* array, std::int32_t index);
+// Nothing when the host lacks the service: a bound or an element of 0 is an answer.
+std::optional<std::int32_t> RuntimeUBound(void* array);
+std::optional<std::int32_t> RuntimeDirectReadIntArray(void* array, std::int32_t index);
 HostString* REALBuildString(const void* bytes, std::int32_t length);
 void REALUnlockString(HostString* string);
-std::uint32_t REALGetStringEncoding(HostString* string);
+// Nothing when the host lacks the service: the encoding 0 is MacRoman.
+std::optional<std::uint32_t> REALGetStringEncoding(HostString* string);
 HostString* REALConvertString(HostString* string, std::uint32_t encoding);
 void REALSetStringEncoding(HostString* string, std::uint32_t encoding);
 

@@ -81,7 +81,10 @@ HostString* RemoveHTMLTagsWith(HostString* textWithTags, HostString* replacement
 
 std::int32_t StringIsHTMLready(HostString* s) {
     if (s == nullptr) return 1;
-    switch (host::REALGetStringEncoding(s)) {
+    // Without the code the bytes cannot be judged (0 is MacRoman, which would pass them): the failure result.
+    const std::optional<std::uint32_t> encoding = host::REALGetStringEncoding(s);
+    if (!encoding) return 0;
+    switch (*encoding) {
         case hostabi::TextEncodingMacRoman:
         case hostabi::TextEncodingWindowsLatin1:
         case hostabi::TextEncodingASCII:
