@@ -97,6 +97,10 @@ TEST_F(ByteMethodsTest, CountsNonOverlappingMatches) {
     EXPECT_EQ(Call(kCount, {Raw(text), Raw("aa")}).integer, 501);  // 1001 a in a row, then the final aab
     EXPECT_EQ(Call(kCount, {Raw(text), Raw("ab")}).integer, 2);
     EXPECT_EQ(Call(kCount, {Raw(text), Raw("b")}).integer, 39);
+    // A one-byte find over texts of whole rounds of the block-wise count and a tail after them.
+    for (std::int32_t size : {4080, 4081, 4095, 4096, 8160, 8161, 8175}) {
+        EXPECT_EQ(Call(kCount, {Raw(std::string(static_cast<std::size_t>(size), 'a')), Raw("a")}).integer, size);
+    }
 }
 
 TEST_F(ByteMethodsTest, ReplacesEveryNonPrintableByte) {

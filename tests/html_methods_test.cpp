@@ -207,6 +207,14 @@ TEST_F(MarkupTest, Readiness) {
     EXPECT_TRUE(Call(kIsReady, {nullptr}).boolean);
 }
 
+TEST_F(MarkupTest, ReadinessWithoutTheEncodingIsFalse) {
+    // The code 0 is MacRoman, which would let the bytes be judged as if they were; unknown, no text is ready.
+    host.Withhold("REALGetStringEncoding");
+    EXPECT_FALSE(Call(kIsReady, {Text("Plain text")}).boolean);
+    EXPECT_FALSE(Call(kIsReady, {Text(Utf16(u"Plain text"), kUtf16)}).boolean);
+    EXPECT_TRUE(Call(kIsReady, {nullptr}).boolean);
+}
+
 TEST_F(MarkupTest, CodersWithoutTheHostsConversionAreNil) {
     host.Withhold("REALConvertString");
     for (std::string_view declaration : {kEncode, kDecode, kRemoveTags}) {

@@ -256,6 +256,25 @@ TEST_F(PictureToBlock, RefusalsAndFailuresWriteNothing) {
     host.StopFailing("newPicture");
 }
 
+// A host that releases references but cannot take them: no picture can be held by a lock (its release
+// would free a redrawn copy while it is read, or the caller's picture), so every copy into a block is
+// refused and leaves the block as it was. A new picture needs no reference beyond its creation's.
+TEST_F(PictureToBlock, WithoutLockObjectNoPictureIsCopiedButBlocksStillBecomePictures) {
+    host.Withhold("REALLockObject");
+    void* block = Block(filled_);
+    for (const std::int32_t depth : {32, 24, 16, 8}) {
+        SCOPED_TRACE(::testing::Message() << depth << " bits");
+        void* picture = Picture(1, 1, {0x808080}, depth);
+        EXPECT_FALSE(FromPicture(picture, d::kCopyBGRA, {Obj(block), 0, 0x80}));
+        EXPECT_FALSE(FromPicture(picture, d::kCopyRGB, {Obj(block), 0}));
+        EXPECT_FALSE(FromPicture(picture, d::kCopyR, {Obj(block), 0, 1}));
+        EXPECT_EQ(host.MemoryBlockBytes(block), filled_);
+    }
+    void* made = ToPicture(d::kBGRAToPicture, {Obj(block), 0, 1, 1});
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(host.Pixels(made), Colors({0xCCBBAA}));
+}
+
 // On a 32-bit process a channel's walk can leave the address space with a small picture.
 TEST_F(PictureToBlock, WalksThatLeaveTheAddressSpaceAreRefused) {
     if (sizeof(void*) != 4) GTEST_SKIP() << "a 64-bit process holds every walk of 32-bit strides";
