@@ -8,8 +8,6 @@
 #include "texttools/byte_tables.h"
 
 #if defined(QZR_HAVE_SSE2_KERNELS)
-#pragma GCC push_options
-#pragma GCC target("sse2")
 #include "texttools/sse2_blocks.h"
 
 namespace texttools::sse2 {
@@ -529,5 +527,4 @@ std::size_t CopyQuotedPrintableLiterals(const unsigned char* text, std::size_t s
 
 }  // namespace texttools::sse2
 
-#pragma GCC pop_options
 #endif
