@@ -1,7 +1,7 @@
 // The AVX2 kernels: the comparison 32 bytes at a time, four registers a step while they agree, and the
-// streaming combinations 32 bytes a store. Compiled for AVX2 by attribute and called only where UseAvx2()
-// says so, in both builds; short texts and the ends of long ones go to the SSE2 kernels, so no byte
-// outside the spans is read.
+// streaming combinations 32 bytes a store. Compiled for AVX2 by the file's own flags and called only
+// where UseAvx2() says so, in both builds; short texts and the ends of long ones go to the SSE2 kernels,
+// so no byte outside the spans is read.
 #include "texttools/bytes/byte_kernels.h"
 
 #if defined(QZR_HAVE_AVX2_KERNELS)
@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <cstring>
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
 #include "texttools/bytes/sse2_blocks.h"
 
 namespace texttools::avx2 {
@@ -117,5 +115,4 @@ void CombineRepeatingStreaming(BitOperation operation, const unsigned char* a, c
 
 }  // namespace texttools::avx2
 
-#pragma GCC pop_options
 #endif

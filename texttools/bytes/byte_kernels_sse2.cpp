@@ -8,8 +8,6 @@
 #include "texttools/bytes/byte_tables.h"
 
 #if defined(QZR_HAVE_SSE2_KERNELS)
-#pragma GCC push_options
-#pragma GCC target("sse2")
 #include "texttools/bytes/sse2_blocks.h"
 
 namespace texttools::sse2 {
@@ -531,5 +529,4 @@ std::size_t CopyQuotedPrintableLiterals(const unsigned char* text, std::size_t s
 
 }  // namespace texttools::sse2
 
-#pragma GCC pop_options
 #endif

@@ -5,8 +5,6 @@
 #include "texttools/bytes/byte_tables.h"
 
 #if defined(QZR_HAVE_SSSE3_KERNELS)
-#pragma GCC push_options
-#pragma GCC target("ssse3")
 #include "texttools/simd_gather.h"
 #include "texttools/bytes/sse2_blocks.h"
 
@@ -47,5 +45,4 @@ std::size_t DecodePercent(const unsigned char* text, std::size_t size, bool plus
 
 }  // namespace texttools::ssse3
 
-#pragma GCC pop_options
 #endif

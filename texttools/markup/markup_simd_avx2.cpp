@@ -3,7 +3,6 @@
 #include "texttools/markup/markup_simd.h"
 
 #if defined(__i386__) || defined(__x86_64__)
-#pragma GCC target("avx2")
 #define QZR_MARKUP_SHUFFLE 1
 #include <immintrin.h>
 

@@ -7,7 +7,6 @@
 #include <initializer_list>
 
 #if defined(__i386__) || defined(__x86_64__)
-#pragma GCC target("sse2")
 #include <emmintrin.h>
 #define QZR_MARKUP_SSE2 1
 #include "texttools/markup/markup_tag_chunks.h"

@@ -4,7 +4,6 @@
 #include "texttools/markup/markup_simd.h"
 
 #if defined(__i386__) || defined(__x86_64__)
-#pragma GCC target("ssse3")
 #define QZR_MARKUP_SHUFFLE 1
 #include "texttools/markup/markup_tag_chunks.h"
 
