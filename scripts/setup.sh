@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a build needs, skipping those already there:
-#   scripts/setup.sh native    compilers, CMake, Ninja, GoogleTest, Google Benchmark and the benchmarks' peers
+#   scripts/setup.sh native    compilers, CMake, Ninja, GoogleTest, Google Benchmark, the benchmarks' peers
+#                              and libpng (qzrhost's PNG files)
 #   scripts/setup.sh windows   the mingw-w64 cross compiler and Wine (adds the i386 architecture)
 #   scripts/setup.sh fuzz      clang and its libFuzzer, for the fuzz targets
 # With no argument, both. Runs apt-get as root (through sudo when not root); apt's output goes to
@@ -9,7 +10,7 @@ set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-native_packages=(cmake ninja-build g++ googletest libbenchmark-dev pkg-config)
+native_packages=(cmake ninja-build g++ googletest libbenchmark-dev pkg-config libpng-dev)
 # The native tree also builds the benchmarks, which measure the plug-ins beside established libraries
 # (linked into the benchmark programs only, never into a plug-in), and the tests that check the entity
 # table against the HTML 4.01 entity sets that Debian ships as SGML data.
