@@ -160,6 +160,17 @@ TEST_F(BlockToPicture, HostFailuresGiveNilAndLeaveNothingBehind) {
     EXPECT_EQ(host.ServiceCalls("newPicture"), 0) << "no picture for a block without an address";
     host.StopFailing("memoryBlockGetPtr");
 
+    // Null plus an offset is no address either.
+    void* wide = Block(std::string(64, '\x5A'));
+    host.FailService("memoryBlockGetPtr");
+    for (const std::int32_t offset : {1, 4, 60}) {
+        EXPECT_EQ(ToPicture(d::kARGBToPicture, {Obj(wide), offset, 1, 1}), nullptr) << offset;
+        EXPECT_EQ(ToPicture(d::kRGBToPicture, {Obj(wide), offset, 1, 1}), nullptr) << offset;
+        EXPECT_EQ(ToPicture(d::kGreyToPicture, {Obj(wide), offset, 2, 2, -1}), nullptr) << offset;
+    }
+    EXPECT_EQ(host.ServiceCalls("newPicture"), 0);
+    host.StopFailing("memoryBlockGetPtr");
+
     host.FailService("newPicture");
     EXPECT_EQ(ToPicture(d::kARGBToPicture, {Obj(block), 0, 1, 1}), nullptr);
     host.StopFailing("newPicture");
@@ -177,6 +188,12 @@ TEST_F(BlockToPicture, HostFailuresGiveNilAndLeaveNothingBehind) {
     odd.nullBits = true;
     host.SetNewPictureForm(odd);
     EXPECT_EQ(ToPicture(d::kGreyToPicture, {Obj(block), 0, 1, 1, 1}), nullptr);
+#if !defined(_WIN32)
+    odd = {};
+    odd.reportedRowBytes = 3;  // shorter than one 32-bit pixel
+    host.SetNewPictureForm(odd);
+    EXPECT_EQ(ToPicture(d::kGreyToPicture, {Obj(block), 0, 1, 1, 1}), nullptr);
+#endif
     EXPECT_EQ(host.MemoryBlockBytes(block), Bytes({1, 2, 3, 4}));
 }
 
