@@ -20,8 +20,9 @@ peer_packages=(libyuv-dev libpixman-1-dev libicu-dev libglib2.0-dev libxml2-dev 
 # wine32 is the loader of 32-bit programs, an i386 package; naming it with wine keeps apt from
 # choosing wine64, which our 32-bit DLLs cannot use.
 windows_packages=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386)
-fuzz_packages=(cmake ninja-build clang libclang-rt-dev)
-tsan_packages=(cmake ninja-build clang libclang-rt-dev googletest)
+# libpng-dev: the fuzz and tsan trees build the simulated host with its tool too.
+fuzz_packages=(cmake ninja-build clang libclang-rt-dev libpng-dev)
+tsan_packages=(cmake ninja-build clang libclang-rt-dev googletest libpng-dev)
 
 groups=("$@")
 if ((${#groups[@]} == 0)); then groups=(native windows); fi
