@@ -4,6 +4,7 @@
 #                              and libpng (qzrhost's PNG files)
 #   scripts/setup.sh windows   the mingw-w64 cross compiler and Wine (adds the i386 architecture)
 #   scripts/setup.sh fuzz      clang and its libFuzzer, for the fuzz targets
+#   scripts/setup.sh browser   headless Chromium, to screenshot the showcase's index.html (never in CI)
 # With no argument, both. Runs apt-get as root (through sudo when not root); apt's output goes to
 # build/apt.log.
 set -euo pipefail
@@ -21,6 +22,7 @@ peer_packages=(libyuv-dev libpixman-1-dev libicu-dev libglib2.0-dev libxml2-dev 
 windows_packages=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386)
 # libpng-dev: the fuzz tree builds the simulated host with its tool too.
 fuzz_packages=(cmake ninja-build clang libclang-rt-dev libpng-dev)
+browser_packages=(chromium)
 
 groups=("$@")
 if ((${#groups[@]} == 0)); then groups=(native windows); fi
@@ -31,7 +33,8 @@ for group in "${groups[@]}"; do
         native) wanted+=("${native_packages[@]}" "${peer_packages[@]}") ;;
         windows) wanted+=("${windows_packages[@]}") needs_i386=true ;;
         fuzz) wanted+=("${fuzz_packages[@]}") ;;
-        *) qzr_die "unknown package group '$group' (native, windows or fuzz)" ;;
+        browser) wanted+=("${browser_packages[@]}") ;;
+        *) qzr_die "unknown package group '$group' (native, windows, fuzz or browser)" ;;
     esac
 done
 
