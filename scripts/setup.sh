@@ -5,6 +5,7 @@
 #   scripts/setup.sh windows   the mingw-w64 cross compiler and Wine (adds the i386 architecture)
 #   scripts/setup.sh fuzz      clang and its libFuzzer, for the fuzz targets
 #   scripts/setup.sh tsan      clang and its sanitizer runtimes, for the ThreadSanitizer tree
+#   scripts/setup.sh browser   headless Chromium, to screenshot the showcase's index.html (never in CI)
 # With no argument, both. Runs apt-get as root (through sudo when not root); apt's output goes to
 # build/apt.log.
 set -euo pipefail
@@ -23,6 +24,7 @@ windows_packages=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i
 # libpng-dev: the fuzz and tsan trees build the simulated host with its tool too.
 fuzz_packages=(cmake ninja-build clang libclang-rt-dev libpng-dev)
 tsan_packages=(cmake ninja-build clang libclang-rt-dev googletest libpng-dev)
+browser_packages=(chromium)
 
 groups=("$@")
 if ((${#groups[@]} == 0)); then groups=(native windows); fi
@@ -34,7 +36,8 @@ for group in "${groups[@]}"; do
         windows) wanted+=("${windows_packages[@]}") needs_i386=true ;;
         fuzz) wanted+=("${fuzz_packages[@]}") ;;
         tsan) wanted+=("${tsan_packages[@]}") ;;
-        *) qzr_die "unknown package group '$group' (native, windows, fuzz or tsan)" ;;
+        browser) wanted+=("${browser_packages[@]}") ;;
+        *) qzr_die "unknown package group '$group' (native, windows, fuzz, tsan or browser)" ;;
     esac
 done
 

@@ -247,6 +247,10 @@ CallOutcome RunCall(const std::string& plugin, const std::string& nameOrDeclarat
                          WriteOutputs(host, before, result, output.folder, outcome.files, &error);
     for (const std::string& file : outcome.files) say("  wrote %s/%s\n", output.folder.c_str(), file.c_str());
     host.ReleaseTestReferences();
+    if (host.LiveObjectCount() != 0) {
+        std::string alive = host.DescribeLiveObjects();
+        return fail("objects left alive after the call and the tool's own references: " + alive.substr(0, alive.find('\n')));
+    }
     if (!written) return fail(error);
     if (!result.clean) return fail("the call broke the host's rules: " + result.report.substr(0, result.report.find('\n')));
     outcome.status = 0;

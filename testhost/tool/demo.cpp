@@ -284,9 +284,10 @@ std::string FileSize(const std::string& path) {
     return failure ? "?" : std::to_string(size);
 }
 
-// A figure of the page: a picture with its caption, or a box of text.
-std::string Figure(const std::string& caption, const std::string& body) {
-    return "<figure><figcaption>" + Html(caption) + "</figcaption>" + body + "</figure>\n";
+// A figure of the page: a picture with its caption, or a box of text (a row of its own).
+std::string Figure(const std::string& caption, const std::string& body, bool text = false) {
+    return std::string(text ? "<figure class=\"text\">" : "<figure>") + "<figcaption>" + Html(caption) + "</figcaption>" +
+           body + "</figure>\n";
 }
 
 std::string Picture(const std::string& path) { return "<a href=\"" + Html(path) + "\"><img src=\"" + Html(path) + "\" alt=\"" + Html(path) + "\"></a>"; }
@@ -352,7 +353,8 @@ int Demo(const std::string& folder) {
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>QZR plug-ins at work</title>\n"
         "<style>body{font-family:sans-serif;margin:2em;max-width:80em}section{border-top:1px solid #ccc;padding:.5em 0}"
         "pre{background:#f4f4f4;padding:.5em;white-space:pre-wrap;word-break:break-all}"
-        ".figures{display:flex;flex-wrap:wrap;gap:1em;align-items:flex-start}figure{margin:0}"
+        ".figures{display:flex;flex-wrap:wrap;gap:1em;align-items:flex-start}figure{margin:0;min-width:0;max-width:100%}"
+        "figure.text{flex:1 1 100%}figure small{word-break:break-all}"
         "figcaption{font-size:.85em;color:#444;max-width:256px}img{image-rendering:pixelated;border:1px solid #999}"
         ".block{border:1px dashed #999;padding:1em;width:14em}.result{font-weight:bold}.failed{color:#b00}</style>\n"
         "</head><body>\n<h1>The QZR plug-ins at work</h1>\n<p>Every step is one call through the simulated host, "
@@ -402,7 +404,7 @@ int Demo(const std::string& folder) {
         for (std::size_t i = 0; i < shown.size(); ++i) {
             const std::string name = i < outcome.argumentNames.size() ? outcome.argumentNames[i] : "argument " + std::to_string(i + 1);
             if (std::string(step.library) == "TextToolsPlugin") {
-                page += Figure(name, "<pre>" + Html(shown[i]) + "</pre>");
+                page += Figure(name, "<pre>" + Html(shown[i]) + "</pre>", true);
             } else {
                 page += ArgumentFigure(folder, name, shown[i]);
             }
@@ -419,7 +421,7 @@ int Demo(const std::string& folder) {
             page += Figure("result", "<pre class=\"failed\">" + Html(outcome.error) + "</pre>");
         } else if (std::string(step.library) == "TextToolsPlugin") {
             page += Figure("result", "<pre class=\"result\">" + Html(outcome.result) + "</pre><p><small>" +
-                                         Html(outcome.resultNote) + "</small></p>");
+                                         Html(outcome.resultNote) + "</small></p>", true);
         } else {
             page += Figure("returns", "<pre class=\"result\">" + Html(outcome.result) + "</pre>");
         }
