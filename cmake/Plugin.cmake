@@ -2,6 +2,11 @@
 # the library unless it is marked for export.
 function(qzr_plugin_code target)
   target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+  # No exception passes through this code, and Windows' own unwinding does not read DWARF tables: in a
+  # DLL they would only add weight.
+  if(WIN32)
+    target_compile_options(${target} PRIVATE -fno-asynchronous-unwind-tables -fno-unwind-tables)
+  endif()
   set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
