@@ -1,5 +1,5 @@
 // qzrhost: the simulated host on the command line.
-//   qzrhost list <plugin>                               what a library registers
+//   qzrhost list <plugin>                               its version and what it registers
 //   qzrhost call <plugin> "<declaration>" [args...]     one method, arguments as in console.h
 //   qzrhost demo                                        every built library, with a few sample calls
 //   qzrhost time [--seconds S] [--stack 4|16] <plugin> "<declaration>" [args...]
@@ -56,6 +56,12 @@ int List(const std::string& plugin) {
     const std::string path = ResolvePluginPath(plugin);
     if (!LoadOrReport(host, path)) return 1;
     std::printf("%s\n", path.c_str());
+    // Natively only the version is known (see PluginLibrary::Version).
+    const testhost::LibraryVersion version = host.libraries().back()->Version();
+    std::printf("  version %s (product %s)\n", version.fileVersion.empty() ? "none" : version.fileVersion.c_str(),
+                version.productVersion.empty() ? "none" : version.productVersion.c_str());
+    if (!version.description.empty()) std::printf("  %s; %s\n", version.productName.c_str(), version.description.c_str());
+    if (!version.copyright.empty()) std::printf("  %s\n", version.copyright.c_str());
     PrintRegistrations(host, "  ");
     return 0;
 }
