@@ -3,6 +3,8 @@
 #   scripts/setup.sh native    compilers, CMake, Ninja, GoogleTest, Google Benchmark and the benchmarks' peers
 #   scripts/setup.sh windows   the mingw-w64 cross compiler and Wine (adds the i386 architecture)
 #   scripts/setup.sh fuzz      clang and its libFuzzer, for the fuzz targets
+#   scripts/setup.sh package   what scripts/package.sh needs beyond the windows group: the Markdown
+#                              converter of the reference page (the zip is written by Python's zipfile)
 # With no argument, both. Runs apt-get as root (through sudo when not root); apt's output goes to
 # build/apt.log.
 set -euo pipefail
@@ -19,6 +21,7 @@ peer_packages=(libyuv-dev libpixman-1-dev libicu-dev libglib2.0-dev libxml2-dev 
 # choosing wine64, which our 32-bit DLLs cannot use.
 windows_packages=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386)
 fuzz_packages=(cmake ninja-build clang libclang-rt-dev)
+package_packages=(python3 python3-markdown)
 
 groups=("$@")
 if ((${#groups[@]} == 0)); then groups=(native windows); fi
@@ -27,9 +30,11 @@ needs_i386=false
 for group in "${groups[@]}"; do
     case "$group" in
         native) wanted+=("${native_packages[@]}" "${peer_packages[@]}") ;;
-        windows) wanted+=("${windows_packages[@]}") needs_i386=true ;;
+        # The Windows tree's tests make the package.
+        windows) wanted+=("${windows_packages[@]}" "${package_packages[@]}") needs_i386=true ;;
         fuzz) wanted+=("${fuzz_packages[@]}") ;;
-        *) qzr_die "unknown package group '$group' (native, windows or fuzz)" ;;
+        package) wanted+=("${package_packages[@]}") ;;
+        *) qzr_die "unknown package group '$group' (native, windows, fuzz or package)" ;;
     esac
 done
 
