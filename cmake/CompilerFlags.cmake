@@ -7,6 +7,10 @@ if(WIN32)
   add_compile_options(-mincoming-stack-boundary=2)
   # Programs and DLLs import nothing beyond Windows' own DLLs.
   add_link_options(-static)
+elseif(QZR_TSAN)
+  # Every file, the plug-ins included: their shared state is what the calls from several threads test.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 elseif(CMAKE_BUILD_TYPE STREQUAL "Debug")
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)

@@ -18,7 +18,8 @@ struct alignas(std::max_align_t) BlockHeader {
 };
 
 // The spare block: taken and put back by atomic exchange, so that calls on several threads each get a
-// block of their own. Constant-initialised; at most one block is kept.
+// block of their own. Constant-initialised; at most one block is kept. Every exchange acquires: the block
+// it hands back, to use or to free, was last written by whichever thread put it there.
 std::atomic<BlockHeader*> spare{nullptr};
 
 // The host's string is often taken from the heap right after the working block, so that the copy's
@@ -44,7 +45,8 @@ BlockHeader* TakeBlock(std::size_t bytes) {
 
 void GiveBackBlock(BlockHeader* header) {
     if (header->size >= kSmallestSpareBlock && header->size <= kLargestSpareBlock) {
-        header = spare.exchange(header, std::memory_order_release);
+        // Releases this block to the next taker and acquires the one it displaces, which this thread frees.
+        header = spare.exchange(header, std::memory_order_acq_rel);
     }
     platform::ReleaseBlock(header);
 }

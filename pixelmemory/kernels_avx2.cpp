@@ -11,8 +11,6 @@
 #include "pixelmemory/shuffle_masks.h"
 #include "pixelmemory/simd_stores.h"
 
-#pragma GCC target("avx2")
-
 namespace pixelmemory {
 namespace {
 

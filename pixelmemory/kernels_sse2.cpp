@@ -7,9 +7,7 @@
 #include "pixelmemory/kernels.h"
 #include "pixelmemory/simd_stores.h"
 
-#pragma GCC target("sse2")
-
-#include "pixelmemory/simd128_access.h"  // after the pragma: compiled for this set
+#include "pixelmemory/simd128_access.h"
 
 namespace pixelmemory {
 namespace {

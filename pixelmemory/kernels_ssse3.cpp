@@ -8,9 +8,7 @@
 #include "pixelmemory/shuffle_masks.h"
 #include "pixelmemory/simd_stores.h"
 
-#pragma GCC target("ssse3")
-
-#include "pixelmemory/simd128_access.h"  // after the pragma: compiled for this set
+#include "pixelmemory/simd128_access.h"
 
 namespace pixelmemory {
 namespace {

@@ -14,6 +14,7 @@ qzr_die() { printf 'error: %s\n' "$*" >&2; exit 1; }
 #   windows  32-bit Windows DLLs with the mingw cross compiler, Release, tests run under Wine
 #   bench    Linux x86_64, Release, benchmarks only
 #   fuzz     Linux x86_64 with clang, Debug: sanitizers on, the fuzz targets only
+#   tsan     Linux x86_64 with clang, Debug: ThreadSanitizer, the plug-ins and the concurrency test only
 qzr_configure() {
     local tree="$1" options=()
     case "$tree" in
@@ -23,7 +24,9 @@ qzr_configure() {
         bench) options=(-DCMAKE_BUILD_TYPE=Release -DQZR_BUILD_TESTS=OFF -DQZR_BUILD_BENCH=ON) ;;
         fuzz) options=(-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DQZR_BUILD_TESTS=OFF
                        -DQZR_BUILD_BENCH=OFF -DQZR_BUILD_FUZZ=ON) ;;
-        *) qzr_die "unknown build tree '$tree' (native, windows, bench or fuzz)" ;;
+        tsan) options=(-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DQZR_TSAN=ON -DQZR_BUILD_TESTS=ON
+                       -DQZR_BUILD_BENCH=OFF) ;;
+        *) qzr_die "unknown build tree '$tree' (native, windows, bench, fuzz or tsan)" ;;
     esac
     qzr_say "configuring build/$tree"
     cmake -G Ninja -S "$QZR_ROOT" -B "$QZR_BUILD/$tree" "${options[@]}" >"$QZR_BUILD/$tree.configure.log" 2>&1 || {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a build needs, skipping those already there:
-#   scripts/setup.sh native    compilers, CMake, Ninja, GoogleTest, Google Benchmark and the benchmarks' peers
+#   scripts/setup.sh native    compilers, CMake, Ninja, GoogleTest, Google Benchmark, the benchmarks' peers
+#                              and libpng (qzrhost's PNG files)
 #   scripts/setup.sh windows   the mingw-w64 cross compiler and Wine (adds the i386 architecture)
 #   scripts/setup.sh fuzz      clang and its libFuzzer, for the fuzz targets
+#   scripts/setup.sh tsan      clang and its sanitizer runtimes, for the ThreadSanitizer tree
 #   scripts/setup.sh package   what scripts/package.sh needs beyond the windows group: the Markdown
 #                              converter of the reference page (the zip is written by Python's zipfile)
 # With no argument, both. Runs apt-get as root (through sudo when not root); apt's output goes to
@@ -11,7 +13,7 @@ set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-native_packages=(cmake ninja-build g++ googletest libbenchmark-dev pkg-config)
+native_packages=(cmake ninja-build g++ googletest libbenchmark-dev pkg-config libpng-dev)
 # The native tree also builds the benchmarks, which measure the plug-ins beside established libraries
 # (linked into the benchmark programs only, never into a plug-in), and the tests that check the entity
 # table against the HTML 4.01 entity sets that Debian ships as SGML data.
@@ -21,6 +23,7 @@ peer_packages=(libyuv-dev libpixman-1-dev libicu-dev libglib2.0-dev libxml2-dev 
 # choosing wine64, which our 32-bit DLLs cannot use.
 windows_packages=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386)
 fuzz_packages=(cmake ninja-build clang libclang-rt-dev)
+tsan_packages=(cmake ninja-build clang libclang-rt-dev googletest)
 package_packages=(python3 python3-markdown)
 
 groups=("$@")
@@ -33,8 +36,9 @@ for group in "${groups[@]}"; do
         # The Windows tree's tests make the package.
         windows) wanted+=("${windows_packages[@]}" "${package_packages[@]}") needs_i386=true ;;
         fuzz) wanted+=("${fuzz_packages[@]}") ;;
+        tsan) wanted+=("${tsan_packages[@]}") ;;
         package) wanted+=("${package_packages[@]}") ;;
-        *) qzr_die "unknown package group '$group' (native, windows, fuzz or package)" ;;
+        *) qzr_die "unknown package group '$group' (native, windows, fuzz, tsan or package)" ;;
     esac
 done
 

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing (scripts/setup.sh), builds the native tree (Debug, with
-# AddressSanitizer and UndefinedBehaviorSanitizer; benchmarks built, not run) and the Windows tree (the
-# 32-bit DLLs, cross compiled), and runs every test of both, the Windows ones under Wine. Both trees are
-# tried even when the first fails; the exit status is non-zero when anything failed.
-#   scripts/test.sh [native|windows]...     (default: both)
+# AddressSanitizer and UndefinedBehaviorSanitizer; benchmarks built, not run), the Windows tree (the
+# 32-bit DLLs, cross compiled) and the tsan tree (clang with ThreadSanitizer: the plug-ins and the
+# concurrency test), and runs every test of each, the Windows ones under Wine. Every tree is tried even
+# when one fails; the exit status is non-zero when anything failed.
+#   scripts/test.sh [native|windows|tsan]...     (default: all three)
 set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 trees=("$@")
-if ((${#trees[@]} == 0)); then trees=(native windows); fi
+if ((${#trees[@]} == 0)); then trees=(native windows tsan); fi
 for tree in "${trees[@]}"; do
-    [[ "$tree" == native || "$tree" == windows ]] || qzr_die "unknown build tree '$tree' (native or windows)"
+    [[ "$tree" == native || "$tree" == windows || "$tree" == tsan ]] ||
+        qzr_die "unknown build tree '$tree' (native, windows or tsan)"
 done
 
 "$QZR_ROOT/scripts/setup.sh" "${trees[@]}"

@@ -10,14 +10,32 @@
 namespace testhost {
 
 constinit std::atomic<SimHost*> SimHost::current_ = nullptr;
+constinit thread_local SimHost* SimHost::threadHost_ = nullptr;
 
 SimHost::SimHost(Options options)
     : previous_(current_.load()), options_(options), thread_(platform::CurrentThread()) {
     current_ = this;
 }
 
+// The registrations are copies; the records and functions they point to stay in the loader's libraries.
+SimHost::SimHost(ThreadHostOf of, Options options)
+    : previous_(threadHost_),
+      ownsThread_(true),
+      options_(options),
+      thread_(platform::CurrentThread()),
+      hostVersion_(of.loader.hostVersion_),
+      versions_(of.loader.versions_),
+      methods_(of.loader.methods_),
+      classes_(of.loader.classes_) {
+    threadHost_ = this;
+}
+
 SimHost::~SimHost() {
-    if (current_ == this) current_ = previous_;
+    if (ownsThread_) {
+        if (threadHost_ == this) threadHost_ = previous_;
+    } else if (current_ == this) {
+        current_ = previous_;
+    }
 }
 
 void SimHost::Withhold(std::string_view service) {

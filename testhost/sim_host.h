@@ -10,6 +10,17 @@
 // service called from another thread does nothing, answers zero and is reported as a violation of the
 // next call (or by TakeViolations).
 //
+// Calls from several threads at once go through one host per thread: a host made with ThreadHostOf
+// serves only the thread that makes it, in place of the current host, and calls the libraries that
+// another host loaded (which must outlive it) on objects of its own, with its own controls and checks.
+// A plug-in resolves a service once for every thread, and each resolved service serves the host of the
+// thread that calls it.
+//
+//   std::thread worker([&] {
+//       testhost::SimHost own(testhost::ThreadHostOf{host});
+//       own.Call("StrCompBytesQZR(a as string, b as string) as integer", {own.NewString("a"), nullptr});
+//   });
+//
 //   testhost::SimHost host;
 //   host.LoadPlugin("TextToolsPlugin");
 //   hostabi::HostString* a = host.NewString("abc", hostabi::TextEncodingUTF8);
@@ -50,9 +61,16 @@
 
 namespace testhost {
 
+// Names the host whose libraries a thread's own host calls.
+struct ThreadHostOf {
+    const SimHost& loader;
+};
+
 class SimHost {
   public:
     explicit SimHost(Options options = {});
+    // A host for the calling thread alone, with what `of.loader` has loaded and registered so far.
+    explicit SimHost(ThreadHostOf of, Options options = {});
     ~SimHost();
     SimHost(const SimHost&) = delete;
     SimHost& operator=(const SimHost&) = delete;
@@ -199,8 +217,11 @@ class SimHost {
     void CheckAfterCall(const Snapshot& before, std::uint64_t lastSerialBefore, const void* result);
 
     static std::atomic<SimHost*> current_;
+    // The host of the calling thread (ThreadHostOf), served before the current one.
+    static thread_local SimHost* threadHost_;
 
     SimHost* previous_;  // the host that was current before this one, current again after it
+    bool ownsThread_ = false;  // a thread's own host: previous_ is the thread's host before it
     Options options_;
     std::uintptr_t thread_;  // the thread served (platform::CurrentThread)
     bool measureServiceTime_ = false;
@@ -260,6 +281,7 @@ class ServiceTimer {
 inline bool HostServices::Fails(SimHost& host, Service service) { return host.controls_.CountCall(service); }
 
 inline SimHost* HostServices::Current() {
+    if (SimHost* own = SimHost::threadHost_) return own;
     SimHost* host = SimHost::current_.load(std::memory_order_relaxed);
     if (host == nullptr || host->thread_ == platform::CurrentThread()) return host;
     host->foreignCalls_.fetch_add(1, std::memory_order_relaxed);

@@ -1,7 +1,7 @@
 // The SSE2 byte kernels against the plain ones, byte for byte: every length from 0 to 67 at every start
 // offset within a block, on buffers that end exactly where their allocation ends (AddressSanitizer reports
 // a read or write one byte further natively), with bytes chosen so that each kernel's special values occur.
-#include "texttools/byte_kernels.h"
+#include "texttools/bytes/byte_kernels.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "texttools/basic_ops.h"
+#include "texttools/bytes/basic_ops.h"
 
 namespace {
 
@@ -210,6 +210,21 @@ TEST(ByteKernels, CountByteAcrossManyBlocks) {
     // More than 255 blocks of matches: the per-lane counters are folded before they could wrap.
     const std::vector<unsigned char> text(16 * 1000 + 7, 'x');
     EXPECT_EQ(sse2::CountByte(text.data(), text.size(), 'x'), text.size());
+}
+
+TEST(ByteKernels, CountByteAroundEveryCounterRound) {
+    // Each lane counts up to 255 blocks before the lanes are folded: a text of whole rounds, then a round
+    // and a byte, then a round and a block less one, with every byte a match, so that a lane one count too
+    // many wraps to 0. Each text ends where its allocation ends.
+    constexpr std::size_t kRound = 255 * 16;
+    for (std::size_t rounds : {1, 2}) {
+        for (std::size_t extra : {0, 1, 15, 16, 17}) {
+            const std::size_t size = rounds * kRound + extra;
+            const std::vector<unsigned char> text(size, 'a');
+            EXPECT_EQ(sse2::CountByte(text.data(), size, 'a'), size) << size;
+            EXPECT_EQ(plain::CountByte(text.data(), size, 'a'), size) << size;
+        }
+    }
 }
 
 TEST(ByteKernels, ReplaceAndHexMatchPlain) {

@@ -1,0 +1,82 @@
+// Calls from several threads at once. Every declaration of the three libraries runs on 8 threads at
+// the same time, each thread with a host of its own (the libraries loaded once, by the main thread's
+// host) and objects of its own, in an order that differs per thread; every call must be clean and leave
+// exactly what the same call left on one thread alone. Under ThreadSanitizer (the tsan tree) the
+// libraries' shared state is watched too: the spare working block, the resolved services, the chosen
+// kernels and the quoted-printable line length.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/method_cases.h"
+
+namespace {
+
+constexpr int kThreads = 8;
+constexpr int kRounds = 3;
+
+TEST(ConcurrentCalls, EveryDeclarationOnEightThreadsLeavesWhatOneThreadLeaves) {
+    testhost::SimHost host;
+    for (std::string_view library : qzrtest::kDeliverables) {
+        const testhost::LoadResult loaded = host.LoadPlugin(library);
+        ASSERT_TRUE(loaded.clean) << library << ": " << loaded.report;
+    }
+    const std::vector<qzrtest::MethodCase> cases = qzrtest::RegisteredCases(host);
+    ASSERT_FALSE(cases.empty());
+
+    std::vector<std::string> alone;
+    for (const qzrtest::MethodCase& c : cases) {
+        const qzrtest::CaseArguments arguments = qzrtest::SucceedingArguments(host, c);
+        const testhost::CallResult result = qzrtest::CallCase(host, c, arguments);
+        ASSERT_TRUE(result.clean) << c.Name() << ":\n" << result.report;
+        alone.push_back(qzrtest::Outcome(host, result, arguments));
+        host.ReleaseTestReferences();
+    }
+    ASSERT_EQ(host.LiveObjectCount(), 0u) << host.DescribeLiveObjects();
+
+    std::atomic<int> waiting{kThreads};
+    std::vector<std::vector<std::string>> faults(kThreads);
+    std::vector<int> calls(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            testhost::SimHost own(testhost::ThreadHostOf{host});
+            const std::vector<qzrtest::MethodCase> ownCases = qzrtest::RegisteredCases(own);
+            // All threads start together, so that their calls overlap from the first.
+            waiting.fetch_sub(1);
+            while (waiting.load() > 0) std::this_thread::yield();
+            for (int round = 0; round < kRounds; ++round) {
+                for (std::size_t i = 0; i < ownCases.size(); ++i) {
+                    const std::size_t which = (i * 5 + static_cast<std::size_t>(t * 11 + round)) % ownCases.size();
+                    const qzrtest::MethodCase& c = ownCases[which];
+                    const qzrtest::CaseArguments arguments = qzrtest::SucceedingArguments(own, c);
+                    const testhost::CallResult result = qzrtest::CallCase(own, c, arguments);
+                    ++calls[t];
+                    if (!result.clean) faults[t].push_back(c.Name() + ":\n" + result.report);
+                    if (qzrtest::Outcome(own, result, arguments) != alone[which]) {
+                        faults[t].push_back(c.Name() + ": left another outcome than on one thread");
+                    }
+                    own.ReleaseTestReferences();
+                }
+            }
+            if (own.LiveObjectCount() != 0) faults[t].push_back("left alive:\n" + own.DescribeLiveObjects());
+            for (std::string& violation : own.TakeViolations()) faults[t].push_back(violation);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+
+    int total = 0;
+    for (int t = 0; t < kThreads; ++t) {
+        total += calls[t];
+        for (const std::string& fault : faults[t]) ADD_FAILURE() << "thread " << t << ": " << fault;
+    }
+    EXPECT_EQ(total, kThreads * kRounds * static_cast<int>(cases.size()));
+    RecordProperty("calls", total);
+    std::printf("%d calls of %zu declarations on %d threads at once\n", total, cases.size(), kThreads);
+    EXPECT_TRUE(host.TakeViolations().empty());
+}
+
+}  // namespace
