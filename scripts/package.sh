@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows tree in Release and writes the download: dist/qzr-plugins-<version>-win32.zip with
-# the three DLLs (stripped), the method reference (docs/reference/*.md as they stand, and one HTML page
-# made from them), LICENSE and CHANGES.md, in one folder qzr-plugins-<version>/. Prints the zip's path,
+# the three DLLs (stripped), the method reference (docs/reference/ as it stands, and one self-contained
+# HTML page made from its *.md), LICENSE and CHANGES.md, in one folder qzr-plugins-<version>/. Prints the zip's path,
 # its size and each DLL's size.
 #   scripts/package.sh [--no-build] [--tree DIR] [--out DIR]
 #     --no-build   package the DLLs of the tree as they are built (the package test does)
@@ -61,7 +61,7 @@ for plugin in "${shipped[@]}"; do
     "$strip_tool" --strip-all -o "$folder/$plugin.dll" "$dll"
 done
 cp "$QZR_ROOT/LICENSE" "$QZR_ROOT/CHANGES.md" "$folder/"
-cp "${pages[@]}" "$folder/reference/"
+cp -R "$reference/." "$folder/reference/"  # the pages and what they show (pictures), as they stand
 /usr/bin/python3 "$QZR_ROOT/scripts/reference_html.py" "$version" "$folder/reference.html" "${pages[@]}"
 
 mkdir -p "$out"

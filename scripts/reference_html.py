@@ -5,9 +5,12 @@
 
 The pages follow one another in the order given, each in a section of its own; links between them
 (`TextToolsPlugin.md#hexstring`) become links within the page, and the ids of each page's headings are
-prefixed with its name so that no two pages clash. The style is inline: the page needs nothing else.
-Uses Debian's python3-markdown (scripts/setup.sh package).
+prefixed with its name so that no two pages clash. The page needs nothing else: the style is inline,
+pictures are embedded as data URLs, and a link to a file outside the pages keeps its text only (the
+file is not beside the page). A picture that is missing is named on standard error and shown as its
+description. Uses Debian's python3-markdown (scripts/setup.sh package).
 """
+import base64
 import html
 import pathlib
 import re
@@ -32,6 +35,25 @@ def github_slug(value, separator):
     return value.replace(" ", separator)
 
 
+PICTURE_TYPES = {".png": "image/png", ".jpg": "image/jpeg", ".jpeg": "image/jpeg", ".gif": "image/gif",
+                 ".svg": "image/svg+xml"}
+
+
+def embed_pictures(body, folder):
+    def embed(match):
+        tag, source = match.group(0), html.unescape(match.group(1))
+        picture = folder / source
+        kind = PICTURE_TYPES.get(picture.suffix.lower())
+        if ":" in source or kind is None or not picture.is_file():
+            print(f"reference_html.py: {picture}: no such picture, shown as its description", file=sys.stderr)
+            alt = re.search(r'\balt="([^"]*)"', tag)
+            return f"<em>[{alt.group(1) if alt else source}]</em>"
+        data = base64.b64encode(picture.read_bytes()).decode("ascii")
+        return tag.replace(match.group(1), f"data:{kind};base64,{data}")
+
+    return re.sub(r'<img\b[^>]*\bsrc="([^"]+)"[^>]*>', embed, body)
+
+
 def convert(path, stems):
     stem = path.stem
     converter = markdown.Markdown(extensions=["tables", "fenced_code", "sane_lists", "toc"],
@@ -51,6 +73,9 @@ def convert(path, stems):
         return match.group(0)
 
     body = re.sub(r'href="([^":]+)"', local_link, body)
+    # What is still a relative link leads out of the pages: its text stays, the link goes.
+    body = re.sub(r'<a href="(?!#)[^":]*">(.*?)</a>', r"\1", body, flags=re.S)
+    body = embed_pictures(body, path.parent)
     heading = re.search(r"<h1[^>]*>(.*?)</h1>", body, re.S)
     title = re.sub(r"<[^>]+>", "", heading.group(1)) if heading else stem
     return stem, title, body

@@ -4,7 +4,7 @@
     check_package.py --zip Z --version V --reference DIR --qzrhost EXE --wine WINE --objdump OBJDUMP
 
 The zip holds exactly one folder qzr-plugins-V/ with the three DLLs, LICENSE, CHANGES.md, reference.html
-and reference/ with the Markdown pages of DIR as they stand, and nothing else. Each DLL is stripped (no
+and reference/ with the files of DIR as they stand, and nothing else. Each DLL is stripped (no
 debug section), loads in a fresh Windows process (`qzrhost.exe list` under Wine) and carries the version
 resource of version V; the HTML page needs nothing outside itself and holds every page. Every fault is
 reported; the exit status is 1 when there was one.
@@ -28,25 +28,27 @@ def fault(text):
 
 def check_listing(archive, top, reference):
     pages = sorted(page.name for page in reference.glob("*.md"))
+    files = sorted(path.relative_to(reference).as_posix() for path in reference.rglob("*") if path.is_file())
     expected = {f"{top}/{name}.dll" for name in SHIPPED}
     expected |= {f"{top}/LICENSE", f"{top}/CHANGES.md", f"{top}/reference.html"}
-    expected |= {f"{top}/reference/{page}" for page in pages}
+    expected |= {f"{top}/reference/{file}" for file in files}
     present = {info.filename for info in archive.infolist() if not info.is_dir()}
     for name in sorted(present - expected):
         fault(f"the zip holds {name}, which it should not")
     for name in sorted(expected - present):
         fault(f"the zip lacks {name}")
-    for page in pages:
-        name = f"{top}/reference/{page}"
-        if name in present and archive.read(name) != (reference / page).read_bytes():
-            fault(f"{name} is not docs/reference/{page} as it stands")
+    for file in files:
+        name = f"{top}/reference/{file}"
+        if name in present and archive.read(name) != (reference / file).read_bytes():
+            fault(f"{name} is not docs/reference/{file} as it stands")
     return pages
 
 
 def check_html(page, pages):
     text = page.read_text(encoding="utf-8")
-    if re.search(r"<link\b|<script\b|\bsrc\s*=|@import", text, re.I):
-        fault("reference.html refers to files outside itself")
+    outside = re.findall(r"<link\b[^>]*|<script\b[^>]*|\bsrc\s*=\s*\"(?!data:)[^\"]*|@import[^;]*|href=\"(?!#)[^\"]*", text, re.I)
+    if outside:
+        fault(f"reference.html refers to files outside itself: {', '.join(sorted(set(outside))[:5])}")
     for markdown_page in pages:
         if f'<section id="page-{pathlib.Path(markdown_page).stem}">' not in text:
             fault(f"reference.html has no section for {markdown_page}")
