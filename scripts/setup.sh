@@ -5,6 +5,7 @@
 #   scripts/setup.sh windows   the mingw-w64 cross compiler and Wine (adds the i386 architecture)
 #   scripts/setup.sh fuzz      clang and its libFuzzer, for the fuzz targets
 #   scripts/setup.sh tsan      clang and its sanitizer runtimes, for the ThreadSanitizer tree
+#   scripts/setup.sh browser   headless Chromium, to screenshot the showcase's index.html (never in CI)
 #   scripts/setup.sh package   what scripts/package.sh needs beyond the windows group: the Markdown
 #                              converter of the reference page (the zip is written by Python's zipfile)
 # With no argument, both. Runs apt-get as root (through sudo when not root); apt's output goes to
@@ -22,8 +23,10 @@ peer_packages=(libyuv-dev libpixman-1-dev libicu-dev libglib2.0-dev libxml2-dev 
 # wine32 is the loader of 32-bit programs, an i386 package; naming it with wine keeps apt from
 # choosing wine64, which our 32-bit DLLs cannot use.
 windows_packages=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386)
-fuzz_packages=(cmake ninja-build clang libclang-rt-dev)
-tsan_packages=(cmake ninja-build clang libclang-rt-dev googletest)
+# libpng-dev: the fuzz and tsan trees build the simulated host with its tool too.
+fuzz_packages=(cmake ninja-build clang libclang-rt-dev libpng-dev)
+tsan_packages=(cmake ninja-build clang libclang-rt-dev googletest libpng-dev)
+browser_packages=(chromium)
 package_packages=(python3 python3-markdown)
 
 groups=("$@")
@@ -37,8 +40,9 @@ for group in "${groups[@]}"; do
         windows) wanted+=("${windows_packages[@]}" "${package_packages[@]}") needs_i386=true ;;
         fuzz) wanted+=("${fuzz_packages[@]}") ;;
         tsan) wanted+=("${tsan_packages[@]}") ;;
+        browser) wanted+=("${browser_packages[@]}") ;;
         package) wanted+=("${package_packages[@]}") ;;
-        *) qzr_die "unknown package group '$group' (native, windows, fuzz, tsan or package)" ;;
+        *) qzr_die "unknown package group '$group' (native, windows, fuzz, tsan, browser or package)" ;;
     esac
 done
 

@@ -258,6 +258,20 @@ TEST(Reference, EveryPageOfTheReferenceExists) {
     for (const char* page : kPages) EXPECT_TRUE(ReadFile(PagePath(page))) << "missing: " << PagePath(page);
 }
 
+TEST(Reference, EveryPictureAPageLinksExists) {
+    for (const char* pageName : kPages) {
+        const std::optional<std::string> markdown = ReadFile(PagePath(pageName));
+        if (!markdown) continue;  // reported by EveryPageOfTheReferenceExists
+        for (std::size_t at = markdown->find("](pictures/"); at != std::string::npos;
+             at = markdown->find("](pictures/", at + 1)) {
+            const std::size_t end = markdown->find(')', at);
+            ASSERT_NE(end, std::string::npos);
+            const std::string picture = markdown->substr(at + 2, end - at - 2);
+            EXPECT_TRUE(ReadFile(PagePath(picture))) << pageName << " links " << picture << ", which is not there";
+        }
+    }
+}
+
 TEST(Reference, EachLibrarysPageShowsExactlyTheDeclarationsItRegistersEachInItsMethodsEntry) {
     for (const char* library : kLibraries) {
         SCOPED_TRACE(library);

@@ -192,13 +192,13 @@ std::optional<Arg> ParsePngPicture(testhost::SimHost& host, std::string_view tex
 std::optional<std::string> ReadFileArgument(std::string_view text, std::string* error) {
     const std::string path(text.substr(5));
     std::ifstream file(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!file.good() && !file.eof()) {
-        *error = "cannot read the file " + path;
-        return std::nullopt;
-    }
     if (!file.is_open()) {
         *error = "cannot open the file " + path;
+        return std::nullopt;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        *error = "cannot read the file " + path;
         return std::nullopt;
     }
     return bytes;

@@ -3,7 +3,7 @@
 //   qzrhost call <plugin> <name or declaration> [args...] [--out DIR]
 //                                                       one method, arguments as in console.h
 //   qzrhost help [NAME]                                 the commands, or a method's reference entry
-//   qzrhost demo [DIR]                                  the showcase of every built library (demo.h)
+//   qzrhost demo [DIR]                                  the showcase (demo.h), into DIR (./qzr-demo)
 //   qzrhost compare DIR DIR                             whether two folders hold the same pictures
 //   qzrhost time [--seconds S] [--stack 4|16] <plugin> <name or declaration> [args...]
 //                                                       one method's rate beside memcpy (timing.h)
@@ -49,7 +49,7 @@ void PrintUsage(std::FILE* to) {
                  "--out DIR writes a picture result as DIR/result.png, each picture argument the call changed as\n"
                  "DIR/argN.png (N counts the arguments from 1), memory blocks likewise as .bin files.\n"
                  "help NAME prints the method's entry in the reference (%s).\n"
-                 "demo runs the showcase and writes its pictures and an index.html into DIR.\n"
+                 "demo runs the showcase and writes its pictures and an index.html into DIR (./qzr-demo).\n"
                  "compare tells whether two folders hold the same PNG pictures, pixel by pixel.\n"
                  "time calls the method for S seconds (1 by default) and prints its rate beside memcpy of the\n"
                  "same bytes; in the 32-bit build --stack 4 times it on a stack aligned to 4 bytes only.\n",
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     if (command == "list" && args.size() == 3) return qzrhost::List(args[2]);
     if (command == "call" && args.size() >= 4) return qzrhost::CallCommand(args);
     if (command == "help" || command == "--help" || command == "-h") return qzrhost::Help(args);
-    if (command == "demo" && args.size() == 2) return qzrhost::Demo();
+    if (command == "demo" && args.size() <= 3) return qzrhost::Demo(args.size() == 3 ? args[2] : "qzr-demo");
     if (command == "compare" && args.size() == 4) return qzrhost::ComparePictureFolders(args[2], args[3]);
     if (command == "time") {
         qzrhost::TimingOptions options;

@@ -184,6 +184,20 @@ MethodChoice ChooseMethod(const testhost::SimHost& host, std::string_view nameOr
             if (Score(candidate, placeholders) >= 0) byCount.push_back(candidate);
         }
         if (byCount.size() == 1) bestOnes = byCount;
+        // Several take this many: the first argument that fits none of them is the one to name.
+        for (std::size_t i = 0; byCount.size() > 1 && i < arguments.size(); ++i) {
+            const bool fitsOne = std::any_of(byCount.begin(), byCount.end(), [&](const Candidate& candidate) {
+                const std::size_t first = candidate.className.empty() ? 0 : 1;
+                const ValueType type = i < first ? ValueType::Picture : candidate.method->parsed->parameters[i - first].type;
+                return FitOf(arguments[i], type) != Fit::No;
+            });
+            if (!fitsOne) {
+                choice.error = "argument " + std::to_string(i + 1) + " '" + arguments[i] + "' fits none of the " +
+                               std::to_string(byCount.size()) + " overloads that take " +
+                               std::to_string(arguments.size()) + " arguments:\n" + ListOf(byCount);
+                return choice;
+            }
+        }
         // A name with one declaration: reading the arguments says which is missing, extra or wrong.
         if (named.size() == 1) bestOnes = named;
     }

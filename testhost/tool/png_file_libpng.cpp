@@ -1,18 +1,30 @@
 // PNG files through libpng's simplified interface.
 #include <png.h>
 
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "testhost/tool/png_file.h"
 
 namespace qzrhost {
+namespace {
+
+// libpng's message as this tool's errors read: "not a PNG file", "no such file or directory".
+std::string Reason(const png_image& png) {
+    std::string reason = png.message;
+    if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+    return reason;
+}
+
+}  // namespace
 
 bool ReadPng(const std::string& path, RgbImage& image, std::string* error) {
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
-        *error = png.message;
+        *error = Reason(png);
         return false;
     }
     // Read with alpha, which is then dropped: the colours as stored, not composed onto a background.
@@ -24,7 +36,7 @@ bool ReadPng(const std::string& path, RgbImage& image, std::string* error) {
     }
     std::vector<png_byte> rgba(PNG_IMAGE_SIZE(png));
     if (png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr) == 0) {
-        *error = png.message;
+        *error = Reason(png);
         return false;
     }
     image.width = static_cast<std::int32_t>(png.width);
@@ -51,7 +63,7 @@ bool WritePng(const std::string& path, const RgbImage& image, std::string* error
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGB;
     if (png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr) == 0) {
-        *error = png.message;
+        *error = Reason(png);
         return false;
     }
     return true;

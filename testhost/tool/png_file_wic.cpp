@@ -2,6 +2,8 @@
 #include <windows.h>
 #include <wincodec.h>
 
+#include <cstring>
+
 #include "testhost/tool/png_file.h"
 
 namespace qzrhost {
@@ -70,6 +72,19 @@ bool CreateFactory(ComPointer<IWICImagingFactory>& factory, std::string* error) 
 }  // namespace
 
 bool ReadPng(const std::string& path, RgbImage& image, std::string* error) {
+    // The signature first, as libpng checks it: a file of another format is refused the same way,
+    // whichever codec the system has for it.
+    const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return Failed("opening the file", HRESULT_FROM_WIN32(GetLastError()), error);
+    unsigned char signature[8] = {};
+    DWORD read = 0;
+    const BOOL readAll = ReadFile(file, signature, sizeof signature, &read, nullptr);
+    CloseHandle(file);
+    constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!readAll || read != sizeof signature || std::memcmp(signature, kPngSignature, sizeof signature) != 0) {
+        *error = "not a PNG file";
+        return false;
+    }
     const ComScope com;
     if (!com.ready()) return Failed("starting COM", E_FAIL, error);
     ComPointer<IWICImagingFactory> factory;
@@ -77,10 +92,6 @@ bool ReadPng(const std::string& path, RgbImage& image, std::string* error) {
     ComPointer<IWICBitmapDecoder> decoder;
     HRESULT result = factory->CreateDecoderFromFilename(Wide(path).c_str(), nullptr, GENERIC_READ,
                                                         WICDecodeMetadataCacheOnDemand, decoder.Out());
-    if (result == WINCODEC_ERR_COMPONENTNOTFOUND) {
-        *error = "not a PNG file (no codec reads it)";
-        return false;
-    }
     if (FAILED(result)) return Failed("opening the file", result, error);
     GUID container{};
     if (FAILED(decoder->GetContainerFormat(&container)) || !IsEqualGUID(container, GUID_ContainerFormatPng)) {
