@@ -2,6 +2,11 @@
 # the library unless it is marked for export.
 function(qzr_plugin_code target)
   target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+  # No exception passes through this code, and Windows' own unwinding does not read DWARF tables: in a
+  # DLL they would only add weight.
+  if(WIN32)
+    target_compile_options(${target} PRIVATE -fno-asynchronous-unwind-tables -fno-unwind-tables)
+  endif()
   set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
@@ -11,11 +16,31 @@ if(NOT TARGET qzr_plugins)
   add_custom_target(qzr_plugins)
 endif()
 
+# What every shipped DLL's version resource says (cmake/version.rc.in): the product, its authors and its
+# licence (LICENSE), and one line per library. The version is the project's.
+set(QZR_PRODUCT_NAME "QZR plug-ins")
+set(QZR_AUTHORS "the QZR plug-ins authors")
+set(QZR_COPYRIGHT "Copyright (c) 2026 ${QZR_AUTHORS}. MIT licence.")
+set(QZR_DESCRIPTION_ComposerPlugin "ComposerPlugin: picture composition (fast copy, mask and colour combines)")
+set(QZR_DESCRIPTION_TextToolsPlugin "TextToolsPlugin: 38 string functions (bytes, coders, HTML, code pages)")
+set(QZR_DESCRIPTION_PixelMemoryPlugin "PixelMemoryPlugin: pictures to and from memory blocks of many pixel layouts")
+set(QZR_DESCRIPTION_ProbePlugin "ProbePlugin: a test library of the simulated host, not shipped")
+set(QZR_DESCRIPTION_PictureProbePlugin "PictureProbePlugin: a test library of the simulated host, not shipped")
+
 # qzr_add_plugin(<name> SOURCES <files...> [LIBRARIES <libs...>])
 # One deliverable: a shared library named <name>.dll or <name>.so in QZR_PLUGIN_DIR whose only export
-# is REALPluginMain.
+# is REALPluginMain. On Windows it carries a version resource with the line QZR_DESCRIPTION_<name>.
 function(qzr_add_plugin name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  if(WIN32)
+    if(NOT DEFINED QZR_DESCRIPTION_${name})
+      message(FATAL_ERROR "${name}: no QZR_DESCRIPTION_${name} in cmake/Plugin.cmake for its version resource")
+    endif()
+    set(QZR_RC_NAME "${name}")
+    set(QZR_RC_DESCRIPTION "${QZR_DESCRIPTION_${name}}")
+    configure_file("${PROJECT_SOURCE_DIR}/cmake/version.rc.in" "${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc" @ONLY)
+    list(APPEND ARG_SOURCES "${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc")
+  endif()
   add_library(${name} MODULE ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE host_binding ${ARG_LIBRARIES})
   qzr_plugin_code(${name})

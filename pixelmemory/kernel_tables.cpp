@@ -2,6 +2,11 @@
 // that set's own kernels (and those of the sets below it) laid over it. A set's streaming table is its
 // cached table with the streaming kernels of that set and the sets below laid over it, so a large result
 // streams even where a higher set has only a cached kernel.
+//
+// The sets' tables are constant data of other files, which this file cannot read at compile time, so
+// the overlays are laid at run time, once, into storage that is itself constant-initialised. A local
+// static would do the same behind the compiler's thread-safe guard, which on Windows links the threads
+// runtime into the DLL (and an import that Windows XP lacks).
 #include <atomic>
 #include <iterator>
 #include <cpuid.h>
@@ -47,11 +52,10 @@ struct KernelTables {
     Kernels streaming[kSetCount];
 };
 
-KernelTables Combine() {
+void Combine(KernelTables& tables) {
     const Kernels* const cached[] = {&kPlainKernels, &kSSE2Kernels, &kSSSE3Kernels, &kAVX2Kernels};
     const Kernels* const streaming[] = {&kPlainKernels, &kSSE2StreamingKernels, &kSSSE3StreamingKernels,
                                         &kAVX2StreamingKernels};
-    KernelTables tables{};
     tables.cached[0] = kPlainKernels;
     for (int set = 1; set < kSetCount; ++set) {
         tables.cached[set] = tables.cached[set - 1];
@@ -61,7 +65,25 @@ KernelTables Combine() {
         tables.streaming[set] = tables.cached[set];
         for (int below = 1; below <= set; ++below) Overlay(tables.streaming[set], *streaming[below]);
     }
-    return tables;
+}
+
+enum TablesState : int { kEmpty, kFilling, kReady };
+constinit KernelTables gTables{};
+constinit std::atomic<int> gTablesState{kEmpty};
+
+// The first caller fills the tables; a caller that comes while they are being filled waits the few
+// hundred nanoseconds that takes. The release store publishes them to every later acquire load.
+const KernelTables& Tables() {
+    if (gTablesState.load(std::memory_order_acquire) != kReady) {
+        int expected = kEmpty;
+        if (gTablesState.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) {
+            Combine(gTables);
+            gTablesState.store(kReady, std::memory_order_release);
+        } else {
+            while (gTablesState.load(std::memory_order_acquire) != kReady) _mm_pause();
+        }
+    }
+    return gTables;
 }
 
 }  // namespace
@@ -78,7 +100,7 @@ const char* NameOf(InstructionSet set) {
 
 InstructionSet DetectedInstructionSet() {
     // -1 until the first call; two calls racing both store the same answer.
-    static std::atomic<int> detected{-1};
+    static constinit std::atomic<int> detected{-1};
     int value = detected.load(std::memory_order_relaxed);
     if (value < 0) {
         value = static_cast<int>(Detect());
@@ -90,7 +112,7 @@ InstructionSet DetectedInstructionSet() {
 const char* NameOf(Stores stores) { return stores == Stores::Streaming ? "streaming" : "cached"; }
 
 const Kernels& KernelsFor(InstructionSet set, Stores stores) {
-    static const KernelTables tables = Combine();
+    const KernelTables& tables = Tables();
     const int index = static_cast<int>(set);
     return stores == Stores::Streaming ? tables.streaming[index] : tables.cached[index];
 }

@@ -6,6 +6,8 @@
 #   scripts/setup.sh fuzz      clang and its libFuzzer, for the fuzz targets
 #   scripts/setup.sh tsan      clang and its sanitizer runtimes, for the ThreadSanitizer tree
 #   scripts/setup.sh browser   headless Chromium, to screenshot the showcase's index.html (never in CI)
+#   scripts/setup.sh package   what scripts/package.sh needs beyond the windows group: the Markdown
+#                              converter of the reference page (the zip is written by Python's zipfile)
 # With no argument, both. Runs apt-get as root (through sudo when not root); apt's output goes to
 # build/apt.log.
 set -euo pipefail
@@ -25,6 +27,7 @@ windows_packages=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i
 fuzz_packages=(cmake ninja-build clang libclang-rt-dev libpng-dev)
 tsan_packages=(cmake ninja-build clang libclang-rt-dev googletest libpng-dev)
 browser_packages=(chromium)
+package_packages=(python3 python3-markdown)
 
 groups=("$@")
 if ((${#groups[@]} == 0)); then groups=(native windows); fi
@@ -33,11 +36,13 @@ needs_i386=false
 for group in "${groups[@]}"; do
     case "$group" in
         native) wanted+=("${native_packages[@]}" "${peer_packages[@]}") ;;
-        windows) wanted+=("${windows_packages[@]}") needs_i386=true ;;
+        # The Windows tree's tests make the package.
+        windows) wanted+=("${windows_packages[@]}" "${package_packages[@]}") needs_i386=true ;;
         fuzz) wanted+=("${fuzz_packages[@]}") ;;
         tsan) wanted+=("${tsan_packages[@]}") ;;
         browser) wanted+=("${browser_packages[@]}") ;;
-        *) qzr_die "unknown package group '$group' (native, windows, fuzz, tsan or browser)" ;;
+        package) wanted+=("${package_packages[@]}") ;;
+        *) qzr_die "unknown package group '$group' (native, windows, fuzz, tsan, browser or package)" ;;
     esac
 done
 

@@ -18,6 +18,15 @@ namespace testhost {
 
 using PluginMainFunction = void(hostabi::HostResolver resolver);
 
+// What a library says of itself in its version resource; a field it does not hold is empty.
+struct LibraryVersion {
+    std::string fileVersion;
+    std::string productVersion;
+    std::string productName;
+    std::string description;
+    std::string copyright;
+};
+
 class PluginLibrary {
   public:
     // Loads a fresh copy of the library at `path` and finds REALPluginMain; null, with `error` set,
@@ -35,6 +44,10 @@ class PluginLibrary {
     bool Contains(const void* address) const;
     // `address` as an offset from the image's base: the same for the same record in every instance.
     std::uintptr_t Offset(const void* address) const;
+    // On Windows, the loaded image's version resource (all fields empty when it has none). A shared
+    // object carries no such resource: natively, the version of this build tree, which built it
+    // (library_version_*.cpp).
+    LibraryVersion Version() const;
 
   private:
     PluginLibrary(std::string libraryPath, void* handle, const void* base, PluginMainFunction* entryPoint)

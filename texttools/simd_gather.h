@@ -1,7 +1,8 @@
 // Moving the bytes of 16 that a mask keeps together, by SSSE3's byte shuffle, for the kernels that drop
 // bytes (tag removal, the ISO 8859-1 encoder, percent decoding). Included only by files compiled for SSSE3
-// or above: all of it lies in an unnamed namespace so that each file compiles its own copy (one inline
-// function shared by two could be linked with the other file's instructions).
+// or above: the functions lie in an unnamed namespace so that each file compiles its own copy (one inline
+// function shared by two could be linked with the other file's instructions); the table is data, one
+// copy for them all.
 #pragma once
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -12,7 +13,6 @@
 #include <cstdint>
 
 namespace texttools {
-namespace {
 
 // For each 8-bit mask, the shuffles that gather the bytes of its set bits, lowest first, to the start of
 // the low or the high half of 16 bytes (positions 0 to 7 or 8 to 15), and how many they are. Entries of
@@ -23,7 +23,7 @@ struct GatherTables {
     std::array<std::uint8_t, 256> count;
 };
 
-constexpr GatherTables kGatherOfMask = [] {
+inline constexpr GatherTables kGatherOfMask = [] {
     GatherTables tables{};
     for (unsigned mask = 0; mask < 256; ++mask) {
         std::uint8_t count = 0;
@@ -37,6 +37,8 @@ constexpr GatherTables kGatherOfMask = [] {
     }
     return tables;
 }();
+
+namespace {
 
 __m128i LoadGather(const std::array<std::uint8_t, 8>& positions) {
     return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(positions.data()));

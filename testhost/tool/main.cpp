@@ -1,5 +1,5 @@
 // qzrhost: the simulated host on the command line.
-//   qzrhost list <plugin>                               what a library registers
+//   qzrhost list <plugin>                               its version and what it registers
 //   qzrhost call <plugin> <name or declaration> [args...] [--out DIR]
 //                                                       one method, arguments as in console.h
 //   qzrhost help [NAME]                                 the commands, or a method's reference entry
@@ -66,6 +66,12 @@ int List(const std::string& plugin) {
     const std::string path = ResolvePluginPath(plugin);
     if (!LoadOrReport(host, path)) return 1;
     std::printf("%s\n", path.c_str());
+    // Natively only the version is known (see PluginLibrary::Version).
+    const testhost::LibraryVersion version = host.libraries().back()->Version();
+    std::printf("  version %s (product %s)\n", version.fileVersion.empty() ? "none" : version.fileVersion.c_str(),
+                version.productVersion.empty() ? "none" : version.productVersion.c_str());
+    if (!version.description.empty()) std::printf("  %s; %s\n", version.productName.c_str(), version.description.c_str());
+    if (!version.copyright.empty()) std::printf("  %s\n", version.copyright.c_str());
     PrintRegistrations(host, "  ");
     return 0;
 }

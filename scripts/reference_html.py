@@ -1,0 +1,104 @@
+#!/usr/bin/python3
+"""One self-contained HTML page from the Markdown pages of the method reference.
+
+    reference_html.py <version> <output.html> <page.md>...
+
+The pages follow one another in the order given, each in a section of its own; links between them
+(`TextToolsPlugin.md#hexstring`) become links within the page, and the ids of each page's headings are
+prefixed with its name so that no two pages clash. The page needs nothing else: the style is inline,
+pictures are embedded as data URLs, and a link to a file outside the pages keeps its text only (the
+file is not beside the page). A picture that is missing is named on standard error and shown as its
+description. Uses Debian's python3-markdown (scripts/setup.sh package).
+"""
+import base64
+import html
+import pathlib
+import re
+import sys
+
+import markdown
+
+STYLE = """
+body { font: 15px/1.5 system-ui, sans-serif; max-width: 60em; margin: 2em auto; padding: 0 1em; color: #222; }
+nav { border-bottom: 1px solid #ccc; padding-bottom: 1em; }
+section { border-bottom: 1px solid #ccc; padding-bottom: 1em; }
+code, pre { font-family: ui-monospace, monospace; font-size: 0.92em; background: #f4f4f4; }
+pre { padding: 0.6em; overflow-x: auto; }
+table { border-collapse: collapse; margin: 0.6em 0; }
+th, td { border: 1px solid #ccc; padding: 0.2em 0.5em; vertical-align: top; text-align: left; }
+"""
+
+
+def github_slug(value, separator):
+    """Heading ids as GitHub makes them, which is what links written for the Markdown pages use."""
+    value = re.sub(r"[^\w\- ]", "", value.strip().lower())
+    return value.replace(" ", separator)
+
+
+PICTURE_TYPES = {".png": "image/png", ".jpg": "image/jpeg", ".jpeg": "image/jpeg", ".gif": "image/gif",
+                 ".svg": "image/svg+xml"}
+
+
+def embed_pictures(body, folder):
+    def embed(match):
+        tag, source = match.group(0), html.unescape(match.group(1))
+        picture = folder / source
+        kind = PICTURE_TYPES.get(picture.suffix.lower())
+        if ":" in source or kind is None or not picture.is_file():
+            print(f"reference_html.py: {picture}: no such picture, shown as its description", file=sys.stderr)
+            alt = re.search(r'\balt="([^"]*)"', tag)
+            return f"<em>[{alt.group(1) if alt else source}]</em>"
+        data = base64.b64encode(picture.read_bytes()).decode("ascii")
+        return tag.replace(match.group(1), f"data:{kind};base64,{data}")
+
+    return re.sub(r'<img\b[^>]*\bsrc="([^"]+)"[^>]*>', embed, body)
+
+
+def convert(path, stems):
+    stem = path.stem
+    converter = markdown.Markdown(extensions=["tables", "fenced_code", "sane_lists", "toc"],
+                                  extension_configs={"toc": {"slugify": github_slug}})
+    body = converter.convert(path.read_text(encoding="utf-8"))
+
+    body = re.sub(r'\bid="([^"]+)"', lambda m: f'id="{stem}-{m.group(1)}"', body)
+
+    def local_link(match):
+        target = match.group(1)
+        if target.startswith("#"):
+            return f'href="#{stem}-{target[1:]}"'
+        page, _, fragment = target.partition("#")
+        if page in stems:
+            other = stems[page]
+            return f'href="#{other}-{fragment}"' if fragment else f'href="#page-{other}"'
+        return match.group(0)
+
+    body = re.sub(r'href="([^":]+)"', local_link, body)
+    # What is still a relative link leads out of the pages: its text stays, the link goes.
+    body = re.sub(r'<a href="(?!#)[^":]*">(.*?)</a>', r"\1", body, flags=re.S)
+    body = embed_pictures(body, path.parent)
+    heading = re.search(r"<h1[^>]*>(.*?)</h1>", body, re.S)
+    title = re.sub(r"<[^>]+>", "", heading.group(1)) if heading else stem
+    return stem, title, body
+
+
+def main():
+    if len(sys.argv) < 4:
+        sys.exit(__doc__)
+    version, output = sys.argv[1], pathlib.Path(sys.argv[2])
+    pages = [pathlib.Path(p) for p in sys.argv[3:]]
+    stems = {page.name: page.stem for page in pages}
+    converted = [convert(page, stems) for page in pages]
+
+    title = f"QZR plug-ins {version}: method reference"
+    parts = [f"<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+             f"<title>{html.escape(title)}</title>\n<style>{STYLE}</style>\n</head>\n<body>\n"
+             f"<nav>\n<p><strong>{html.escape(title)}</strong></p>\n<ul>\n"]
+    parts += [f'<li><a href="#page-{stem}">{page_title}</a></li>\n' for stem, page_title, _ in converted]
+    parts.append("</ul>\n</nav>\n")
+    parts += [f'<section id="page-{stem}">\n{body}\n</section>\n' for stem, _, body in converted]
+    parts.append("</body>\n</html>\n")
+    output.write_text("".join(parts), encoding="utf-8")
+
+
+if __name__ == "__main__":
+    main()
