@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "texttools/codepages/unit_map.h"
+#include "texttools/unit_map.h"
 
 namespace texttools {
 
