@@ -3,8 +3,10 @@
 namespace pixelmemory {
 namespace {
 
-std::optional<std::int64_t> PixelCount(std::int32_t width, std::int32_t height) {
-    if (width <= 0 || height <= 0) return std::nullopt;
+// The pixels of a width × height span from `offset` on: nothing for a size below 1 or an offset below 0,
+// the rule both shapes of span share.
+std::optional<std::int64_t> PixelCount(std::int32_t offset, std::int32_t width, std::int32_t height) {
+    if (offset < 0 || width <= 0 || height <= 0) return std::nullopt;
     return std::int64_t{width} * height;  // below 2^62: no overflow
 }
 
@@ -12,8 +14,8 @@ std::optional<std::int64_t> PixelCount(std::int32_t width, std::int32_t height) 
 
 std::optional<BlockSpan> PackedSpan(std::int32_t offset, std::int32_t width, std::int32_t height,
                                     std::int32_t bytesPerPixel) {
-    const std::optional<std::int64_t> count = PixelCount(width, height);
-    if (!count || offset < 0 || bytesPerPixel <= 0) return std::nullopt;
+    const std::optional<std::int64_t> count = PixelCount(offset, width, height);
+    if (!count || bytesPerPixel <= 0) return std::nullopt;
     std::int64_t bytes = 0;
     std::int64_t highest = 0;
     if (__builtin_mul_overflow(*count, std::int64_t{bytesPerPixel}, &bytes) ||
@@ -25,8 +27,8 @@ std::optional<BlockSpan> PackedSpan(std::int32_t offset, std::int32_t width, std
 
 std::optional<BlockSpan> StridedSpan(std::int32_t offset, std::int32_t width, std::int32_t height,
                                      std::int32_t stride) {
-    const std::optional<std::int64_t> count = PixelCount(width, height);
-    if (!count || offset < 0) return std::nullopt;
+    const std::optional<std::int64_t> count = PixelCount(offset, width, height);
+    if (!count) return std::nullopt;
     // Below 2^62 × 2^31 in magnitude, which 64 bits do not always hold.
     std::int64_t walk = 0;
     std::int64_t last = 0;

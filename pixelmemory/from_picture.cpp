@@ -6,60 +6,45 @@
 
 #include "host/services.h"
 #include "picture/locked_picture.h"
-#include "pixelmemory/block_span.h"
+#include "pixelmemory/block_frame.h"
 #include "pixelmemory/image_passes.h"
 #include "pixelmemory/methods.h"
 
 namespace pixelmemory {
 namespace {
 
-// How the block receives the picture's W × H pixels.
-enum class Shape { Packed, Strided };
-
-// Locks the picture, finds the block's bytes for W × H pixels and, if all is well, lets `write` fill
-// them. 1 when the pixels were written, 0 otherwise.
+// Locks the picture, finds the frame's block bytes for its W × H pixels and, if all is well, lets `write`
+// fill them. 1 when the pixels were written, 0 otherwise.
 template <typename Write>
-std::int32_t WritePicture(void* picture, void* destination, std::int32_t offset, Shape shape, std::int32_t step,
-                          Write write) {
-    if (picture == nullptr || destination == nullptr || offset < 0) return 0;
+std::int32_t WritePicture(void* picture, const BlockFrame& frame, Write write) {
+    // What can be refused before the picture's size is known is refused before it is locked (or redrawn).
+    if (picture == nullptr || !frame.CanStart()) return 0;
     picture::LockedPicture locked;
     if (!picture::LockPicture32Converting(&locked, picture)) return 0;
-    const std::optional<BlockSpan> span = shape == Shape::Packed
-                                              ? PackedSpan(offset, locked.width, locked.height, step)
-                                              : StridedSpan(offset, locked.width, locked.height, step);
     std::int32_t written = 0;
-    if (span) {
-        auto* base = static_cast<std::uint8_t*>(host::memoryBlockGetPtr(destination));
-        if (base != nullptr && SpanFits(reinterpret_cast<std::uintptr_t>(base), *span)) {
-            write(PictureRows{locked.bits, locked.rowBytes, locked.width, locked.height}, base + offset);
-            written = 1;
-        }
+    if (std::uint8_t* block = BlockBytes(frame, locked.width, locked.height); block != nullptr) {
+        const PictureRows rows{locked.bits, locked.rowBytes, locked.width, locked.height};
+        write(KernelsForImage(frame, rows), rows, block);
+        written = 1;
     }
     picture::UnlockPicture(&locked);
     return written;
 }
 
-// The kernels that write the picture's pixels (4 bytes each) into a block, `bytesPerPixel` bytes each.
-const Kernels& KernelsForBlock(const PictureRows& rows, int bytesPerPixel) {
-    return KernelsForPass(static_cast<std::uint64_t>(rows.width) * static_cast<std::uint64_t>(rows.height),
-                          4 + static_cast<unsigned>(bytesPerPixel));
-}
-
 std::int32_t PackFromPicture(Layout layout, void* picture, void* destination, std::int32_t offset,
                              std::int32_t alphaValue) {
     const auto alpha = static_cast<std::uint8_t>(alphaValue);  // the low 8 bits, whatever the value
-    const int bytesPerPixel = LayoutOf(layout).bytesPerPixel;
-    return WritePicture(picture, destination, offset, Shape::Packed, bytesPerPixel,
-                        [&](const PictureRows& rows, std::uint8_t* block) {
-                            PackImage(KernelsForBlock(rows, bytesPerPixel), layout, rows, block, alpha);
+    return WritePicture(picture, {destination, offset, BlockShape::Packed, LayoutOf(layout).bytesPerPixel},
+                        [&](const Kernels& kernels, const PictureRows& rows, std::uint8_t* block) {
+                            PackImage(kernels, layout, rows, block, alpha);
                         });
 }
 
 std::int32_t ChannelFromPicture(int channel, void* picture, void* destination, std::int32_t offset,
                                 std::int32_t stride) {
-    return WritePicture(picture, destination, offset, Shape::Strided, stride,
-                        [&](const PictureRows& rows, std::uint8_t* block) {
-                            ChannelImage(KernelsForBlock(rows, 1), channel, rows, block, stride);
+    return WritePicture(picture, {destination, offset, BlockShape::Strided, stride},
+                        [&](const Kernels& kernels, const PictureRows& rows, std::uint8_t* block) {
+                            ChannelImage(kernels, channel, rows, block, stride);
                         });
 }
 

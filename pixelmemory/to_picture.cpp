@@ -8,29 +8,13 @@
 
 #include "host/services.h"
 #include "picture/locked_picture.h"
-#include "pixelmemory/block_span.h"
+#include "pixelmemory/block_frame.h"
 #include "pixelmemory/grey_palette.h"
 #include "pixelmemory/image_passes.h"
 #include "pixelmemory/methods.h"
 
 namespace pixelmemory {
 namespace {
-
-// The block's bytes from `offset` on, if the host gives the block's address and every byte of `span`
-// after it is an address; null otherwise.
-const std::uint8_t* BlockBytes(void* block, std::int32_t offset, const std::optional<BlockSpan>& span) {
-    if (block == nullptr || !span) return nullptr;
-    const auto* base = static_cast<const std::uint8_t*>(host::memoryBlockGetPtr(block));
-    if (base == nullptr || !SpanFits(reinterpret_cast<std::uintptr_t>(base), *span)) return nullptr;
-    return base + offset;
-}
-
-// The kernels that fill a new picture of this size (4 bytes a pixel) from block pixels of
-// `bytesPerPixel` bytes.
-const Kernels& KernelsForPicture(const PictureRows& rows, int bytesPerPixel) {
-    return KernelsForPass(static_cast<std::uint64_t>(rows.width) * static_cast<std::uint64_t>(rows.height),
-                          4 + static_cast<unsigned>(bytesPerPixel));
-}
 
 // Makes the width × height picture, lets `fill` write its rows, and hands it over; null when it cannot
 // be made at that size.
@@ -48,21 +32,34 @@ void* NewPicture(std::int32_t width, std::int32_t height, Fill fill) {
 }
 
 void* UnpackToPicture(Layout layout, void* source, std::int32_t offset, std::int32_t width, std::int32_t height) {
-    const std::uint8_t* block =
-        BlockBytes(source, offset, PackedSpan(offset, width, height, LayoutOf(layout).bytesPerPixel));
+    const BlockFrame frame{source, offset, BlockShape::Packed, LayoutOf(layout).bytesPerPixel};
+    const std::uint8_t* block = BlockBytes(frame, width, height);
     if (block == nullptr) return nullptr;
     return NewPicture(width, height, [&](const PictureRows& rows) {
-        UnpackImage(KernelsForPicture(rows, LayoutOf(layout).bytesPerPixel), layout, block, rows);
+        UnpackImage(KernelsForImage(frame, rows), layout, block, rows);
     });
 }
 
+// How a grey method maps its levels: as they are (no palette), through a palette, or not at all when the
+// host could not give what the palette is made of.
+struct GreyLevels {
+    bool readable = true;
+    std::optional<GreyPalette> palette;
+};
+
+// Grey levels `stride` bytes apart into a new picture, through what `palette()` answers. The palette is
+// asked for once the block's bytes are found.
+template <typename Palette>
 void* GreyToPicture(void* source, std::int32_t offset, std::int32_t width, std::int32_t height, std::int32_t stride,
-                    const GreyPalette* palette) {
-    const std::uint8_t* grey = BlockBytes(source, offset, StridedSpan(offset, width, height, stride));
+                    Palette palette) {
+    const BlockFrame frame{source, offset, BlockShape::Strided, stride};
+    const std::uint8_t* grey = BlockBytes(frame, width, height);
     if (grey == nullptr) return nullptr;
+    const GreyLevels levels = palette();
+    if (!levels.readable) return nullptr;
     return NewPicture(width, height, [&](const PictureRows& rows) {
         // The streaming grey kernel reads one byte a pixel; strided levels go through the plain one.
-        GreyImage(KernelsForPicture(rows, 1), grey, stride, palette, rows);
+        GreyImage(KernelsForImage(frame, rows), grey, stride, levels.palette ? &*levels.palette : nullptr, rows);
     });
 }
 
@@ -106,28 +103,28 @@ void* MemoryblockARGBToPictureEndian(void* source, std::int32_t offset, std::int
 
 void* MemoryblockGrayToPicture(void* source, std::int32_t offset, std::int32_t width, std::int32_t height,
                                std::int32_t pixelByteSize) {
-    return GreyToPicture(source, offset, width, height, pixelByteSize, nullptr);
+    return GreyToPicture(source, offset, width, height, pixelByteSize, [] { return GreyLevels{}; });
 }
 
 void* MemoryblockGrayToPictureScaled(void* source, std::int32_t offset, std::int32_t width, std::int32_t height,
                                      std::int32_t pixelByteSize, std::int32_t red, std::int32_t blue,
                                      std::int32_t green) {
     // The parameter declared Blue drives green and the one declared Green drives blue.
-    const GreyPalette palette = ScaledPalette(red, /*green=*/blue, /*blue=*/green);
-    return GreyToPicture(source, offset, width, height, pixelByteSize, &palette);
+    return GreyToPicture(source, offset, width, height, pixelByteSize,
+                         [&] { return GreyLevels{true, ScaledPalette(red, /*green=*/blue, /*blue=*/green)}; });
 }
 
 void* MemoryblockGrayToPictureTables(void* source, std::int32_t offset, std::int32_t width, std::int32_t height,
                                      std::int32_t pixelByteSize, void* red, void* blue, void* green) {
     // Read once, before the pass, and only for a call that can go on. As in the scaled form, the array
     // declared Blue() feeds green and the one declared Green() feeds blue.
-    if (source == nullptr || !StridedSpan(offset, width, height, pixelByteSize)) return nullptr;
-    std::uint8_t redLevels[256], greenLevels[256], blueLevels[256];
-    if (!ReadLevels(red, redLevels) || !ReadLevels(blue, greenLevels) || !ReadLevels(green, blueLevels)) {
-        return nullptr;
-    }
-    const GreyPalette palette = TablePalette(redLevels, greenLevels, blueLevels);
-    return GreyToPicture(source, offset, width, height, pixelByteSize, &palette);
+    return GreyToPicture(source, offset, width, height, pixelByteSize, [&] {
+        std::uint8_t redLevels[256], greenLevels[256], blueLevels[256];
+        if (!ReadLevels(red, redLevels) || !ReadLevels(blue, greenLevels) || !ReadLevels(green, blueLevels)) {
+            return GreyLevels{false, std::nullopt};
+        }
+        return GreyLevels{true, TablePalette(redLevels, greenLevels, blueLevels)};
+    });
 }
 
 }  // namespace methods

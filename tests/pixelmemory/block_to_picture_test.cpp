@@ -157,7 +157,10 @@ TEST_F(BlockToPicture, HostFailuresGiveNilAndLeaveNothingBehind) {
     void* block = Block(Bytes({1, 2, 3, 4}));
     host.FailService("memoryBlockGetPtr");
     EXPECT_EQ(ToPicture(d::kARGBToPicture, {Obj(block), 0, 1, 1}), nullptr);
+    void* levels = Array({1, 2, 3});
+    EXPECT_EQ(ToPicture(d::kTableGreyToPicture, {Obj(block), 0, 1, 1, 1, Obj(levels), Obj(levels), Obj(levels)}), nullptr);
     EXPECT_EQ(host.ServiceCalls("newPicture"), 0) << "no picture for a block without an address";
+    EXPECT_EQ(host.ServiceCalls("RuntimeUBound"), 0) << "the arrays are read only for a call that goes on";
     host.StopFailing("memoryBlockGetPtr");
 
     // Null plus an offset is no address either.

@@ -50,22 +50,32 @@ constexpr ByteKernelTable kAvx2Kernels = WithAvx2(kSsse3Kernels);
 
 }  // namespace
 
+const ByteKernelTable& KernelsOfLevel(markup_simd::Level level) {
+#if defined(QZR_HAVE_SSE2_KERNELS)
+    switch (level) {
+        case markup_simd::Level::kAvx2: return kAvx2Kernels;
+        case markup_simd::Level::kSsse3: return kSsse3Kernels;
+        case markup_simd::Level::kSse2: return kSse2Kernels;
+        case markup_simd::Level::kPlain: break;
+    }
+#else
+    (void)level;
+#endif
+    return kPlainKernels;
+}
+
 namespace detail {
 
 constinit std::atomic<const ByteKernelTable*> gSelectedKernels{nullptr};
 
 // Two threads choosing at once store the same table.
 const ByteKernelTable& SelectKernels() {
-    const ByteKernelTable* table = &kPlainKernels;
-#if defined(QZR_HAVE_SSE2_KERNELS)
-    if (UseAvx2()) {
-        table = &kAvx2Kernels;
-    } else if (UseSsse3()) {
-        table = &kSsse3Kernels;
-    } else if (UseSse2()) {
-        table = &kSse2Kernels;
-    }
-#endif
+    using markup_simd::Level;
+    const Level level = markup_simd::Avx2Available()    ? Level::kAvx2
+                        : markup_simd::Ssse3Available() ? Level::kSsse3
+                        : markup_simd::Sse2Available()  ? Level::kSse2
+                                                        : Level::kPlain;
+    const ByteKernelTable* table = &KernelsOfLevel(level);
     gSelectedKernels.store(table, std::memory_order_relaxed);
     return *table;
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "texttools/markup/markup_simd.h"
+
 namespace texttools {
 
 enum class BitOperation : std::uint8_t { And, Or, Xor };
@@ -126,6 +128,10 @@ struct ByteKernelTable {
     decltype(&plain::CopyUrlKeptRun) CopyUrlKeptRun;
     decltype(&plain::CopyQuotedPrintableLiterals) CopyQuotedPrintableLiterals;
 };
+
+// The table of one instruction-set level: its own kernels over those of the levels below. Only a level
+// the processor runs may be run; SelectedKernels() answers the highest.
+const ByteKernelTable& KernelsOfLevel(markup_simd::Level level);
 
 namespace detail {
 // The table chosen, null until the first call asks; then one load per call instead of a processor check.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cstring>
 
 #include "texttools/bytes/byte_kernels.h"
@@ -57,7 +58,7 @@ class QuotedPrintableWriter {
 
     void Finish() {
         FlushHeldAsLiteral();
-        if (column_ > 0) Put("=\r\n", 3);
+        if (column_ > 0) PutSoftBreak();
     }
 
   private:
@@ -65,7 +66,7 @@ class QuotedPrintableWriter {
     // the larger of lineLength − 1 and 4, so 32 bits hold them; compared without a sum that could wrap.)
     void MakeRoom(std::int32_t width) {
         if (column_ >= lineLength_ - 1 - width) {
-            Put("=\r\n", 3);
+            PutSoftBreak();
             column_ = 0;
         }
     }
@@ -75,11 +76,12 @@ class QuotedPrintableWriter {
         ++column_;
     }
     void WriteEscaped(unsigned char c) {
-        MakeRoom(3);
-        const unsigned char escape[3] = {'=', static_cast<unsigned char>(kHexDigits[c >> 4]),
-                                         static_cast<unsigned char>(kHexDigits[c & 0xF])};
-        Put(escape, 3);
-        column_ += 3;
+        constexpr std::int32_t kWidth = kQuotedPrintableEscapeBytes;
+        MakeRoom(kWidth);
+        const unsigned char escape[kWidth] = {'=', static_cast<unsigned char>(kHexDigits[c >> 4]),
+                                              static_cast<unsigned char>(kHexDigits[c & 0xF])};
+        Put(escape, kWidth);
+        column_ += kWidth;
     }
     void FlushHeldAsLiteral() {
         if (!hasHeld_) return;
@@ -113,6 +115,7 @@ class QuotedPrintableWriter {
         std::memcpy(out_, bytes, count);
         out_ += count;
     }
+    void PutSoftBreak() { Put(kQuotedPrintableSoftBreak.data(), kQuotedPrintableSoftBreak.size()); }
 
     std::int32_t lineLength_;
     decltype(QZR_KERNEL(CopyQuotedPrintableLiterals)) copyLiterals_ = QZR_KERNEL(CopyQuotedPrintableLiterals);
@@ -151,11 +154,14 @@ std::optional<std::size_t> EncodeQuotedPrintable(ByteText text, std::int32_t lin
         writer.Start(out.data() + written);
         while (i < stop) i = writer.EncodeAt(text.data, text.size, i, stop);
         written = static_cast<std::size_t>(writer.position() - out.data());
+        assert(written <= out.capacity());
     }
     if (!out.Reserve(std::uint64_t{written} + kMostBytesAtTheEnd, written)) return std::nullopt;
     writer.Start(out.data() + written);
     writer.Finish();
-    return static_cast<std::size_t>(writer.position() - out.data());
+    written = static_cast<std::size_t>(writer.position() - out.data());
+    assert(written <= out.capacity());
+    return written;
 }
 
 std::size_t DecodeQuotedPrintable(ByteText text, unsigned char* out) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "host/growable_block.h"
 #include "texttools/byte_text.h"
@@ -19,12 +20,17 @@ std::int32_t UpdateQuotedPrintableLineLength(std::int32_t lineLength);
 
 // The bytes a coder starts with: the input's length and 1024 more.
 inline constexpr std::size_t kQuotedPrintableHeadroom = 1024;
+// What the encoder writes: a soft line break, and an escape of '=' and two hex digits.
+inline constexpr std::string_view kQuotedPrintableSoftBreak = "=\r\n";
+inline constexpr std::size_t kQuotedPrintableEscapeBytes = 3;
 // The most bytes one input byte can add to the encoding: a held-back blank written before it (a soft break
-// and the blank) and the byte itself escaped (a soft break and three characters).
-inline constexpr std::size_t kMostBytesPerInputByte = 10;
+// and the blank) and the byte itself escaped (a soft break and the escape). A line break adds less: the
+// held-back blank escaped (a soft break and the escape) and CR LF.
+inline constexpr std::size_t kMostBytesPerInputByte =
+    (kQuotedPrintableSoftBreak.size() + 1) + (kQuotedPrintableSoftBreak.size() + kQuotedPrintableEscapeBytes);
 // The most bytes the end of the input adds: a held-back blank with a soft break before it, and the final
 // soft break.
-inline constexpr std::size_t kMostBytesAtTheEnd = 7;
+inline constexpr std::size_t kMostBytesAtTheEnd = (kQuotedPrintableSoftBreak.size() + 1) + kQuotedPrintableSoftBreak.size();
 // How the coder's block grows: to the bytes needed and half as much again, at least 1024 more, never past
 // what a host string holds; 1024 more when memory is short for the larger step.
 inline constexpr host::GrowthRule kQuotedPrintableGrowth{1024, kLargestHostString, true};

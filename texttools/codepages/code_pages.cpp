@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "texttools/markup/markup_simd.h"
-#include "texttools/codepages/unit_map.h"
+#include "texttools/unit_map.h"
 
 namespace texttools {
 namespace {

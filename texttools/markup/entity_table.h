@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "texttools/codepages/unit_map.h"
+#include "texttools/unit_map.h"
 
 namespace texttools {
 
@@ -72,6 +72,30 @@ inline constexpr auto kEntityRowPlusOneByCodePoint = [] {
     }();
     static_assert(kEntityTable.size() < 255, "row numbers plus one must fit in a byte");
     return BuildUnitMap<CountKeyPages(mappings)>(mappings, /*absent=*/0);
+}();
+
+// The units below 0x80 that have a row (" & ' < >): the ASCII units the HTML encoder writes as
+// references. Its kernels stop at these and at every unit of 0x80 and above.
+inline constexpr auto kAsciiUnitsWithRow = [] {
+    constexpr std::size_t count = [] {
+        std::size_t rows = 0;
+        for (const EntityRow& row : kEntityTable) rows += row.codePoint < 0x80 ? 1 : 0;
+        return rows;
+    }();
+    std::array<char16_t, count> units{};
+    std::size_t next = 0;
+    for (const EntityRow& row : kEntityTable) {
+        if (row.codePoint < 0x80) units[next++] = row.codePoint;
+    }
+    return units;
+}();
+
+// Whether each unit below 0x80 passes the HTML encoder unchanged: those without a row.
+inline constexpr std::array<bool, 0x80> kAsciiPassesUnchanged = [] {
+    std::array<bool, 0x80> passes{};
+    passes.fill(true);
+    for (const char16_t unit : kAsciiUnitsWithRow) passes[unit] = false;
+    return passes;
 }();
 
 // The row of `codePoint`, or null: constant time.

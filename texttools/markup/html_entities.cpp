@@ -36,27 +36,7 @@ constexpr std::array<Reference, kEntityTable.size()> kReferenceOfRow = [] {
 }();
 static_assert(kEntityRowPlusOneByCodePoint[kApostrophe] != 0, "the apostrophe's reference hangs on its row");
 
-// Units below 0x80 that the encoder writes as they are: all but those of the table's rows.
-constexpr std::array<bool, 0x80> kAsciiPassesUnchanged = [] {
-    std::array<bool, 0x80> passes{};
-    passes.fill(true);
-    for (const EntityRow& row : kEntityTable) {
-        if (row.codePoint < 0x80) passes[row.codePoint] = false;
-    }
-    return passes;
-}();
-
 bool PassesUnchanged(char16_t unit) { return unit < 0x80 && kAsciiPassesUnchanged[unit]; }
-
-// The SSE2 run copy stops at the same units: 0x80 and above, and these five.
-constexpr bool StopsAtTheFiveOnly() {
-    for (char16_t unit = 0; unit < 0x80; ++unit) {
-        const bool oneOfTheFive = unit == u'"' || unit == u'&' || unit == u'\'' || unit == u'<' || unit == u'>';
-        if (kAsciiPassesUnchanged[unit] == oneOfTheFive) return false;
-    }
-    return true;
-}
-static_assert(StopsAtTheFiveOnly(), "markup_simd::CopyUnitsToEncode must stop where the table says");
 
 // The encoder writes in place into room reserved once for all it writes and a spare: a reference is
 // stored at its row's fixed width (kLongestEntityName + 2 units), and the run copy stores a block of

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
+
+#include "texttools/markup/entity_table.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <emmintrin.h>
@@ -122,13 +123,13 @@ const unsigned char* FindEitherByte(const unsigned char* start, const unsigned c
 namespace {
 
 // All ones in the lanes of `block` that the HTML encoder does not pass unchanged: 0x80 and above, and
-// the five units " & ' < >.
+// the units below with a row in the entity table.
 __m128i LanesToEncode(__m128i block) {
     __m128i stops = _mm_cmpeq_epi16(_mm_and_si128(block, _mm_set1_epi16(static_cast<short>(0xFF80))),
                                     _mm_setzero_si128());  // below 0x80
     stops = _mm_xor_si128(stops, _mm_set1_epi16(-1));
-    for (const char character : {'"', '&', '\'', '<', '>'}) {
-        stops = _mm_or_si128(stops, _mm_cmpeq_epi16(block, _mm_set1_epi16(character)));
+    for (const char16_t unit : kAsciiUnitsWithRow) {
+        stops = _mm_or_si128(stops, _mm_cmpeq_epi16(block, _mm_set1_epi16(static_cast<short>(unit))));
     }
     return stops;
 }
@@ -136,9 +137,7 @@ __m128i LanesToEncode(__m128i block) {
 // The same as bits, two per unit.
 unsigned UnitsToEncode(__m128i block) { return static_cast<unsigned>(_mm_movemask_epi8(LanesToEncode(block))); }
 
-bool PassesUnchanged(unsigned unit) {
-    return unit < 0x80 && unit != '"' && unit != '&' && unit != '\'' && unit != '<' && unit != '>';
-}
+bool PassesUnchanged(unsigned unit) { return unit < 0x80 && kAsciiPassesUnchanged[unit]; }
 
 }  // namespace
 

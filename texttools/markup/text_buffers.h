@@ -76,9 +76,8 @@ class ByteTextBuffer {
     const unsigned char* bytes() const { return block_.data(); }  // count() bytes, or null when empty
     std::uint32_t encoding() const { return encoding_; }
 
-    // Appending n bytes needs count + n + 4 bytes.
     void Append(const unsigned char* bytes, std::size_t n) {
-        if (n == 0 || !block_.Reserve(SaturatingSum(count_, n, 4), count_)) return;
+        if (n == 0 || !Reserve(n)) return;
         std::memcpy(block_.data() + count_, bytes, n);
         count_ += n;
     }
@@ -86,14 +85,17 @@ class ByteTextBuffer {
 
     // Room for writing up to n bytes in place (needs what appending n bytes needs), or null; then
     // Commit the bytes written there.
-    unsigned char* Room(std::size_t n) {
-        return block_.Reserve(SaturatingSum(count_, n, 4), count_) ? block_.data() + count_ : nullptr;
-    }
+    unsigned char* Room(std::size_t n) { return Reserve(n) ? block_.data() + count_ : nullptr; }
     void Commit(std::size_t n) { count_ += n; }
     // Forgets the bytes written, keeping the block, to be written again from its start.
     void Clear() { count_ = 0; }
 
   private:
+    static constexpr std::size_t kReserveBytes = 4;  // the bytes beyond each append that it needs room for
+
+    // Appending n bytes needs count + n + 4 bytes, by the same rule for every way of appending.
+    bool Reserve(std::size_t n) { return block_.Reserve(SaturatingSum(count_, n, kReserveBytes), count_); }
+
     host::GrowableBlock block_;
     std::size_t count_ = 0;
     std::uint32_t encoding_;

@@ -1,0 +1,194 @@
+// Each instruction-set level's kernel table holds kernels of that level or of the levels below it, never
+// one of a level above: a table that hands the SSSE3 level an AVX2 kernel passes every test on a machine
+// with AVX2 and faults on one without it, so only the kernels' own levels can show it.
+//
+// How a kernel's level is known: PixelMemoryPlugin's kernels live in unnamed namespaces of their level's
+// source file, which exports them only through that level's tables (kernels.h), so those tables are the
+// lists of each level's own kernels. The byte kernels and ComposerPlugin's row kernels are declared in one
+// namespace per level (texttools::ssse3, composer::avx2, ...); natively the test reads each kernel's
+// symbol from the program's own symbol table and takes the level from that namespace.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "composer/row_kernels.h"
+#include "pixelmemory/kernels.h"
+#include "texttools/bytes/byte_kernels.h"
+
+#if defined(__linux__)
+#include <elf.h>
+#include <link.h>
+#endif
+
+namespace {
+
+// The function pointers of a kernel table, as addresses: every table is a record of function pointers
+// (PixelMemoryPlugin's ends with a flag after them), so no entry a table gains can be missed here.
+template <typename Table>
+std::vector<std::uintptr_t> EntriesOf(const Table& table, std::size_t pointerBytes = sizeof(Table)) {
+    static_assert(sizeof(void (*)()) == sizeof(std::uintptr_t));
+    std::vector<std::uintptr_t> entries(pointerBytes / sizeof(std::uintptr_t));
+    std::memcpy(entries.data(), &table, entries.size() * sizeof(std::uintptr_t));
+    return entries;
+}
+
+std::vector<std::uintptr_t> EntriesOf(const pixelmemory::Kernels& table) {
+    return EntriesOf(table, offsetof(pixelmemory::Kernels, streaming));
+}
+
+// --- PixelMemoryPlugin ---------------------------------------------------------------------------------
+
+TEST(KernelLevels, PixelMemoryTablesHoldNoKernelOfAHigherSet) {
+    using pixelmemory::InstructionSet;
+    using pixelmemory::Kernels;
+    // Each set's own kernels: its source file's tables.
+    const std::vector<const Kernels*> ownTables[] = {
+        {&pixelmemory::kPlainKernels},
+        {&pixelmemory::kSSE2Kernels, &pixelmemory::kSSE2StreamingKernels},
+        {&pixelmemory::kSSSE3Kernels, &pixelmemory::kSSSE3StreamingKernels},
+        {&pixelmemory::kAVX2Kernels, &pixelmemory::kAVX2StreamingKernels},
+    };
+    static_assert(std::size(ownTables) == std::size(pixelmemory::kInstructionSets));
+    std::map<std::uintptr_t, int> setOfKernel;
+    for (int set = 0; set < static_cast<int>(std::size(ownTables)); ++set) {
+        for (const Kernels* table : ownTables[set]) {
+            for (std::uintptr_t kernel : EntriesOf(*table)) {
+                if (kernel == 0) continue;
+                const auto [at, added] = setOfKernel.emplace(kernel, set);
+                EXPECT_TRUE(added || at->second == set) << "a kernel in the own tables of two sets";
+            }
+        }
+    }
+    for (InstructionSet set : pixelmemory::kInstructionSets) {
+        for (pixelmemory::Stores stores : pixelmemory::kStores) {
+            SCOPED_TRACE(std::string(pixelmemory::NameOf(set)) + " " + pixelmemory::NameOf(stores));
+            const std::vector<std::uintptr_t> entries = EntriesOf(pixelmemory::KernelsFor(set, stores));
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                const auto found = setOfKernel.find(entries[i]);
+                ASSERT_NE(found, setOfKernel.end()) << "entry " << i << " is no set's own kernel";
+                EXPECT_LE(found->second, static_cast<int>(set))
+                    << "entry " << i << " is a kernel of " << pixelmemory::NameOf(static_cast<InstructionSet>(found->second));
+            }
+        }
+    }
+}
+
+// --- The byte kernels and ComposerPlugin, by their namespaces ------------------------------------------
+
+#if defined(__linux__)
+
+constexpr const char* kLevelNames[] = {"plain", "sse2", "ssse3", "avx2"};
+
+// The functions of this program by their run-time address, under their mangled names, from its own
+// symbol table (which holds the hidden and local symbols too).
+class ProgramSymbols {
+  public:
+    ProgramSymbols() {
+        std::ifstream file("/proc/self/exe", std::ios::binary);
+        image_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        if (image_.size() < sizeof(ElfW(Ehdr))) return;
+        const auto* header = reinterpret_cast<const ElfW(Ehdr)*>(image_.data());
+        const auto* sections = reinterpret_cast<const ElfW(Shdr)*>(image_.data() + header->e_shoff);
+        // A position-independent program runs at its load address plus the values of its symbols.
+        const std::uintptr_t loadAddress = header->e_type == ET_DYN ? LoadAddress() : 0;
+        for (std::size_t s = 0; s < header->e_shnum; ++s) {
+            if (sections[s].sh_type != SHT_SYMTAB) continue;
+            const char* names = image_.data() + sections[sections[s].sh_link].sh_offset;
+            const auto* symbols = reinterpret_cast<const ElfW(Sym)*>(image_.data() + sections[s].sh_offset);
+            for (std::size_t i = 0; i < sections[s].sh_size / sizeof(ElfW(Sym)); ++i) {
+                if (ELF64_ST_TYPE(symbols[i].st_info) != STT_FUNC || symbols[i].st_value == 0) continue;
+                names_[loadAddress + symbols[i].st_value] = names + symbols[i].st_name;
+            }
+        }
+    }
+
+    bool empty() const { return names_.empty(); }
+
+    // The level of the function at `address` from its namespace within `library` (texttools::ssse3::...),
+    // or nothing for a function of no level's namespace.
+    std::optional<int> LevelOf(std::uintptr_t address, const std::string& library) const {
+        const auto found = names_.find(address);
+        if (found == names_.end()) return std::nullopt;
+        // Itanium mangling: _ZN, then each enclosing name as its length and its letters.
+        const std::string prefix = "_ZN" + std::to_string(library.size()) + library;
+        for (int level = 0; level < static_cast<int>(std::size(kLevelNames)); ++level) {
+            const std::string name = kLevelNames[level];
+            if (found->second.starts_with(prefix + std::to_string(name.size()) + name)) return level;
+        }
+        return std::nullopt;
+    }
+
+    std::string NameOf(std::uintptr_t address) const {
+        const auto found = names_.find(address);
+        return found == names_.end() ? "an address without a symbol" : found->second;
+    }
+
+  private:
+    static std::uintptr_t LoadAddress() {
+        std::uintptr_t address = 0;
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, std::size_t, void* data) {
+                *static_cast<std::uintptr_t*>(data) = info->dlpi_addr;
+                return 1;  // the first object is the program itself
+            },
+            &address);
+        return address;
+    }
+
+    std::vector<char> image_;
+    std::map<std::uintptr_t, std::string> names_;
+};
+
+// Every entry of each level's table is a function of that level's namespace or of a lower one.
+template <typename Table>
+void ExpectNoHigherLevel(const ProgramSymbols& symbols, const std::string& library, int level, const Table& table) {
+    SCOPED_TRACE(library + " " + kLevelNames[level]);
+    const std::vector<std::uintptr_t> entries = EntriesOf(table);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::optional<int> kernelLevel = symbols.LevelOf(entries[i], library);
+        ASSERT_TRUE(kernelLevel.has_value()) << "entry " << i << ", " << symbols.NameOf(entries[i])
+                                             << ", is in no instruction-set namespace";
+        EXPECT_LE(*kernelLevel, level) << "entry " << i << " is " << symbols.NameOf(entries[i]);
+    }
+}
+
+class KernelNamespaces : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { symbols_ = new ProgramSymbols(); }
+    static void TearDownTestSuite() {
+        delete symbols_;
+        symbols_ = nullptr;
+    }
+    void SetUp() override {
+        if (symbols_->empty()) GTEST_SKIP() << "this program's symbol table cannot be read";
+    }
+    static inline const ProgramSymbols* symbols_ = nullptr;
+};
+
+TEST_F(KernelNamespaces, ByteKernelTablesHoldNoKernelOfAHigherLevel) {
+    using texttools::markup_simd::Level;
+    for (Level level : {Level::kPlain, Level::kSse2, Level::kSsse3, Level::kAvx2}) {
+        ExpectNoHigherLevel(*symbols_, "texttools", static_cast<int>(level), texttools::KernelsOfLevel(level));
+    }
+}
+
+TEST_F(KernelNamespaces, ComposerTablesHoldNoKernelOfAHigherLevel) {
+    using composer::SimdLevel;
+    for (SimdLevel level : {SimdLevel::Plain, SimdLevel::Sse2, SimdLevel::Ssse3, SimdLevel::Avx2}) {
+        ExpectNoHigherLevel(*symbols_, "composer", static_cast<int>(level), composer::KernelsFor(level));
+    }
+}
+
+#endif  // __linux__
+
+}  // namespace
