@@ -1,6 +1,7 @@
 #include "host/services.h"
 
 #include <atomic>
+#include <optional>
 #include <type_traits>
 
 namespace host {
@@ -38,6 +39,14 @@ auto Call(HostCallback<Signature>& callback, Args... args) {
     using Result = std::invoke_result_t<Signature*, Args...>;
     if (Signature* service = callback.Resolve()) return service(args...);
     if constexpr (!std::is_void_v<Result>) return Result{};
+}
+
+// Calls the service, or answers nothing when the host lacks it: for services whose zero is an answer.
+template <typename Signature, typename... Args>
+auto CallIfOffered(HostCallback<Signature>& callback, Args... args) {
+    using Result = std::invoke_result_t<Signature*, Args...>;
+    if (Signature* service = callback.Resolve()) return std::optional<Result>(service(args...));
+    return std::optional<Result>();
 }
 
 // One cache per service; the macro keeps each name identical to the service it resolves.
@@ -79,7 +88,12 @@ hostabi::service::PluginRegisterClassExtension* ResolvePluginRegisterClassExtens
 void PluginRegisterMethod(MethodDefinition* definition) { Call(gPluginRegisterMethod, definition); }
 void PluginRegisterClassExtension(ClassDefinition* definition) { Call(gPluginRegisterClassExtension, definition); }
 double REALGetRBVersion() { return Call(gREALGetRBVersion); }
-void REALLockObject(void* object) { Call(gREALLockObject, object); }
+bool REALLockObject(void* object) {
+    hostabi::service::REALLockObject* service = gREALLockObject.Resolve();
+    if (service == nullptr) return false;
+    service(object);
+    return true;
+}
 void REALUnlockObject(void* object) { Call(gREALUnlockObject, object); }
 void* newPicture(std::int32_t width, std::int32_t height, std::int32_t depth) {
     return Call(gnewPicture, width, height, depth);
@@ -96,13 +110,15 @@ bool REALGetPropValueInt(void* object, const char* property, std::int32_t* value
     return Call(gREALGetPropValueInt, object, property, value);
 }
 void* memoryBlockGetPtr(void* block) { return Call(gmemoryBlockGetPtr, block); }
-std::int32_t RuntimeUBound(void* array) { return Call(gRuntimeUBound, array); }
-std::int32_t RuntimeDirectReadIntArray(void* array, std::int32_t index) {
-    return Call(gRuntimeDirectReadIntArray, array, index);
+std::optional<std::int32_t> RuntimeUBound(void* array) { return CallIfOffered(gRuntimeUBound, array); }
+std::optional<std::int32_t> RuntimeDirectReadIntArray(void* array, std::int32_t index) {
+    return CallIfOffered(gRuntimeDirectReadIntArray, array, index);
 }
 HostString* REALBuildString(const void* bytes, std::int32_t length) { return Call(gREALBuildString, bytes, length); }
 void REALUnlockString(HostString* string) { Call(gREALUnlockString, string); }
-std::uint32_t REALGetStringEncoding(HostString* string) { return Call(gREALGetStringEncoding, string); }
+std::optional<std::uint32_t> REALGetStringEncoding(HostString* string) {
+    return CallIfOffered(gREALGetStringEncoding, string);
+}
 HostString* REALConvertString(HostString* string, std::uint32_t encoding) {
     return Call(gREALConvertString, string, encoding);
 }

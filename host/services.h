@@ -1,7 +1,11 @@
 // One wrapper per host service, each bearing the service's name. A wrapper resolves its service on first
 // use and caches the address for the rest of the process; while the host lacks the service, every call
-// asks again and yields the zero of its result type.
+// asks again and yields the zero of its result type. Where that zero could be taken for an answer (an
+// encoding 0, an array bound 0) or a caller must know that the service acted (a reference taken, to be
+// released later), the wrapper answers nothing or false instead.
 #pragma once
+
+#include <optional>
 
 #include "host/abi.h"
 
@@ -24,7 +28,8 @@ hostabi::service::PluginRegisterClassExtension* ResolvePluginRegisterClassExtens
 void PluginRegisterMethod(MethodDefinition* definition);
 void PluginRegisterClassExtension(ClassDefinition* definition);
 double REALGetRBVersion();
-void REALLockObject(void* object);
+// Whether the reference was taken: false when the host lacks the service.
+bool REALLockObject(void* object);
 void REALUnlockObject(void* object);
 void* newPicture(std::int32_t width, std::int32_t height, std::int32_t depth);
 bool REALLockPictureDescription(void* picture, PictureDescription* description, std::uint32_t kind);
@@ -33,11 +38,13 @@ void* pluginPictureGraphicsGetter(void* picture);
 void* REALLoadObjectMethod(void* object, const char* declaration);
 bool REALGetPropValueInt(void* object, const char* property, std::int32_t* value);
 void* memoryBlockGetPtr(void* block);
-std::int32_t RuntimeUBound(void* array);
-std::int32_t RuntimeDirectReadIntArray(void* array, std::int32_t index);
+// Nothing when the host lacks the service: a bound or an element of 0 is an answer.
+std::optional<std::int32_t> RuntimeUBound(void* array);
+std::optional<std::int32_t> RuntimeDirectReadIntArray(void* array, std::int32_t index);
 HostString* REALBuildString(const void* bytes, std::int32_t length);
 void REALUnlockString(HostString* string);
-std::uint32_t REALGetStringEncoding(HostString* string);
+// Nothing when the host lacks the service: the encoding 0 is MacRoman.
+std::optional<std::uint32_t> REALGetStringEncoding(HostString* string);
 HostString* REALConvertString(HostString* string, std::uint32_t encoding);
 void REALSetStringEncoding(HostString* string, std::uint32_t encoding);
 

@@ -10,13 +10,15 @@ namespace {
 
 // The geometry of a picture whose description the host has locked, if the picture is held as a GDI
 // bitmap of `bitsPerPixel` with pixel memory that can be handed out. A bitmap without pixel memory (a
-// device bitmap reports a null bmBits) is refused: callers write through `bits` without checking it.
+// device bitmap reports a null bmBits), or whose rows are reported shorter than its pixels, is refused:
+// callers write through `bits` and step by `rowBytes` without checking either.
 bool ReadLockedBitmap(const hostabi::PictureDescription& description, std::int32_t bitsPerPixel,
                       platform::BitmapInfo* info) {
     if (description.kind != static_cast<std::int32_t>(hostabi::kPictureDescriptionGdiBitmap)) return false;
     if (description.bitmap == nullptr) return false;
     if (!platform::ReadBitmap(description.bitmap, info)) return false;
-    return info->bitsPerPixel == bitsPerPixel && info->bits != nullptr;
+    const std::int64_t pixelBytes = std::int64_t{info->width} * (bitsPerPixel / 8);
+    return info->bitsPerPixel == bitsPerPixel && info->bits != nullptr && info->rowBytes >= pixelBytes;
 }
 
 bool LockPicture(LockedPicture* record, void* picture, std::int32_t bitsPerPixel) {
@@ -27,7 +29,9 @@ bool LockPicture(LockedPicture* record, void* picture, std::int32_t bitsPerPixel
     }
     record->descriptionOwner = picture;
     platform::BitmapInfo bitmap{};
-    if (!ReadLockedBitmap(record->description, bitsPerPixel, &bitmap)) {
+    // The record's reference is released at UnlockPicture, so a lock without one would release a
+    // reference someone else holds (a converted copy's, freeing it mid-call, or the caller's own).
+    if (!ReadLockedBitmap(record->description, bitsPerPixel, &bitmap) || !host::REALLockObject(picture)) {
         host::unlockPictureDescription(picture);
         record->descriptionOwner = nullptr;
         return false;
@@ -38,7 +42,6 @@ bool LockPicture(LockedPicture* record, void* picture, std::int32_t bitsPerPixel
     record->bytesPerPixel = bitsPerPixel / 8;
     record->bits = static_cast<unsigned char*>(bitmap.bits);
     record->heldPicture = picture;
-    host::REALLockObject(picture);
     return true;
 }
 

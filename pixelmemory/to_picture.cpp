@@ -67,14 +67,19 @@ void* GreyToPicture(void* source, std::int32_t offset, std::int32_t width, std::
 }
 
 // Elements 0 to the array's upper bound, at most 256 of them, held to 0 to 255; 0 for the levels past
-// the bound. A nil array counts as empty and is not handed to the host.
-void ReadLevels(void* array, std::uint8_t (&levels)[256]) {
+// the bound. A nil array counts as empty and is not handed to the host. False when the host cannot give
+// the bound or an element that is needed: reading either as 0 would give a wrong picture.
+bool ReadLevels(void* array, std::uint8_t (&levels)[256]) {
     for (std::uint8_t& level : levels) level = 0;
-    if (array == nullptr) return;
-    const std::int32_t upperBound = host::RuntimeUBound(array);
-    for (std::int32_t i = 0; i <= upperBound && i < 256; ++i) {
-        levels[i] = HeldLevel(host::RuntimeDirectReadIntArray(array, i));
+    if (array == nullptr) return true;
+    const std::optional<std::int32_t> upperBound = host::RuntimeUBound(array);
+    if (!upperBound) return false;
+    for (std::int32_t i = 0; i <= *upperBound && i < 256; ++i) {
+        const std::optional<std::int32_t> element = host::RuntimeDirectReadIntArray(array, i);
+        if (!element) return false;
+        levels[i] = HeldLevel(*element);
     }
+    return true;
 }
 
 }  // namespace
@@ -118,9 +123,9 @@ void* MemoryblockGrayToPictureTables(void* source, std::int32_t offset, std::int
     // declared Blue() feeds green and the one declared Green() feeds blue.
     if (source == nullptr || !StridedSpan(offset, width, height, pixelByteSize)) return nullptr;
     std::uint8_t redLevels[256], greenLevels[256], blueLevels[256];
-    ReadLevels(red, redLevels);
-    ReadLevels(blue, greenLevels);
-    ReadLevels(green, blueLevels);
+    if (!ReadLevels(red, redLevels) || !ReadLevels(blue, greenLevels) || !ReadLevels(green, blueLevels)) {
+        return nullptr;
+    }
     const GreyPalette palette = TablePalette(redLevels, greenLevels, blueLevels);
     return GreyToPicture(source, offset, width, height, pixelByteSize, &palette);
 }

@@ -88,7 +88,9 @@ void DrawByPixels(const PictureBitmap& source, PictureBitmap& destination, std::
 
 PictureObject::PictureObject(const PictureSpec& spec, bool guarded) : HostObject(kKind), spec_(spec) {
     if (spec.width <= 0 || spec.height <= 0 || !IsPictureDepth(spec.depth) || spec.extraRowPadding < 0) return;
-#if !defined(_WIN32)
+#if defined(_WIN32)
+    if (spec.reportedRowBytes) return;
+#else
     if (spec.unreadableBitmap) return;
 #endif
     if (!bitmap_.Create(spec.width, spec.height, spec.depth, spec.extraRowPadding, spec.nullBits, guarded)) return;
@@ -102,7 +104,9 @@ PictureObject::PictureObject(const PictureSpec& spec, bool guarded) : HostObject
     }
     FillCanaries();
 #if !defined(_WIN32)
-    std::memcpy(&recordAtCreation_, bitmap_.handle, sizeof recordAtCreation_);
+    auto* record = static_cast<hostabi::NativeBitmap*>(bitmap_.handle);
+    if (spec.reportedRowBytes) record->bmWidthBytes = *spec.reportedRowBytes;
+    std::memcpy(&recordAtCreation_, record, sizeof recordAtCreation_);
 #endif
 }
 
@@ -188,6 +192,7 @@ std::string PictureObject::Describe() const {
     if (spec_.nullBitmapHandle) text += " without bitmap handle";
     if (spec_.unreadableBitmap) text += " with an unreadable bitmap handle";
     if (spec_.nullBits) text += " without bmBits";
+    if (spec_.reportedRowBytes) text += " reporting rows of " + std::to_string(*spec_.reportedRowBytes) + " bytes";
     text += " (" + Counted(references, "reference");
     if (descriptionLocks != 0) text += ", description locked " + Counted(descriptionLocks, "time");
     return text + ")";

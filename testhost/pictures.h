@@ -42,6 +42,9 @@ struct PictureSpec {
     bool nullBits = false;
     // Natively, bytes added to every row beyond the 4-byte padding of GDI. Windows has GDI's padding only.
     std::int32_t extraRowPadding = 0;
+    // Natively, the bmWidthBytes the bitmap record reports in place of the rows' length (a damaged
+    // record; the rows stay as they are). GDI reports its own: such a spec makes no picture on Windows.
+    std::optional<std::int32_t> reportedRowBytes;
     // What REALGetPropValueInt answers for "Width" and "Height": the size, another value, or false.
     bool widthReadable = true;
     bool heightReadable = true;

@@ -212,6 +212,21 @@ TEST(ByteKernels, CountByteAcrossManyBlocks) {
     EXPECT_EQ(sse2::CountByte(text.data(), text.size(), 'x'), text.size());
 }
 
+TEST(ByteKernels, CountByteAroundEveryCounterRound) {
+    // Each lane counts up to 255 blocks before the lanes are folded: a text of whole rounds, then a round
+    // and a byte, then a round and a block less one, with every byte a match, so that a lane one count too
+    // many wraps to 0. Each text ends where its allocation ends.
+    constexpr std::size_t kRound = 255 * 16;
+    for (std::size_t rounds : {1, 2}) {
+        for (std::size_t extra : {0, 1, 15, 16, 17}) {
+            const std::size_t size = rounds * kRound + extra;
+            const std::vector<unsigned char> text(size, 'a');
+            EXPECT_EQ(sse2::CountByte(text.data(), size, 'a'), size) << size;
+            EXPECT_EQ(plain::CountByte(text.data(), size, 'a'), size) << size;
+        }
+    }
+}
+
 TEST(ByteKernels, ReplaceAndHexMatchPlain) {
     ForEveryShape([](const unsigned char* text, std::size_t size, std::mt19937&) {
         auto expected = Output(size), actual = Output(size);

@@ -97,6 +97,10 @@ TEST_F(ByteMethodsTest, CountsNonOverlappingMatches) {
     EXPECT_EQ(Call(kCount, {Raw(text), Raw("aa")}).integer, 501);  // 1001 a in a row, then the final aab
     EXPECT_EQ(Call(kCount, {Raw(text), Raw("ab")}).integer, 2);
     EXPECT_EQ(Call(kCount, {Raw(text), Raw("b")}).integer, 39);
+    // A one-byte find over texts of whole rounds of the block-wise count and a tail after them.
+    for (std::int32_t size : {4080, 4081, 4095, 4096, 8160, 8161, 8175}) {
+        EXPECT_EQ(Call(kCount, {Raw(std::string(static_cast<std::size_t>(size), 'a')), Raw("a")}).integer, size);
+    }
 }
 
 TEST_F(ByteMethodsTest, ReplacesEveryNonPrintableByte) {
@@ -146,6 +150,7 @@ const HexstringCase kHexstringCases[] = {
     {"filler xy cut where the need ends", "A", 4, 2, "", "", "|", "xy", "41xy|xyxy"},
     {"a whole group of filler", "AB", 2, 3, "[", "]", "-", "zz", "[41-42-zz]"},
     {"a group splits a byte's digits", "AB", 3, 2, "", "\n", " ", ".", "414 2..\n"},
+    {"a line of one odd group ends inside a byte", "AB", 3, 1, "", "|", " ", "0", "414|200|"},
     {"multi-byte filler across groups", "A", 1, 5, "", "", "", "abc", "41abc"},
     {"a zero byte in the line end ends the text", "ABCD", 2, 2, "", "!\0tail"sv, " ", "0", "41 42!"},
     {"nil layout strings are empty", "A", 2, 1, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "41"},

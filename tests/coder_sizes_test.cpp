@@ -51,6 +51,22 @@ TEST(CoderSizes, BlocksAndScaledSizesDoNotWrap) {
     EXPECT_EQ(HostStringSize(kMax + 1), std::nullopt);
 }
 
+TEST(CoderSizes, AnOutputBoundOfUnitsIsCountedIn64Bits) {
+    // The HTML encoder's bound: a unit and 9 more for each of 2^29 units is 5 × 2^30 units, which a
+    // 32-bit size_t would wrap to 2^30; there it is refused, as is anything whose bytes it cannot count.
+    constexpr std::uint64_t kUnits = std::uint64_t{1} << 29;
+    const std::optional<std::size_t> tenEach = GrownUnitCount(kUnits, 9 * kUnits);
+    if (sizeof(std::size_t) == 4) {
+        EXPECT_EQ(tenEach, std::nullopt);
+    } else {
+        EXPECT_EQ(tenEach, std::optional<std::size_t>(10 * kUnits));
+    }
+    EXPECT_EQ(GrownUnitCount(10, 5), std::optional<std::size_t>(15));
+    EXPECT_EQ(GrownUnitCount(SIZE_MAX / 2 - 3, 3), std::optional<std::size_t>(SIZE_MAX / 2));
+    EXPECT_EQ(GrownUnitCount(SIZE_MAX / 2 - 3, 4), std::nullopt);  // its bytes would be SIZE_MAX + 1
+    EXPECT_EQ(GrownUnitCount(UINT64_MAX, 1), std::nullopt);
+}
+
 TEST(CoderSizes, GrowthKeepsAStepAndALimit) {
     EXPECT_EQ(host::GrownBlockSize(100, kMax), std::optional<std::size_t>(1124));
     EXPECT_EQ(host::GrownBlockSize(1 << 20, kMax), std::optional<std::size_t>((1 << 20) + (1 << 19)));

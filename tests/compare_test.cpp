@@ -94,4 +94,13 @@ TEST_F(TextToolsTest, CompareCharactersWithoutConversionComparesEmptyTexts) {
     EXPECT_EQ(Call(kCompareCharacters, {a, Text("y")}).integer, 0);
 }
 
+TEST_F(TextToolsTest, CompareCharactersWithoutTheEncodingsIsTheFailureResult) {
+    // Both codes would read as 0 (MacRoman) and compare the bytes of a UTF-16 and a UTF-8 text as they
+    // are; without the codes neither way of comparing is known to be right.
+    host.Withhold("REALGetStringEncoding");
+    hostabi::HostString* b = Text(Utf16(u"b"), hostabi::TextEncodingUTF16);
+    EXPECT_EQ(Call(kCompareCharacters, {b, Text("a")}).integer, 0);
+    EXPECT_EQ(Call(kCompareCharacters, {Text("a"), b}).integer, 0);
+}
+
 }  // namespace

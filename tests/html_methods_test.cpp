@@ -173,6 +173,16 @@ TEST_F(MarkupTest, RemovesTagsOfLongTexts) {
     EXPECT_EQ(result, expected + "z");
 }
 
+TEST_F(MarkupTest, RemovesTagsWhoseOutputOutgrowsTheText) {
+    // Replaced bytes of a tag fill the block's room beyond the text, then a run of text needs more than
+    // what is left: the block must grow by what the run needs. The first call of a fresh library, so
+    // that no spare block of an earlier call gives room enough anyway.
+    const std::string tagThenText = "<" + std::string(2000, 'x') + ">" + std::string(5000, 'y');
+    std::string replaced;
+    for (int i = 0; i < 2000; ++i) replaced += "RR";
+    EXPECT_EQ(Result(kRemoveTagsWith, {Text(tagThenText), Text("RR")}, kUtf8), replaced + std::string(5000, 'y'));
+}
+
 struct ReadinessCase {
     const char* what;
     std::string_view text;
@@ -204,6 +214,14 @@ TEST_F(MarkupTest, Readiness) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Call(kIsReady, {Text(c.text, c.encoding)}).boolean, c.ready);
     }
+    EXPECT_TRUE(Call(kIsReady, {nullptr}).boolean);
+}
+
+TEST_F(MarkupTest, ReadinessWithoutTheEncodingIsFalse) {
+    // The code 0 is MacRoman, which would let the bytes be judged as if they were; unknown, no text is ready.
+    host.Withhold("REALGetStringEncoding");
+    EXPECT_FALSE(Call(kIsReady, {Text("Plain text")}).boolean);
+    EXPECT_FALSE(Call(kIsReady, {Text(Utf16(u"Plain text"), kUtf16)}).boolean);
     EXPECT_TRUE(Call(kIsReady, {nullptr}).boolean);
 }
 

@@ -94,6 +94,16 @@ PictureSpec NullBits(std::int32_t depth) {
     return spec;
 }
 
+#if !defined(_WIN32)
+// Rows reported as `rowBytes` long, whatever they are.
+PictureSpec ReportedRows(std::int32_t depth, std::int32_t rowBytes) {
+    PictureSpec spec;
+    spec.depth = depth;
+    spec.reportedRowBytes = rowBytes;
+    return spec;
+}
+#endif
+
 #if defined(_WIN32)
 PictureSpec Unreadable(std::int32_t depth) {
     PictureSpec spec;
@@ -123,6 +133,13 @@ const LockCase kLockCases[] = {
     {"Strict32OfNullBits", NullBits(32), LockMode::Strict32, false, false},
     {"Strict24OfNullBits", NullBits(24), LockMode::Strict24, false, false},
     {"ConvertingOfNullBits", NullBits(32), LockMode::Converting32, true, true},
+#if !defined(_WIN32)
+    // Rows reported shorter than their 3 pixels: kernels stepping by them would run past each row.
+    {"Strict32OfShortRows", ReportedRows(32, 11), LockMode::Strict32, false, false},
+    {"Strict24OfShortRows", ReportedRows(24, 8), LockMode::Strict24, false, false},
+    {"Strict32OfNegativeRows", ReportedRows(32, -12), LockMode::Strict32, false, false},
+    {"ConvertingOfShortRows", ReportedRows(32, 11), LockMode::Converting32, true, true},
+#endif
 #if defined(_WIN32)
     {"Strict32OfUnreadableBitmap", Unreadable(32), LockMode::Strict32, false, false},
     {"ConvertingOfUnreadableBitmap", Unreadable(32), LockMode::Converting32, true, true},
@@ -255,6 +272,27 @@ INSTANTIATE_TEST_SUITE_P(
                       // The first lock is of the picture (refused: 24 bits), the second of the copy.
                       HostFailure{"CopyNotLockable", "REALLockPictureDescription", 2, false}),
     [](const ::testing::TestParamInfo<HostFailure>& param) { return std::string(param.param.name); });
+
+// A host that releases references but cannot take them: a lock would release, at UnlockPicture, a
+// reference it never took (the caller's, or a redrawn copy's only one while it is read), so every lock
+// fails, of the picture and of its copy alike, and leaves the picture as it was.
+TEST_F(LockedPictureTest, WithoutLockObjectNoLockHoldsAPicture) {
+    host.Withhold("REALLockObject");
+    for (const std::int32_t depth : {32, 24, 16, 8}) {
+        PictureSpec spec = Depth(depth);
+        spec.width = 3;
+        spec.height = 2;
+        void* p = Picture(spec, SixColors(depth));
+        for (const LockMode mode : {LockMode::Strict32, LockMode::Strict24, LockMode::Converting32}) {
+            SCOPED_TRACE(::testing::Message() << "depth " << depth << ", mode " << static_cast<int>(mode));
+            EXPECT_FALSE(Lock(p, mode).locked);
+            EXPECT_EQ(host.RefCount(p), 1);
+            EXPECT_EQ(host.DescriptionLocks(p), 0);
+            EXPECT_EQ(host.LiveObjectCount(), 1u) << host.DescribeLiveObjects();
+        }
+        host.Release(p);
+    }
+}
 
 struct SizeCase {
     const char* name;

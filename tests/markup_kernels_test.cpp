@@ -205,6 +205,24 @@ TEST_P(KernelTest, HtmlEncodingEqualsTheRule) {
     }
 }
 
+TEST_P(KernelTest, HtmlBoundAroundEveryCounterRound) {
+    // The SSE2 weighing adds each unit's growth into 16-bit lanes, 8 units a block, and folds them after
+    // 65535 / 9 blocks: texts of whole rounds and of a round and a few units, every unit the heaviest
+    // (9 more units each) or ASCII (5 more), so that a lane taken past 65535 shows as a smaller bound.
+    constexpr std::size_t kRound = 65535 / 9 * 8;
+    for (const char16_t unit : {u'\u00e9', u'"'}) {
+        const std::size_t growth = unit < 0x80 ? 5 : 9;
+        for (std::size_t rounds : {1, 2}) {
+            for (std::size_t extra : {0, 1, 7, 8, 9}) {
+                const std::size_t units = rounds * kRound + extra;
+                const PlacedBytes text(UnitBytes(std::u16string(units, unit)), 0);
+                const texttools::HtmlEncoding encoding({text.data(), units});
+                EXPECT_EQ(encoding.unitsBound(), units * (1 + growth)) << "units " << units << " of " << int(unit);
+            }
+        }
+    }
+}
+
 TEST_P(KernelTest, HtmlDecodingFindsEveryAmpersand) {
     // A reference or a lone ampersand at every position of texts of every length.
     Picker picker(4);

@@ -92,6 +92,27 @@ TEST(WorkingMemory, GrowingKeepsWhatWasWritten) {
     EXPECT_EQ(block.capacity(), 0u);
 }
 
+// The spare left by a block a few bytes shorter than the next request is no block for it: neither a new
+// block nor a grown one may be handed fewer bytes than asked for. (3000 bytes get no extra room against
+// 4 KiB aliasing, so a new block of that size holds exactly that many.)
+TEST(WorkingMemory, ASpareAFewBytesShortIsNotTaken) {
+    constexpr std::size_t kSpare = 3000;
+    for (const std::size_t shortBy : {1, 3, 8, 16}) {
+        for (const bool grow : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "short by " << shortBy << (grow ? ", grown" : ", new"));
+            const std::size_t wanted = kSpare + shortBy;
+            // The holder takes whatever spare earlier blocks left, so that the next block is a new one of
+            // exactly kSpare bytes, which becomes the spare.
+            host::WorkingBlock holder(kSpare, kSpare);
+            { host::WorkingBlock exact(kSpare, kSpare); }
+            host::WorkingBlock block(grow ? 16 : wanted, grow ? 16 : wanted);
+            ASSERT_TRUE(grow ? block.Grow(wanted, 16) : static_cast<bool>(block));
+            EXPECT_GE(block.capacity(), wanted);
+            std::memset(block.data(), 0xCD, wanted);
+        }
+    }
+}
+
 TEST(PlatformHeap, MovableBlocksGrowZeroFilledAndKeepTheirBytes) {
     platform::MovableBlock block = platform::AllocateMovable(16);
     ASSERT_NE(block, nullptr);

@@ -1,5 +1,6 @@
 // Comparison, ASCII tests, clearing, concatenation and the whole-string conversions.
 #include <cstring>
+#include <optional>
 #include <span>
 
 #include "host/services.h"
@@ -45,7 +46,11 @@ HostString* Concatenate(Strings*... strings) {
 std::int32_t StrCompBytes(HostString* a, HostString* b) { return CompareBytes(ReadText(a), ReadText(b)); }
 
 std::int32_t StrCompCharacters(HostString* a, HostString* b) {
-    if (host::REALGetStringEncoding(a) == host::REALGetStringEncoding(b)) {
+    const std::optional<std::uint32_t> encodingA = host::REALGetStringEncoding(a);
+    const std::optional<std::uint32_t> encodingB = host::REALGetStringEncoding(b);
+    // Without the codes neither way of comparing is known to be the right one: the failure result.
+    if (!encodingA || !encodingB) return 0;
+    if (*encodingA == *encodingB) {
         return CompareBytes(ReadText(a), ReadText(b));
     }
     // UTF-8 byte order is code-point order. A conversion the host cannot make reads as the empty text.

@@ -223,14 +223,16 @@ std::size_t CountByte(const unsigned char* text, std::size_t size, unsigned char
     std::size_t count = 0;
     std::size_t i = 0;
     // Matches are summed per byte lane for up to 255 blocks, then folded with a sum of absolute differences.
-    // The rest is the last block of the text with the lanes counted already masked off.
+    // The rest is the last block of the text with the lanes counted already masked off. It adds one more
+    // to a lane, so it joins a round of fewer than 255 blocks (the last round, which took every whole
+    // block), or, after a full round, a round of its own: a lane never counts past 255.
     for (bool last = false; !last;) {
         __m128i lanes = _mm_setzero_si128();
         const std::size_t blocks = (size - i) / kBlock < 255 ? (size - i) / kBlock : 255;
         for (std::size_t block = 0; block < blocks; ++block, i += kBlock) {
             lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(Load(text + i), wanted));
         }
-        if (size - i < kBlock) {
+        if (blocks < 255) {
             const std::size_t rest = size - i;
             const __m128i fresh = Load(kLastLanes + rest);
             lanes = _mm_sub_epi8(lanes, _mm_and_si128(_mm_cmpeq_epi8(Load(text + size - kBlock), wanted), fresh));

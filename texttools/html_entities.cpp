@@ -8,6 +8,7 @@
 
 #include "texttools/entity_table.h"
 #include "texttools/markup_simd.h"
+#include "texttools/sizes.h"
 
 namespace texttools {
 namespace {
@@ -235,7 +236,7 @@ HtmlEncoding::HtmlEncoding(Utf16Text text) : text_(text) {
     // written, but the tighter bound lets the block of a longer text be kept between calls.
     constexpr unsigned kAsciiGrowth = kMostUnitsPerAsciiUnit - 1;
     constexpr unsigned kOtherGrowth = kMostUnitsPerUnit - 1;
-    std::size_t growth = 0;
+    std::uint64_t growth = 0;
     if (markup_simd::Sse2Available()) {
         growth = markup_simd::WeighUnitsToEncode(text.bytes, text.units, kAsciiGrowth, kOtherGrowth);
     } else {
@@ -244,13 +245,14 @@ HtmlEncoding::HtmlEncoding(Utf16Text text) : text_(text) {
             growth += PassesUnchanged(unit) ? 0 : unit < 0x80 ? kAsciiGrowth : kOtherGrowth;
         }
     }
-    // No overflow: the text's units fit in memory twice over, and a unit gives at most 10.
-    unitsBound_ = text.units + growth;
+    // In 64 bits: a unit gives up to 10, more than a 32-bit size_t holds for a long text.
+    unitsBound_ = GrownUnitCount(text.units, growth);
 }
 
 std::size_t HtmlEncoding::capacity() const {
     // What the room for the bound and the spare needs in a WideTextBuffer.
-    const std::size_t units = SaturatingSum(unitsBound_, kEncodeSpareUnits, WideTextBuffer::kReserveUnits);
+    if (!unitsBound_) return 0;
+    const std::size_t units = SaturatingSum(*unitsBound_, kEncodeSpareUnits, WideTextBuffer::kReserveUnits);
     return units <= SIZE_MAX / 2 ? 2 * units : SIZE_MAX;
 }
 
@@ -258,8 +260,8 @@ void EncodeHtmlReferences(Utf16Text text, WideTextBuffer& out) { EncodeHtmlRefer
 
 void EncodeHtmlReferences(const HtmlEncoding& encoding, WideTextBuffer& out) {
     const Utf16Text text = encoding.text();
-    if (text.units == 0) return;
-    unsigned char* const room = out.Room(SaturatingSum(encoding.unitsBound(), kEncodeSpareUnits));
+    if (text.units == 0 || !encoding.unitsBound()) return;
+    unsigned char* const room = out.Room(SaturatingSum(*encoding.unitsBound(), kEncodeSpareUnits));
     if (room == nullptr) return;  // the buffer is empty for good
     const bool sse2 = markup_simd::Sse2Available();
     unsigned char* written = room;

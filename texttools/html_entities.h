@@ -1,6 +1,8 @@
 // The HTML character-reference coders: plain functions from UTF-16 code units to a WideTextBuffer.
 #pragma once
 
+#include <optional>
+
 #include "texttools/byte_text.h"
 #include "texttools/text_buffers.h"
 #include "texttools/utf16_text.h"
@@ -19,13 +21,14 @@ class HtmlEncoding {
     explicit HtmlEncoding(Utf16Text text);
     Utf16Text text() const { return text_; }
     // The text's units plus, for each unit that does not pass unchanged, 5 below 0x80 (&quot; is the
-    // longest of those references) and kLongestEntityName + 1 above.
-    std::size_t unitsBound() const { return unitsBound_; }
+    // longest of those references) and kLongestEntityName + 1 above; nothing when the bytes of that many
+    // units exceed what size_t counts (the encoder then writes nothing).
+    std::optional<std::size_t> unitsBound() const { return unitsBound_; }
     std::size_t capacity() const;
 
   private:
     Utf16Text text_;
-    std::size_t unitsBound_;
+    std::optional<std::size_t> unitsBound_;
 };
 void EncodeHtmlReferences(const HtmlEncoding& encoding, WideTextBuffer& out);
 void EncodeHtmlReferences(Utf16Text text, WideTextBuffer& out);

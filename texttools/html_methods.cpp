@@ -58,6 +58,7 @@ HostString* EncodingToHTML(HostString* s) {
         // Started at the size that the output needs at most, so that a long text's output is written
         // once and never regrown (copied, zeroed and paged in again).
         const HtmlEncoding encoding(units);
+        if (!encoding.unitsBound()) return static_cast<HostString*>(nullptr);
         WideTextBuffer out(encoding.capacity());
         EncodeHtmlReferences(encoding, out);
         return Finish(out);
@@ -80,7 +81,10 @@ HostString* RemoveHTMLTagsWith(HostString* textWithTags, HostString* replacement
 
 std::int32_t StringIsHTMLready(HostString* s) {
     if (s == nullptr) return 1;
-    switch (host::REALGetStringEncoding(s)) {
+    // Without the code the bytes cannot be judged (0 is MacRoman, which would pass them): the failure result.
+    const std::optional<std::uint32_t> encoding = host::REALGetStringEncoding(s);
+    if (!encoding) return 0;
+    switch (*encoding) {
         case hostabi::TextEncodingMacRoman:
         case hostabi::TextEncodingWindowsLatin1:
         case hostabi::TextEncodingASCII:

@@ -64,7 +64,9 @@ std::uint32_t MaskUnitsToEncode(const unsigned char* units);
 // The sum, over the `count` little-endian units (any alignment) that CopyUnitsToEncode stops at, of
 // `asciiWeight` for each of the five and `otherWeight` for each unit of 0x80 and above (neither above
 // 0xFFFF): what the HTML encoder's output may have beyond the text's own units.
-std::size_t WeighUnitsToEncode(const unsigned char* units, std::size_t count, unsigned asciiWeight, unsigned otherWeight);
+// In 64 bits: 9 × the units of a long text is more than a 32-bit size_t counts.
+std::uint64_t WeighUnitsToEncode(const unsigned char* units, std::size_t count, unsigned asciiWeight,
+                                 unsigned otherWeight);
 
 // The index of the first of `count` little-endian units equal to `unit`, or `count`.
 std::size_t FindUnit(const unsigned char* units, std::size_t count, char16_t unit);

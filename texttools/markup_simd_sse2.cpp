@@ -164,14 +164,15 @@ std::uint32_t MaskUnitsToEncode(const unsigned char* units) {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
 }
 
-std::size_t WeighUnitsToEncode(const unsigned char* units, std::size_t count, unsigned asciiWeight, unsigned otherWeight) {
+std::uint64_t WeighUnitsToEncode(const unsigned char* units, std::size_t count, unsigned asciiWeight,
+                                 unsigned otherWeight) {
     // Eight counters of 16 bits, one a lane, each taking a unit's weight; added into the total before
     // they can wrap around.
     const unsigned heaviest = asciiWeight > otherWeight ? asciiWeight : otherWeight;
     const std::size_t blocksPerRound = heaviest != 0 ? 0xFFFF / heaviest : 0xFFFF;
     const __m128i asciiWeights = _mm_set1_epi16(static_cast<short>(asciiWeight));
     const __m128i otherWeights = _mm_set1_epi16(static_cast<short>(otherWeight));
-    std::size_t total = 0;
+    std::uint64_t total = 0;
     std::size_t done = 0;
     while (done + 8 <= count) {
         __m128i counters = _mm_setzero_si128();
@@ -252,7 +253,7 @@ const unsigned char* FindEitherByte(const unsigned char* start, const unsigned c
 }
 std::size_t CopyUnitsToEncode(const unsigned char*, std::size_t, unsigned char*) { return 0; }
 std::uint32_t MaskUnitsToEncode(const unsigned char*) { return 0; }
-std::size_t WeighUnitsToEncode(const unsigned char*, std::size_t, unsigned, unsigned) { return 0; }
+std::uint64_t WeighUnitsToEncode(const unsigned char*, std::size_t, unsigned, unsigned) { return 0; }
 std::size_t FindUnit(const unsigned char*, std::size_t, char16_t) { return 0; }
 TagWalk RemoveTagBlocks(const unsigned char*, std::size_t, unsigned char*, std::size_t depth) { return {0, 0, depth}; }
 TagWalk RemoveTagBlocksSsse3(const unsigned char*, std::size_t, unsigned char*, std::size_t depth) {

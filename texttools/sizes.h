@@ -41,6 +41,15 @@ constexpr std::optional<std::size_t> ConcatenatedLength(std::span<const std::siz
     return static_cast<std::size_t>(total);
 }
 
+// The UTF-16 units of an output bound, `units` plus `growth` more; nothing when twice as many bytes
+// exceed what size_t can count.
+constexpr std::optional<std::size_t> GrownUnitCount(std::uint64_t units, std::uint64_t growth) {
+    if (growth > UINT64_MAX - units) return std::nullopt;
+    const std::uint64_t total = units + growth;
+    if (total > SIZE_MAX / 2) return std::nullopt;
+    return static_cast<std::size_t>(total);
+}
+
 // A working block for `length` bytes grown `factor` times plus `extra` (3 × length + 10 for URL escapes);
 // nothing when size_t cannot count it. What is written into it must still pass HostStringSize.
 constexpr std::optional<std::size_t> ScaledSize(std::uint64_t length, std::uint64_t factor, std::uint64_t extra) {

@@ -254,5 +254,24 @@ TEST_F(ComposerFrameTest, AFailingHostServiceGivesFalseOrTheRightPicturesAndLeav
     }
 }
 
+TEST_F(ComposerFrameTest, WithoutLockObjectNothingIsComposedAndNothingReleased) {
+    // A host that releases references but cannot take them: no picture can be held by a lock, so every
+    // call is false, the pictures as they were and each with its one reference (a lock that released
+    // what it never took would free a redrawn source while it is read, or the caller's own picture).
+    host.Withhold("REALLockObject");
+    for (const std::int32_t sourceDepth : {32, 24, 16, 8}) {
+        for (const RuleCall& call : kEveryRule) {
+            const std::string what = std::to_string(sourceDepth) + "-bit source";
+            void* destination = NewPicture(9, 6, 32, {}, 1);
+            void* image = NewPicture(8, 5, sourceDepth, {}, 2);
+            void* mask = call.rule == Rule::Mask ? NewPicture(8, 5, 16, {}, 3) : nullptr;
+            EXPECT_FALSE(RunAndCompare(call, destination, image, mask, {1, 1, 0, 0, 8, 5}, what)) << what;
+            for (void* picture : {destination, image, mask}) {
+                if (picture != nullptr) EXPECT_EQ(host.RefCount(picture), 1) << what;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace composertest

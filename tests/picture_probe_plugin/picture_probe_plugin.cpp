@@ -115,8 +115,8 @@ void Draw(void* target, void* source, std::int32_t x, std::int32_t y, std::int32
 // The sum of an integer array's elements, each read once.
 std::int32_t Sum(void* values) {
     std::int32_t sum = 0;
-    const std::int32_t last = host::RuntimeUBound(values);
-    for (std::int32_t i = 0; i <= last; ++i) sum += host::RuntimeDirectReadIntArray(values, i);
+    const std::int32_t last = host::RuntimeUBound(values).value_or(-1);
+    for (std::int32_t i = 0; i <= last; ++i) sum += host::RuntimeDirectReadIntArray(values, i).value_or(0);
     return sum;
 }
 

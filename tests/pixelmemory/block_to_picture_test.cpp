@@ -160,6 +160,17 @@ TEST_F(BlockToPicture, HostFailuresGiveNilAndLeaveNothingBehind) {
     EXPECT_EQ(host.ServiceCalls("newPicture"), 0) << "no picture for a block without an address";
     host.StopFailing("memoryBlockGetPtr");
 
+    // Null plus an offset is no address either.
+    void* wide = Block(std::string(64, '\x5A'));
+    host.FailService("memoryBlockGetPtr");
+    for (const std::int32_t offset : {1, 4, 60}) {
+        EXPECT_EQ(ToPicture(d::kARGBToPicture, {Obj(wide), offset, 1, 1}), nullptr) << offset;
+        EXPECT_EQ(ToPicture(d::kRGBToPicture, {Obj(wide), offset, 1, 1}), nullptr) << offset;
+        EXPECT_EQ(ToPicture(d::kGreyToPicture, {Obj(wide), offset, 2, 2, -1}), nullptr) << offset;
+    }
+    EXPECT_EQ(host.ServiceCalls("newPicture"), 0);
+    host.StopFailing("memoryBlockGetPtr");
+
     host.FailService("newPicture");
     EXPECT_EQ(ToPicture(d::kARGBToPicture, {Obj(block), 0, 1, 1}), nullptr);
     host.StopFailing("newPicture");
@@ -319,6 +330,35 @@ TEST_F(BlockToPicture, TableGreyGivesZeroPastTheUpperBoundAndHoldsTheRange) {
     void* picture = ToPicture(d::kTableGreyToPicture, {Obj(block), 0, 1, 1, 1, Obj(some), nullptr, Obj(some)});
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(host.Pixels(picture), (Colors{0x440044}));
+}
+
+TEST_F(BlockToPicture, TablesTheHostCannotReadGiveNil) {
+    // A bound or an element of 0 is an answer, so one the host cannot give is no 0: without it the
+    // levels are unknown and the call gives nil, making no picture. Nil arrays and arrays without
+    // elements need neither. (The services are withheld before the plug-in first looks for them.)
+    void* block = Block(Bytes({3}));
+    void* table = Array({0, 0, 0, 0x44});
+    void* empty = Array({});
+    const auto tables = [&](void* red, void* blue, void* green) {
+        return ToPicture(d::kTableGreyToPicture, {Obj(block), 0, 1, 1, 1, Obj(red), Obj(blue), Obj(green)});
+    };
+    host.Withhold("RuntimeUBound");
+    host.Withhold("RuntimeDirectReadIntArray");
+    EXPECT_EQ(tables(table, table, table), nullptr);
+    EXPECT_EQ(tables(nullptr, empty, nullptr), nullptr);  // an empty array's bound is needed too
+    void* unread = tables(nullptr, nullptr, nullptr);
+    ASSERT_NE(unread, nullptr);
+    EXPECT_EQ(host.Pixels(unread), (Colors{0}));
+    host.Provide("RuntimeUBound");
+    EXPECT_EQ(tables(table, nullptr, nullptr), nullptr);
+    void* emptyTables = tables(empty, empty, empty);
+    ASSERT_NE(emptyTables, nullptr);
+    EXPECT_EQ(host.Pixels(emptyTables), (Colors{0}));
+    EXPECT_EQ(host.ServiceCalls("newPicture"), 2);
+    host.Provide("RuntimeDirectReadIntArray");
+    void* read = tables(table, nullptr, table);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(host.Pixels(read), (Colors{0x440044}));
 }
 
 }  // namespace

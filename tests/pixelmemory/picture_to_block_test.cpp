@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,6 +63,11 @@ const WriteCase kWriteCases[] = {
     {"method 11 big-endian, 256: XRGB", d::kCopyARGBEndian, {false, 256}, Bytes({0xAA, 0x11, 0x22, 0x33})},
     {"method 11 little-endian, 0x80: BGRA", d::kCopyARGBEndian, {true, 0x80}, Bytes({0x33, 0x22, 0x11, 0x80})},
     {"method 11 little-endian, -1: BGRX", d::kCopyARGBEndian, {true, -1}, Bytes({0x33, 0x22, 0x11, 0xDD})},
+    // The ends of the alpha range are alpha values.
+    {"method 11 big-endian, 255: ARGB", d::kCopyARGBEndian, {false, 255}, Bytes({0xFF, 0x11, 0x22, 0x33})},
+    {"method 11 little-endian, 255: BGRA", d::kCopyARGBEndian, {true, 255}, Bytes({0x33, 0x22, 0x11, 0xFF})},
+    {"method 11 big-endian, 0: ARGB", d::kCopyARGBEndian, {false, 0}, Bytes({0x00, 0x11, 0x22, 0x33})},
+    {"method 11 little-endian, 0: BGRA", d::kCopyARGBEndian, {true, 0}, Bytes({0x33, 0x22, 0x11, 0x00})},
     {"method 11 with 0x100, a false boolean", d::kCopyARGBEndian, {Arg::Word(0x100), 0},
      Bytes({0x00, 0x11, 0x22, 0x33})},
     {"R at stride 4 from 1", d::kCopyR, {4}, Bytes({0xAA, 0x11, 0xCC, 0xDD}), 1},
@@ -254,6 +260,57 @@ TEST_F(PictureToBlock, RefusalsAndFailuresWriteNothing) {
     host.FailService("newPicture");
     refused(grey, {Obj(block), 0, 0x80});
     host.StopFailing("newPicture");
+}
+
+// A negative offset is refused from the arguments alone: the picture is neither locked nor redrawn.
+TEST_F(PictureToBlock, ANegativeOffsetIsRefusedBeforeThePictureIsTouched) {
+    void* block = Block(filled_);
+    for (const std::int32_t depth : {32, 24, 8}) {
+        SCOPED_TRACE(::testing::Message() << depth << " bits");
+        void* picture = Picture(1, 1, {0x808080}, depth);
+        EXPECT_FALSE(FromPicture(picture, d::kCopyBGRA, {Obj(block), -1, 0x80}));
+        EXPECT_FALSE(FromPicture(picture, d::kCopyRGB, {Obj(block), INT32_MIN}));
+        EXPECT_FALSE(FromPicture(picture, d::kCopyG, {Obj(block), -1, 1}));
+        EXPECT_FALSE(FromPicture(picture, d::kCopyARGBEndian, {Obj(block), -4, true, 0x80}));
+    }
+    EXPECT_EQ(host.ServiceCalls("REALLockPictureDescription"), 0);
+    EXPECT_EQ(host.ServiceCalls("newPicture"), 0);
+    EXPECT_EQ(host.ServiceCalls("memoryBlockGetPtr"), 0);
+    EXPECT_EQ(host.MemoryBlockBytes(block), filled_);
+}
+
+// A block without an address is refused at every offset, not only where the address would be used as
+// it is: null plus an offset is no address either.
+TEST_F(PictureToBlock, ABlockWithoutAnAddressIsRefusedAtEveryOffset) {
+    void* block = Block(std::string(64, '\x5A'));
+    void* picture = OnePixel();
+    host.FailService("memoryBlockGetPtr");
+    for (const std::int32_t offset : {0, 1, 4, 60}) {
+        SCOPED_TRACE(::testing::Message() << "offset " << offset);
+        EXPECT_FALSE(FromPicture(picture, d::kCopyBGRA, {Obj(block), offset, 0x80}));
+        EXPECT_FALSE(FromPicture(picture, d::kCopyRGB, {Obj(block), offset}));
+        EXPECT_FALSE(FromPicture(picture, d::kCopyR, {Obj(block), offset, 1}));
+    }
+    EXPECT_EQ(host.MemoryBlockBytes(block), std::string(64, '\x5A'));
+}
+
+// A host that releases references but cannot take them: no picture can be held by a lock (its release
+// would free a redrawn copy while it is read, or the caller's picture), so every copy into a block is
+// refused and leaves the block as it was. A new picture needs no reference beyond its creation's.
+TEST_F(PictureToBlock, WithoutLockObjectNoPictureIsCopiedButBlocksStillBecomePictures) {
+    host.Withhold("REALLockObject");
+    void* block = Block(filled_);
+    for (const std::int32_t depth : {32, 24, 16, 8}) {
+        SCOPED_TRACE(::testing::Message() << depth << " bits");
+        void* picture = Picture(1, 1, {0x808080}, depth);
+        EXPECT_FALSE(FromPicture(picture, d::kCopyBGRA, {Obj(block), 0, 0x80}));
+        EXPECT_FALSE(FromPicture(picture, d::kCopyRGB, {Obj(block), 0}));
+        EXPECT_FALSE(FromPicture(picture, d::kCopyR, {Obj(block), 0, 1}));
+        EXPECT_EQ(host.MemoryBlockBytes(block), filled_);
+    }
+    void* made = ToPicture(d::kBGRAToPicture, {Obj(block), 0, 1, 1});
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(host.Pixels(made), Colors({0xCCBBAA}));
 }
 
 // On a 32-bit process a channel's walk can leave the address space with a small picture.
