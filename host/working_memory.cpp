@@ -58,15 +58,15 @@ BlockHeader* HeaderOf(unsigned char* bytes) {
     return reinterpret_cast<BlockHeader*>(bytes - kWorkingTextOffset) - 1;
 }
 
+#if !defined(_WIN32)
 // The spare goes back to the heap when the library is unloaded, so that a host that loads and unloads the
 // library again and again does not lose a block each time. No call runs then.
-void ReleaseSpareBlock() { platform::ReleaseBlock(spare.exchange(nullptr, std::memory_order_acquire)); }
-
-#if !defined(_WIN32)
 __attribute__((destructor)) void ReleaseSpareBlockAtUnload() { ReleaseSpareBlock(); }
 #endif
 
 }  // namespace
+
+void ReleaseSpareBlock() { platform::ReleaseBlock(spare.exchange(nullptr, std::memory_order_acquire)); }
 
 #if defined(_WIN32)
 // At process exit (`reserved` set) the whole heap goes anyway and other libraries may be gone already.

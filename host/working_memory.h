@@ -67,4 +67,8 @@ static_assert(alignof(WorkingBlock) == 16);
 inline constexpr std::size_t kLargestSpareBlock = std::size_t{64} << 20;
 inline constexpr std::size_t kSmallestSpareBlock = 256;
 
+// Gives the spare block back to the heap; for the library's unload, and for tests that count the blocks
+// held. No call may run at the same time.
+void ReleaseSpareBlock();
+
 }  // namespace host

@@ -47,7 +47,18 @@ std::string AsciiText() {
 
 // The text a method's string parameter gets: what its decoder reads, what its test answers true for,
 // a second operand that differs from the first, else the mixed text.
-std::string TextFor(std::string_view method, std::string_view parameter) {
+std::string ExpandingText() {
+    std::string text;
+    while (text.size() < 3000) text += "\xC3\xA9";
+    return text;
+}
+
+std::string TextFor(std::string_view method, std::string_view parameter, TextShape shape) {
+    const bool replaced = method == "HexstringQZR" ? !SameName(parameter, "input")
+                                                   : SameName(parameter, "find") || SameName(parameter, "Replacement");
+    if (shape == TextShape::Expanding && !replaced) {
+        return method == "DecodingFromHexQZR" ? HexOf(ExpandingText()) : ExpandingText();
+    }
     if (method == "DecodingFromHexQZR") return HexOf(MixedText());
     if (method == "StringIsHTMLreadyQZR" || method == "IsASCIIStringQZR") return AsciiText();
     if (method == "DetectUnicodeMarkersQZR") return "\xEF\xBB\xBF" + MixedText();
@@ -128,9 +139,10 @@ void* NewLevels(testhost::SimHost& host, std::int32_t scale) {
 }
 
 Arg ArgumentFor(testhost::SimHost& host, std::string_view method, const testhost::Parameter& parameter,
-                std::size_t position) {
+                std::size_t position, TextShape shape) {
     switch (parameter.type) {
-        case ValueType::String: return Arg(host.NewString(TextFor(method, parameter.name), hostabi::TextEncodingUTF8));
+        case ValueType::String:
+            return Arg(host.NewString(TextFor(method, parameter.name, shape), hostabi::TextEncodingUTF8));
         case ValueType::Integer: return Arg(IntegerFor(method, parameter.name));
         case ValueType::Color:
             return Arg::Color(SameName(parameter.name, "MaskColour") ? 0x00FFFFFFu : 0x00336699u);
@@ -173,7 +185,7 @@ std::vector<MethodCase> RegisteredCases(const testhost::SimHost& host) {
     return cases;
 }
 
-CaseArguments SucceedingArguments(testhost::SimHost& host, const MethodCase& c) {
+CaseArguments SucceedingArguments(testhost::SimHost& host, const MethodCase& c, TextShape shape) {
     CaseArguments arguments;
     if (!c.method->parsed) return arguments;
     const testhost::Declaration& declaration = *c.method->parsed;
@@ -181,7 +193,7 @@ CaseArguments SucceedingArguments(testhost::SimHost& host, const MethodCase& c) 
         arguments.instance = Arg::Object(NewPictureOf(host, kPictureWidth, kPictureHeight, 3));
     }
     for (std::size_t i = 0; i < declaration.parameters.size(); ++i) {
-        arguments.args.push_back(ArgumentFor(host, declaration.name, declaration.parameters[i], i));
+        arguments.args.push_back(ArgumentFor(host, declaration.name, declaration.parameters[i], i, shape));
     }
     return arguments;
 }

@@ -36,7 +36,10 @@ struct CaseArguments {
 // length from an offset or a colour) and, for the decoders, by what their text must be.
 // The quoted-printable line length is the library's one setting shared by every call: its cases set
 // the length it has from the start, so that calls on other threads read the same.
-CaseArguments SucceedingArguments(testhost::SimHost& host, const MethodCase& c);
+// With `Expanding`, the texts are of two-byte characters whose every byte the escaping coders expand,
+// so that their outputs outgrow the blocks they start with.
+enum class TextShape { Mixed, Expanding };
+CaseArguments SucceedingArguments(testhost::SimHost& host, const MethodCase& c, TextShape shape = TextShape::Mixed);
 
 testhost::CallResult CallCase(testhost::SimHost& host, const MethodCase& c, const CaseArguments& arguments);
 
