@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kThreads = 8;
-constexpr int kRounds = 3;
+constexpr int kRounds = 6;
 
 TEST(ConcurrentCalls, EveryDeclarationOnEightThreadsLeavesWhatOneThreadLeaves) {
     testhost::SimHost host;

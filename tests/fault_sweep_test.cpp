@@ -284,6 +284,7 @@ std::vector<testhost::PictureSpec> OddPictures() {
     add([](testhost::PictureSpec& s) { s.descriptionKind = 5; });
     add([](testhost::PictureSpec& s) { s.nullBitmapHandle = true; });
     add([](testhost::PictureSpec& s) { s.nullBits = true; });
+    add([](testhost::PictureSpec& s) { s.unreadableBitmap = true; });  // Windows only: natively no picture, so nil
     add([](testhost::PictureSpec& s) { s.extraRowPadding = 8; });
     add([](testhost::PictureSpec& s) { s.widthReadable = false; });
     add([](testhost::PictureSpec& s) { s.heightReadable = false; });
