@@ -29,11 +29,11 @@
 #include "bench/bench_host.h"
 #include "bench/median_reporter.h"
 #include "host/growable_block.h"
-#include "texttools/basic_ops.h"
-#include "texttools/byte_ops.h"
-#include "texttools/hex_coder.h"
-#include "texttools/quoted_printable.h"
-#include "texttools/url_coder.h"
+#include "texttools/bytes/basic_ops.h"
+#include "texttools/bytes/byte_ops.h"
+#include "texttools/bytes/hex_coder.h"
+#include "texttools/bytes/quoted_printable.h"
+#include "texttools/bytes/url_coder.h"
 
 namespace {
 

@@ -25,11 +25,11 @@
 
 #include "bench/bench_host.h"
 #include "bench/median_reporter.h"
-#include "texttools/code_pages.h"
-#include "texttools/entity_table.h"
-#include "texttools/html_entities.h"
-#include "texttools/tag_removal.h"
-#include "texttools/text_buffers.h"
+#include "texttools/codepages/code_pages.h"
+#include "texttools/markup/entity_table.h"
+#include "texttools/markup/html_entities.h"
+#include "texttools/markup/tag_removal.h"
+#include "texttools/markup/text_buffers.h"
 
 namespace {
 

@@ -42,11 +42,17 @@ auto Call(HostCallback<Signature>& callback, Args... args) {
 }
 
 // Calls the service, or answers nothing when the host lacks it: for services whose zero is an answer.
+// A service without a result answers whether it was called.
 template <typename Signature, typename... Args>
 auto CallIfOffered(HostCallback<Signature>& callback, Args... args) {
     using Result = std::invoke_result_t<Signature*, Args...>;
-    if (Signature* service = callback.Resolve()) return std::optional<Result>(service(args...));
-    return std::optional<Result>();
+    Signature* service = callback.Resolve();
+    if constexpr (std::is_void_v<Result>) {
+        if (service != nullptr) service(args...);
+        return service != nullptr;
+    } else {
+        return service != nullptr ? std::optional<Result>(service(args...)) : std::optional<Result>();
+    }
 }
 
 // One cache per service; the macro keeps each name identical to the service it resolves.
@@ -88,12 +94,7 @@ hostabi::service::PluginRegisterClassExtension* ResolvePluginRegisterClassExtens
 void PluginRegisterMethod(MethodDefinition* definition) { Call(gPluginRegisterMethod, definition); }
 void PluginRegisterClassExtension(ClassDefinition* definition) { Call(gPluginRegisterClassExtension, definition); }
 double REALGetRBVersion() { return Call(gREALGetRBVersion); }
-bool REALLockObject(void* object) {
-    hostabi::service::REALLockObject* service = gREALLockObject.Resolve();
-    if (service == nullptr) return false;
-    service(object);
-    return true;
-}
+bool REALLockObject(void* object) { return CallIfOffered(gREALLockObject, object); }
 void REALUnlockObject(void* object) { Call(gREALUnlockObject, object); }
 void* newPicture(std::int32_t width, std::int32_t height, std::int32_t depth) {
     return Call(gnewPicture, width, height, depth);
@@ -122,8 +123,8 @@ std::optional<std::uint32_t> REALGetStringEncoding(HostString* string) {
 HostString* REALConvertString(HostString* string, std::uint32_t encoding) {
     return Call(gREALConvertString, string, encoding);
 }
-void REALSetStringEncoding(HostString* string, std::uint32_t encoding) {
-    Call(gREALSetStringEncoding, string, encoding);
+bool REALSetStringEncoding(HostString* string, std::uint32_t encoding) {
+    return CallIfOffered(gREALSetStringEncoding, string, encoding);
 }
 
 }  // namespace host

@@ -1,8 +1,8 @@
 // One wrapper per host service, each bearing the service's name. A wrapper resolves its service on first
 // use and caches the address for the rest of the process; while the host lacks the service, every call
 // asks again and yields the zero of its result type. Where that zero could be taken for an answer (an
-// encoding 0, an array bound 0) or a caller must know that the service acted (a reference taken, to be
-// released later), the wrapper answers nothing or false instead.
+// encoding 0, an array bound 0) or a caller must know that the service acted (a string tagged, a reference
+// taken to be released later), the wrapper answers nothing or false instead.
 #pragma once
 
 #include <optional>
@@ -46,6 +46,7 @@ void REALUnlockString(HostString* string);
 // Nothing when the host lacks the service: the encoding 0 is MacRoman.
 std::optional<std::uint32_t> REALGetStringEncoding(HostString* string);
 HostString* REALConvertString(HostString* string, std::uint32_t encoding);
-void REALSetStringEncoding(HostString* string, std::uint32_t encoding);
+// Whether the string was tagged: false when the host lacks the service.
+bool REALSetStringEncoding(HostString* string, std::uint32_t encoding);
 
 }  // namespace host

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a build needs, skipping those already there:
-#   scripts/setup.sh native    compilers, CMake, Ninja, GoogleTest, Google Benchmark and the benchmarks' peers
+#   scripts/setup.sh native    compilers, CMake, Ninja, GoogleTest, Google Benchmark, the benchmarks' peers
+#                              and libpng (qzrhost's PNG files)
 #   scripts/setup.sh windows   the mingw-w64 cross compiler and Wine (adds the i386 architecture)
 #   scripts/setup.sh fuzz      clang and its libFuzzer, for the fuzz targets
 #   scripts/setup.sh tsan      clang and its sanitizer runtimes, for the ThreadSanitizer tree
+#   scripts/setup.sh browser   headless Chromium, to screenshot the showcase's index.html (never in CI)
 # With no argument, both. Runs apt-get as root (through sudo when not root); apt's output goes to
 # build/apt.log.
 set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-native_packages=(cmake ninja-build g++ googletest libbenchmark-dev pkg-config)
+native_packages=(cmake ninja-build g++ googletest libbenchmark-dev pkg-config libpng-dev)
 # The native tree also builds the benchmarks, which measure the plug-ins beside established libraries
 # (linked into the benchmark programs only, never into a plug-in), and the tests that check the entity
 # table against the HTML 4.01 entity sets that Debian ships as SGML data.
@@ -19,8 +21,10 @@ peer_packages=(libyuv-dev libpixman-1-dev libicu-dev libglib2.0-dev libxml2-dev 
 # wine32 is the loader of 32-bit programs, an i386 package; naming it with wine keeps apt from
 # choosing wine64, which our 32-bit DLLs cannot use.
 windows_packages=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386)
-fuzz_packages=(cmake ninja-build clang libclang-rt-dev)
-tsan_packages=(cmake ninja-build clang libclang-rt-dev googletest)
+# libpng-dev: the fuzz and tsan trees build the simulated host with its tool too.
+fuzz_packages=(cmake ninja-build clang libclang-rt-dev libpng-dev)
+tsan_packages=(cmake ninja-build clang libclang-rt-dev googletest libpng-dev)
+browser_packages=(chromium)
 
 groups=("$@")
 if ((${#groups[@]} == 0)); then groups=(native windows); fi
@@ -32,7 +36,8 @@ for group in "${groups[@]}"; do
         windows) wanted+=("${windows_packages[@]}") needs_i386=true ;;
         fuzz) wanted+=("${fuzz_packages[@]}") ;;
         tsan) wanted+=("${tsan_packages[@]}") ;;
-        *) qzr_die "unknown package group '$group' (native, windows, fuzz or tsan)" ;;
+        browser) wanted+=("${browser_packages[@]}") ;;
+        *) qzr_die "unknown package group '$group' (native, windows, fuzz, tsan or browser)" ;;
     esac
 done
 

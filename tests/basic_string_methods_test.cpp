@@ -122,6 +122,15 @@ TEST_F(TextToolsTest, ConcatenationWithoutTheHostsStringServicesIsNil) {
     EXPECT_EQ(Call(kConcat[2], {Text("a"), Text("b")}).string, nullptr);
 }
 
+TEST_F(TextToolsTest, ResultsTheHostCannotTagAreNil) {
+    // Untagged, a result would carry whatever encoding the host gives new strings, and a UTF-16 one
+    // would be converted from bytes read in that encoding: nil instead, with the built string released.
+    host.Withhold("REALSetStringEncoding");
+    EXPECT_EQ(Call(kConcat[2], {Text("a"), Text("b")}).string, nullptr);
+    EXPECT_EQ(Call("EncodingToHexQZR(s as string) as string", {Text("a")}).string, nullptr);
+    EXPECT_EQ(Call("EncodingToHTMLQZR(s as string) as string", {Text("a&b")}).string, nullptr);
+}
+
 TEST_F(TextToolsTest, UnicodeStringConvertsToUtf16) {
     const testhost::CallResult r = Call(kUnicode, {Text("a\u00e9\u20ac\U0001F600")}, {.encoding = hostabi::TextEncodingUTF16});
     ASSERT_NE(r.string, nullptr);

@@ -1,7 +1,7 @@
 // The SSE2 byte kernels against the plain ones, byte for byte: every length from 0 to 67 at every start
 // offset within a block, on buffers that end exactly where their allocation ends (AddressSanitizer reports
 // a read or write one byte further natively), with bytes chosen so that each kernel's special values occur.
-#include "texttools/byte_kernels.h"
+#include "texttools/bytes/byte_kernels.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "texttools/basic_ops.h"
+#include "texttools/bytes/basic_ops.h"
 
 namespace {
 

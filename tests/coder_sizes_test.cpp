@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "host/growable_block.h"
-#include "texttools/hex_coder.h"
+#include "texttools/bytes/hex_coder.h"
 #include "texttools/sizes.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "tests/support/tag_rule.h"
-#include "texttools/code_pages.h"
-#include "texttools/entity_table.h"
-#include "texttools/html_entities.h"
-#include "texttools/markup_simd.h"
-#include "texttools/tag_removal.h"
-#include "texttools/text_buffers.h"
+#include "texttools/codepages/code_pages.h"
+#include "texttools/markup/entity_table.h"
+#include "texttools/markup/html_entities.h"
+#include "texttools/markup/markup_simd.h"
+#include "texttools/markup/tag_removal.h"
+#include "texttools/markup/text_buffers.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <iconv.h>
 #endif
 
-#include "texttools/code_pages.h"
-#include "texttools/entity_table.h"
+#include "texttools/codepages/code_pages.h"
+#include "texttools/markup/entity_table.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "host/services.h"
 #include "host/working_memory.h"
-#include "texttools/basic_ops.h"
+#include "texttools/bytes/basic_ops.h"
 #include "texttools/host_text.h"
 #include "texttools/methods.h"
 #include "texttools/sizes.h"

@@ -1,11 +1,11 @@
 // The code-page and byte-order-marker methods, over the coders of code_pages.h and unicode_markers.h.
 #include <cstdint>
 
-#include "texttools/code_pages.h"
+#include "texttools/codepages/code_pages.h"
 #include "texttools/host_text.h"
 #include "texttools/methods.h"
-#include "texttools/text_buffers.h"
-#include "texttools/unicode_markers.h"
+#include "texttools/markup/text_buffers.h"
+#include "texttools/codepages/unicode_markers.h"
 
 namespace texttools::methods {
 namespace {

@@ -6,13 +6,13 @@
 
 #include "host/growable_block.h"
 #include "host/working_memory.h"
-#include "texttools/byte_ops.h"
-#include "texttools/hex_coder.h"
+#include "texttools/bytes/byte_ops.h"
+#include "texttools/bytes/hex_coder.h"
 #include "texttools/host_text.h"
 #include "texttools/methods.h"
-#include "texttools/quoted_printable.h"
+#include "texttools/bytes/quoted_printable.h"
 #include "texttools/sizes.h"
-#include "texttools/url_coder.h"
+#include "texttools/bytes/url_coder.h"
 
 namespace texttools::methods {
 namespace {

@@ -9,7 +9,11 @@ namespace texttools {
 namespace {
 hostabi::HostString* BuildTagged(const void* bytes, std::size_t count, std::uint32_t encoding) {
     hostabi::HostString* string = host::REALBuildString(bytes, static_cast<std::int32_t>(count));
-    if (string != nullptr) host::REALSetStringEncoding(string, encoding);
+    // Untagged, the bytes would be read in the host's default encoding: no result rather than a wrong one.
+    if (string != nullptr && !host::REALSetStringEncoding(string, encoding)) {
+        host::REALUnlockString(string);
+        return nullptr;
+    }
     return string;
 }
 }  // namespace

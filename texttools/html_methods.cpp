@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "host/services.h"
-#include "texttools/html_entities.h"
+#include "texttools/markup/html_entities.h"
 #include "texttools/host_text.h"
 #include "texttools/methods.h"
-#include "texttools/tag_removal.h"
+#include "texttools/markup/tag_removal.h"
 
 namespace texttools::methods {
 namespace {

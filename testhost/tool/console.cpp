@@ -5,7 +5,11 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <vector>
+
+#include "testhost/tool/png_file.h"
 
 namespace qzrhost {
 namespace {
@@ -157,6 +161,78 @@ std::optional<Arg> ParseArray(testhost::SimHost& host, std::string_view text, st
     return std::nullopt;
 }
 
+// png:PATH (a 32-bit picture), png24:PATH, png16:PATH, png8:PATH: the file's colours in a new picture.
+std::optional<Arg> ParsePngPicture(testhost::SimHost& host, std::string_view text, std::string* error) {
+    const std::size_t colon = text.find(':');
+    const std::string_view depthText = text.substr(3, colon - 3);
+    const std::string path(text.substr(colon + 1));
+    testhost::PictureSpec spec;
+    spec.depth = depthText.empty() ? 32 : depthText == "24" ? 24 : depthText == "16" ? 16 : depthText == "8" ? 8 : 0;
+    if (spec.depth == 0) {
+        *error = "a PNG picture is png:PATH, png24:PATH, png16:PATH or png8:PATH, not '" + std::string(text) + "'";
+        return std::nullopt;
+    }
+    RgbImage image;
+    std::string reason;
+    if (!ReadPng(path, image, &reason)) {
+        *error = "cannot read the PNG file " + path + ": " + reason;
+        return std::nullopt;
+    }
+    spec.width = image.width;
+    spec.height = image.height;
+    void* picture = host.NewPicture(spec, image.colors);
+    if (picture == nullptr) {
+        *error = "the host cannot make a picture of " + path;
+        return std::nullopt;
+    }
+    return Arg::Object(picture);
+}
+
+// file:PATH: the file's bytes.
+std::optional<std::string> ReadFileArgument(std::string_view text, std::string* error) {
+    const std::string path(text.substr(5));
+    std::ifstream file(path, std::ios::binary);
+    if (!file.is_open()) {
+        *error = "cannot open the file " + path;
+        return std::nullopt;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        *error = "cannot read the file " + path;
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// The integers of a file, written as for array: and separated by commas or white space.
+std::optional<Arg> ParseArrayFile(testhost::SimHost& host, std::string_view text, std::string* error) {
+    const std::optional<std::string> bytes = ReadFileArgument(text, error);
+    if (!bytes) return std::nullopt;
+    std::vector<std::int32_t> values;
+    std::string_view rest = *bytes;
+    while (!rest.empty()) {
+        const std::size_t start = rest.find_first_not_of(", \t\r\n");
+        if (start == std::string_view::npos) break;
+        rest.remove_prefix(start);
+        const std::size_t end = std::min(rest.find_first_of(", \t\r\n"), rest.size());
+        const std::optional<std::uint32_t> word = ParseWord(rest.substr(0, end));
+        if (!word) {
+            *error = "the file " + std::string(text.substr(5)) + " holds '" + std::string(rest.substr(0, end)) +
+                     "', not an integer";
+            return std::nullopt;
+        }
+        values.push_back(static_cast<std::int32_t>(*word));
+        rest.remove_prefix(end);
+    }
+    return Arg::Object(host.NewIntegerArray(std::move(values)));
+}
+
+// #RRGGBB, the colour as the host language writes &cRRGGBB.
+std::optional<std::uint32_t> ParseHashColour(std::string_view text) {
+    if (text.size() != 7 || text[0] != '#') return std::nullopt;
+    return ParseWord("0x" + std::string(text.substr(1)));
+}
+
 std::optional<Arg> ParseString(testhost::SimHost& host, std::string_view text, std::string* error) {
     if (text == "nil") return Arg(nullptr);
     for (const bool printable : {true, false}) {
@@ -213,15 +289,21 @@ std::optional<Arg> ParseArgument(testhost::SimHost& host, ValueType type, std::s
             return std::nullopt;
         case ValueType::Integer:
         case ValueType::Color:
+            if (const std::optional<std::uint32_t> colour = ParseHashColour(text)) {
+                return type == ValueType::Color ? Arg::Color(*colour) : Arg(static_cast<std::int32_t>(*colour));
+            }
             if (const std::optional<std::uint32_t> word = ParseWord(text)) {
                 return type == ValueType::Color ? Arg::Color(*word) : Arg(static_cast<std::int32_t>(*word));
             }
-            *error = "not a number: " + std::string(text);
+            *error = std::string(type == ValueType::Color ? "a colour is #RRGGBB or a number" : "an integer is a number") +
+                     " (12, -3, 0x1F), not '" + std::string(text) + "'";
             return std::nullopt;
         case ValueType::Picture:
             if (text == "nil") return Arg(nullptr);
             if (StartsWith(text, "picture:")) return ParsePicture(host, text.substr(8), error);
-            *error = "a picture is nil or picture:WIDTHxHEIGHT[xDEPTH], not '" + std::string(text) + "'";
+            if (StartsWith(text, "png") && text.find(':') != std::string_view::npos) return ParsePngPicture(host, text, error);
+            *error = "a picture is png:PATH, png24:PATH, png16:PATH, png8:PATH, picture:WIDTHxHEIGHT[xDEPTH] or nil, not '" +
+                     std::string(text) + "'";
             return std::nullopt;
         case ValueType::MemoryBlock:
             if (text == "nil") return Arg(nullptr);
@@ -235,10 +317,16 @@ std::optional<Arg> ParseArgument(testhost::SimHost& host, ValueType type, std::s
                     return Arg::Object(host.NewMemoryBlock(*bytes));
                 }
             }
-            *error = "a memory block is nil, block:SIZE or hex:BYTES, not '" + std::string(text) + "'";
+            if (StartsWith(text, "file:")) {
+                const std::optional<std::string> bytes = ReadFileArgument(text, error);
+                if (!bytes) return std::nullopt;
+                return Arg::Object(host.NewMemoryBlock(*bytes));
+            }
+            *error = "a memory block is file:PATH, block:SIZE, hex:BYTES or nil, not '" + std::string(text) + "'";
             return std::nullopt;
         case ValueType::IntegerArray:
             if (text == "nil") return Arg(nullptr);
+            if (StartsWith(text, "file:")) return ParseArrayFile(host, text, error);
             return ParseArray(host, text, error);
         case ValueType::None: break;
     }
@@ -290,6 +378,14 @@ std::string DescribePicture(const testhost::SimHost& host, const void* picture) 
     return description;
 }
 
+std::string DescribePictureBriefly(const testhost::SimHost& host, const void* picture) {
+    const testhost::PictureGeometry geometry = host.GeometryOf(picture);
+    if (picture == nullptr || static_cast<std::int64_t>(geometry.width) * geometry.height > 16) {
+        return picture == nullptr ? "nil" : std::to_string(geometry.width) + "x" + std::to_string(geometry.height) + "x" + std::to_string(geometry.depth);
+    }
+    return DescribePicture(host, picture);
+}
+
 std::string DescribeString(const testhost::SimHost& host, const hostabi::HostString* string) {
     if (string == nullptr) return "nil";
     const std::string bytes = host.Bytes(string);
@@ -317,6 +413,9 @@ void PrintResult(const testhost::SimHost& host, const testhost::CallResult& resu
         case ValueType::Boolean: std::printf("%s-> boolean %s\n", pad.c_str(), result.boolean ? "true" : "false"); break;
         case ValueType::String:
             std::printf("%s-> string %s\n", pad.c_str(), DescribeString(host, result.string).c_str());
+            break;
+        case ValueType::Picture:
+            std::printf("%s-> picture %s\n", pad.c_str(), result.object == nullptr ? "nil" : DescribePictureBriefly(host, result.object).c_str());
             break;
         default: std::printf("%s-> %s %p\n", pad.c_str(), testhost::ValueTypeName(result.type), result.object); break;
     }

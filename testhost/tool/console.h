@@ -14,12 +14,14 @@ namespace qzrhost {
 //   string       text (UTF-8), nil, hex:414243 (raw bytes), utf16:text, latin1:text, macroman:text,
 //                ascii:text, raw:text (the text's bytes, no encoding)
 //                text:SIZE (printable ASCII, UTF-8), bytes:SIZE (every byte value, no encoding)
-//   integer      -12, 0x1F, &h1F         color  0xFF8000, &hFF8000, or an integer
+//   integer      -12, 0x1F, &h1F         color  #FF8000, 0xFF8000, &hFF8000, or an integer
 //   boolean      true, false, 1, 0, or word:0x100 (a raw word, for any integer-like type)
-//   picture      nil, picture:WIDTHxHEIGHT or picture:WIDTHxHEIGHTxDEPTH (32, 24, 16, 8; 32 if omitted),
+//   picture      png:PATH (a 32-bit picture of a PNG file's colours), png24:PATH, png16:PATH, png8:PATH,
+//                nil, picture:WIDTHxHEIGHT or picture:WIDTHxHEIGHTxDEPTH (32, 24, 16, 8; 32 if omitted),
 //                either followed by :RRGGBB,RRGGBB,... for its colours row by row (the last fills the rest)
-//   memoryblock  nil, block:SIZE, hex:414243
-//   integer()    nil, array:1,-2,3, ramp:N (0 to N - 1)
+//   memoryblock  file:PATH (the file's bytes), nil, block:SIZE, hex:414243
+//   integer()    nil, array:1,-2,3, ramp:N (0 to N - 1), file:PATH (integers as for array:, or
+//                separated by white space)
 // SIZE is a byte count, with k for 1024 or M for 1024 x 1024 (64k, 16M). Generated contents (text:,
 // bytes:, pictures, block:) are a fixed pseudo-random pattern, the same on every run.
 // The argument, or nothing with `error` set. Strings are made in `host` and held by the test's side.
@@ -36,6 +38,8 @@ void PrintRegistrations(const testhost::SimHost& host, std::string_view indent);
 std::string DescribeString(const testhost::SimHost& host, const hostabi::HostString* string);
 // A picture as WIDTHxHEIGHTxDEPTH: then its colours, rows separated by " / ".
 std::string DescribePicture(const testhost::SimHost& host, const void* picture);
+// The same, without the colours of a picture of more than 16 pixels.
+std::string DescribePictureBriefly(const testhost::SimHost& host, const void* picture);
 void PrintResult(const testhost::SimHost& host, const testhost::CallResult& result, std::string_view indent);
 
 }  // namespace qzrhost

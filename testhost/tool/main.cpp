@@ -1,8 +1,11 @@
 // qzrhost: the simulated host on the command line.
 //   qzrhost list <plugin>                               what a library registers
-//   qzrhost call <plugin> "<declaration>" [args...]     one method, arguments as in console.h
-//   qzrhost demo                                        every built library, with a few sample calls
-//   qzrhost time [--seconds S] [--stack 4|16] <plugin> "<declaration>" [args...]
+//   qzrhost call <plugin> <name or declaration> [args...] [--out DIR]
+//                                                       one method, arguments as in console.h
+//   qzrhost help [NAME]                                 the commands, or a method's reference entry
+//   qzrhost demo [DIR]                                  the showcase (demo.h), into DIR (./qzr-demo)
+//   qzrhost compare DIR DIR                             whether two folders hold the same pictures
+//   qzrhost time [--seconds S] [--stack 4|16] <plugin> <name or declaration> [args...]
 //                                                       one method's rate beside memcpy (timing.h)
 // <plugin> is a plug-in name (TextToolsPlugin: the library of this build) or a path to a library.
 #include <cstdio>
@@ -11,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "testhost/tool/call_command.h"
 #include "testhost/tool/console.h"
 #include "testhost/tool/demo.h"
+#include "testhost/tool/picture_compare.h"
+#include "testhost/tool/reference_help.h"
 #include "testhost/tool/timing.h"
 
 #if defined(_WIN32)
@@ -23,32 +29,36 @@
 namespace qzrhost {
 namespace {
 
-int Usage() {
-    std::fprintf(stderr,
+void PrintUsage(std::FILE* to) {
+    std::fprintf(to,
                  "usage: qzrhost list <plugin>\n"
-                 "       qzrhost call <plugin> \"<declaration>\" [arguments...]\n"
-                 "       qzrhost demo\n"
-                 "       qzrhost time [--seconds S] [--stack 4|16] <plugin> \"<declaration>\" [arguments...]\n"
+                 "       qzrhost call <plugin> <name or declaration> [arguments...] [--out DIR]\n"
+                 "       qzrhost help [--reference DIR] [NAME]\n"
+                 "       qzrhost demo [DIR]\n"
+                 "       qzrhost compare DIR DIR\n"
+                 "       qzrhost time [--seconds S] [--stack 4|16] <plugin> <name or declaration> [arguments...]\n"
                  "<plugin>: a name such as TextToolsPlugin (found in %s) or a library's path.\n"
-                 "Arguments: strings as UTF-8 text, nil, hex:414243, utf16:text, latin1:text, macroman:text,\n"
-                 "ascii:text or raw:text; integers as 12, -3 or 0x1F; booleans as true or false; word:0x100\n"
-                 "passes a raw 32-bit word. Generated: text:SIZE, bytes:SIZE (strings), picture:WxH[xDEPTH],\n"
-                 "block:SIZE, array:1,2,3, ramp:N; SIZE takes k or M (64k, 16M). `time` calls the method (on\n"
-                 "a class method the first argument is the instance) for S seconds (1 by default) and prints\n"
-                 "its rate beside memcpy of the same bytes; in the 32-bit build --stack 4 times it on a stack\n"
-                 "aligned to 4 bytes only, instead of 16.\n",
-                 testhost::PluginDirectory().c_str());
-    return 2;
+                 "A method by its name (CombineQZR, combine, Picture.Combine: any case, QZR optional, Picture. for a\n"
+                 "class method, whose first argument is then the picture it is called on), the overload chosen by the\n"
+                 "number and kinds of the arguments; or by its whole declaration, as `list` shows it.\n"
+                 "Arguments: pictures as png:FILE (32-bit), png24:FILE, png16:FILE, png8:FILE; memory blocks as\n"
+                 "file:FILE; colours as #RRGGBB; integers as 12, -3 or 0x1F; booleans as true or false; strings as\n"
+                 "UTF-8 text, nil, hex:414243, utf16:text, latin1:text, macroman:text, ascii:text or raw:text;\n"
+                 "integer arrays as array:1,2,3 or file:FILE; word:0x100 passes a raw 32-bit word. Generated:\n"
+                 "text:SIZE, bytes:SIZE (strings), picture:WxH[xDEPTH], block:SIZE, ramp:N; SIZE takes k or M.\n"
+                 "--out DIR writes a picture result as DIR/result.png, each picture argument the call changed as\n"
+                 "DIR/argN.png (N counts the arguments from 1), memory blocks likewise as .bin files.\n"
+                 "help NAME prints the method's entry in the reference (%s).\n"
+                 "demo runs the showcase and writes its pictures and an index.html into DIR (./qzr-demo).\n"
+                 "compare tells whether two folders hold the same PNG pictures, pixel by pixel.\n"
+                 "time calls the method for S seconds (1 by default) and prints its rate beside memcpy of the\n"
+                 "same bytes; in the 32-bit build --stack 4 times it on a stack aligned to 4 bytes only.\n",
+                 testhost::PluginDirectory().c_str(), DefaultReferenceFolder().c_str());
 }
 
-bool LoadOrReport(testhost::SimHost& host, const std::string& path) {
-    const testhost::LoadResult loaded = host.Load(path);
-    if (!loaded.loaded) {
-        std::fprintf(stderr, "qzrhost: %s\n", loaded.report.c_str());
-        return false;
-    }
-    if (!loaded.clean) std::printf("VIOLATIONS while loading:\n%s", loaded.report.c_str());
-    return true;
+int Usage() {
+    PrintUsage(stderr);
+    return 2;
 }
 
 int List(const std::string& plugin) {
@@ -60,39 +70,37 @@ int List(const std::string& plugin) {
     return 0;
 }
 
-int Call(const std::string& plugin, const std::string& declaration, const std::vector<std::string>& texts) {
-    testhost::SimHost host;
-    if (!LoadOrReport(host, ResolvePluginPath(plugin))) return 1;
-    const testhost::RegisteredMethod* method = host.FindMethod(declaration);
-    if (method == nullptr || !method->parsed) {
-        std::fprintf(stderr, "qzrhost: no global method is registered as \"%s\"; `qzrhost list %s` shows them\n",
-                     declaration.c_str(), plugin.c_str());
-        return 1;
-    }
-    const std::vector<testhost::Parameter>& parameters = method->parsed->parameters;
-    if (texts.size() > parameters.size()) {
-        std::fprintf(stderr, "qzrhost: %zu arguments for %zu parameters\n", texts.size(), parameters.size());
-        return 1;
-    }
-    std::vector<testhost::Arg> args;
-    std::printf("%s\n", declaration.c_str());
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        std::string error;
-        const std::optional<testhost::Arg> arg = ParseArgument(host, parameters[i].type, texts[i], &error);
-        if (!arg) {
-            std::fprintf(stderr, "qzrhost: argument %zu (%s): %s\n", i + 1, parameters[i].name.c_str(), error.c_str());
-            return 1;
+// call <plugin> <name> [arguments...] [--out DIR]
+int CallCommand(const std::vector<std::string>& args) {
+    CallOutput output;
+    std::vector<std::string> arguments;
+    for (std::size_t i = 4; i < args.size(); ++i) {
+        if (args[i] == "--out") {
+            if (i + 1 == args.size()) {
+                std::fprintf(stderr, "qzrhost: --out needs a folder\n");
+                return 2;
+            }
+            output.folder = args[++i];
+        } else {
+            arguments.push_back(args[i]);
         }
-        args.push_back(*arg);
-        const bool isString = parameters[i].type == testhost::ValueType::String;
-        std::printf("  %s = %s\n", parameters[i].name.c_str(),
-                    isString ? DescribeString(host, reinterpret_cast<const hostabi::HostString*>(arg->word())).c_str()
-                             : texts[i].c_str());
     }
-    const testhost::CallResult result = host.Call(*method, args);
-    PrintResult(host, result, "  ");
-    host.ReleaseTestReferences();
-    return result.clean ? 0 : 1;
+    return Call(args[2], args[3], arguments, output);
+}
+
+int Help(const std::vector<std::string>& args) {
+    std::string folder = DefaultReferenceFolder();
+    std::size_t next = 2;
+    if (args.size() > next + 1 && args[next] == "--reference") {
+        folder = args[next + 1];
+        next += 2;
+    }
+    if (args.size() == next) {
+        PrintUsage(stdout);
+        return 0;
+    }
+    if (args.size() != next + 1) return Usage();
+    return PrintReferenceEntry(folder, args[next]);
 }
 
 // The arguments as UTF-8. Windows hands main() its arguments in the ANSI code page, which cannot hold
@@ -124,10 +132,10 @@ int main(int argc, char** argv) {
     if (args.size() < 2) return qzrhost::Usage();
     const std::string& command = args[1];
     if (command == "list" && args.size() == 3) return qzrhost::List(args[2]);
-    if (command == "call" && args.size() >= 4) {
-        return qzrhost::Call(args[2], args[3], std::vector<std::string>(args.begin() + 4, args.end()));
-    }
-    if (command == "demo" && args.size() == 2) return qzrhost::Demo();
+    if (command == "call" && args.size() >= 4) return qzrhost::CallCommand(args);
+    if (command == "help" || command == "--help" || command == "-h") return qzrhost::Help(args);
+    if (command == "demo" && args.size() <= 3) return qzrhost::Demo(args.size() == 3 ? args[2] : "qzr-demo");
+    if (command == "compare" && args.size() == 4) return qzrhost::ComparePictureFolders(args[2], args[3]);
     if (command == "time") {
         qzrhost::TimingOptions options;
         std::size_t next = 2;

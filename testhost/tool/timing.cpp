@@ -9,6 +9,7 @@
 
 #include "testhost/call_thunk.h"
 #include "testhost/tool/console.h"
+#include "testhost/tool/method_choice.h"
 
 namespace qzrhost {
 namespace {
@@ -110,18 +111,13 @@ int Time(const std::string& plugin, const std::string& declaration, const std::v
         std::fprintf(stderr, "qzrhost: %s cannot be loaded cleanly:\n%s", path.c_str(), loaded.report.c_str());
         return 1;
     }
-    const testhost::RegisteredMethod* method = host.FindMethod(declaration);
-    std::string className;
-    for (const testhost::RegisteredClass& extension : host.ClassExtensions()) {
-        if (method != nullptr) break;
-        method = host.FindClassMethod(extension.className, declaration);
-        if (method != nullptr) className = extension.className;
-    }
-    if (method == nullptr || !method->parsed) {
-        std::fprintf(stderr, "qzrhost: no method is registered as \"%s\"; `qzrhost list %s` shows them\n",
-                     declaration.c_str(), plugin.c_str());
+    const MethodChoice choice = ChooseMethod(host, declaration, arguments);
+    if (choice.method == nullptr) {
+        std::fprintf(stderr, "qzrhost: %s", choice.error.c_str());
         return 1;
     }
+    const testhost::RegisteredMethod* method = choice.method;
+    const std::string& className = choice.className;
     const bool hasInstance = !className.empty();
     const std::vector<testhost::Parameter>& parameters = method->parsed->parameters;
     if (arguments.size() > parameters.size() + (hasInstance ? 1 : 0) || (hasInstance && arguments.empty())) {
@@ -133,7 +129,7 @@ int Time(const std::string& plugin, const std::string& declaration, const std::v
     std::optional<testhost::Arg> instance;
     std::vector<testhost::Arg> args;
     std::size_t bytes = 0;
-    std::printf("%s: %s%s%s\n", path.c_str(), className.c_str(), hasInstance ? "." : "", declaration.c_str());
+    std::printf("%s: %s\n", path.c_str(), QualifiedDeclaration(choice).c_str());
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const bool isInstance = hasInstance && i == 0;
         const testhost::ValueType type = isInstance ? testhost::ValueType::Picture : parameters[i - (hasInstance ? 1 : 0)].type;
@@ -154,7 +150,7 @@ int Time(const std::string& plugin, const std::string& declaration, const std::v
         }
     }
 
-    const testhost::CallResult checked = hasInstance ? host.CallMethod(className, *instance, declaration, args)
+    const testhost::CallResult checked = hasInstance ? host.CallMethod(className, *instance, method->declaration, args)
                                                      : host.Call(*method, args);
     std::printf("  checked call:\n");
     PrintResult(host, checked, "    ");

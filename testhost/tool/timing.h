@@ -17,8 +17,8 @@ struct TimingOptions {
     testhost::CallStack stack = testhost::CallStack::SixteenByteAligned;
 };
 
-// Times `declaration` of `plugin` (a global method, or a method of a class extension whose first
-// argument is then the instance) on `arguments` in the syntax of console.h. One checked call first:
+// Times the method `declaration` names (a declaration or a name, as for `qzrhost call`) of `plugin` (a
+// global method, or a method of a class extension whose first argument is then the instance) on `arguments` in the syntax of console.h. One checked call first:
 // a method that breaks the host's rules is not timed. Prints the figures; the exit status.
 int Time(const std::string& plugin, const std::string& declaration, const std::vector<std::string>& arguments,
          const TimingOptions& options);

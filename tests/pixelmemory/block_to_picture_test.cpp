@@ -188,6 +188,12 @@ TEST_F(BlockToPicture, HostFailuresGiveNilAndLeaveNothingBehind) {
     odd.nullBits = true;
     host.SetNewPictureForm(odd);
     EXPECT_EQ(ToPicture(d::kGreyToPicture, {Obj(block), 0, 1, 1, 1}), nullptr);
+#if !defined(_WIN32)
+    odd = {};
+    odd.reportedRowBytes = 3;  // shorter than one 32-bit pixel
+    host.SetNewPictureForm(odd);
+    EXPECT_EQ(ToPicture(d::kGreyToPicture, {Obj(block), 0, 1, 1, 1}), nullptr);
+#endif
     EXPECT_EQ(host.MemoryBlockBytes(block), Bytes({1, 2, 3, 4}));
 }
 

@@ -1,0 +1,46 @@
+// qzrhost call: one registered method, named by its declaration or its name alone, on arguments in the
+// syntax of console.h; with an output folder, the pictures and memory blocks it made or changed as files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "testhost/sim_host.h"
+
+namespace qzrhost {
+
+struct CallOutput {
+    // Where result.png / result.bin and argN.png / argN.bin go (N counts the command line's arguments
+    // from 1, a class method's instance first); empty: no files.
+    std::string folder;
+    bool quiet = false;  // nothing printed: the outcome tells all
+};
+
+struct CallOutcome {
+    int status = 1;           // 0: a clean call and every file written
+    std::string declaration;  // of the method called ("Picture." before a class method's)
+    std::string result;       // the result: "true", a number, a string's text in UTF-8, "nil", "picture WxHxD"
+    std::string resultNote;   // a string result's bytes and encoding as `call` prints them
+    std::vector<std::string> files;  // the names written in the folder, e.g. "arg1.png", "result.png"
+    std::vector<std::string> argumentNames;  // the parameters' names, "Self" first for a class method
+    std::string error;        // why the status is not 0: one line, candidates below
+};
+
+// Loads `plugin`, chooses the method, calls it and (unless quiet) prints the call. Errors are one line
+// on stderr, with the candidates below when the name does not choose one method.
+CallOutcome RunCall(const std::string& plugin, const std::string& nameOrDeclaration,
+                    const std::vector<std::string>& arguments, const CallOutput& output);
+inline int Call(const std::string& plugin, const std::string& nameOrDeclaration,
+                const std::vector<std::string>& arguments, const CallOutput& output) {
+    return RunCall(plugin, nameOrDeclaration, arguments, output).status;
+}
+
+// Loads the library at `path` into `host`; false after a one-line error naming it (printed, or in
+// `error` when it is given).
+bool LoadOrReport(testhost::SimHost& host, const std::string& path, std::string* error = nullptr);
+
+// Writes a picture's colours as an RGB PNG (the fourth byte of a 32-bit picture is not written);
+// false with `error` set.
+bool WritePicturePng(const testhost::SimHost& host, const void* picture, const std::string& path, std::string* error);
+
+}  // namespace qzrhost

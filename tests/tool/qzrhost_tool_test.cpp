@@ -1,0 +1,323 @@
+// qzrhost end to end: the built tool run as a child process on files this test makes, and its exit
+// status, output and PNG results checked. The environment names the tool (QZRHOST), this folder's
+// fixtures (QZRHOST_TEST_FILES) and a folder for what the calls write (QZRHOST_TEST_OUT).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "testhost/tool/png_file.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// A path from the Linux side (CTest's) as the Windows process under Wine opens it: drive Z: is /.
+std::string LocalPath(std::string path) {
+#if defined(_WIN32)
+    if (path.starts_with("/")) {
+        path = "Z:" + path;
+        for (char& c : path) c = c == '/' ? '\\' : c;
+    }
+#endif
+    return path;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+#if defined(_WIN32)
+std::wstring Wide(const std::string& utf8) {
+    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), size);
+    wide.pop_back();
+    return wide;
+}
+
+// One argument quoted as CommandLineToArgvW reads it back.
+std::wstring Quoted(const std::wstring& argument) {
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, L'\\');
+    return quoted + L"\"";
+}
+#endif
+
+// Runs the tool with `arguments`, its output and errors into files beside the test's other files.
+ToolRun RunTool(const std::vector<std::string>& arguments) {
+    static int runs = 0;
+    const std::string base = LocalPath(Environment("QZRHOST_TEST_OUT")) + "/run" + std::to_string(++runs);
+    const std::string outPath = base + ".out", errPath = base + ".err";
+    ToolRun run;
+#if defined(_WIN32)
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE out = CreateFileW(Wide(outPath).c_str(), GENERIC_WRITE, 0, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE err = CreateFileW(Wide(errPath).c_str(), GENERIC_WRITE, 0, &inherit, CREATE_ALWAYS, 0, nullptr);
+    std::wstring command = Quoted(Wide(LocalPath(Environment("QZRHOST"))));
+    for (const std::string& argument : arguments) command += L" " + Quoted(Wide(argument));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        run.status = static_cast<int>(code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(out);
+    CloseHandle(err);
+#else
+    const std::string tool = Environment("QZRHOST");
+    std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
+        execv(tool.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+#endif
+    run.out = ReadText(outPath);
+    run.err = ReadText(errPath);
+#if defined(_WIN32)
+    // The Windows tool writes text lines ending in CR LF.
+    for (std::string* text : {&run.out, &run.err}) {
+        std::string lines;
+        for (std::size_t i = 0; i < text->size(); ++i) {
+            if (!((*text)[i] == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n')) lines += (*text)[i];
+        }
+        *text = std::move(lines);
+    }
+#endif
+    return run;
+}
+
+class QzrhostTool : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(Environment("QZRHOST").empty()) << "QZRHOST names the tool";
+        std::filesystem::create_directories(std::filesystem::u8path(out_));
+    }
+    std::string Out(const std::string& name) const { return out_ + "/" + name; }
+    const std::string files_ = LocalPath(Environment("QZRHOST_TEST_FILES"));
+    const std::string out_ = LocalPath(Environment("QZRHOST_TEST_OUT"));
+};
+
+// An error is one line on stderr, beginning with the tool's name, followed only by candidates.
+void ExpectError(const ToolRun& run, const std::string& words) {
+    EXPECT_NE(run.status, 0);
+    EXPECT_TRUE(run.err.starts_with("qzrhost: ")) << run.err;
+    const std::string firstLine = run.err.substr(0, run.err.find('\n'));
+    EXPECT_NE(firstLine.find(words), std::string::npos) << run.err;
+    std::size_t line = run.err.find('\n');
+    while (line != std::string::npos && line + 1 < run.err.size()) {
+        EXPECT_EQ(run.err.substr(line + 1, 2), "  ") << "after the error only indented candidates:\n" << run.err;
+        line = run.err.find('\n', line + 1);
+    }
+}
+
+TEST_F(QzrhostTool, CallsAMethodByItsNameInAnyForm) {
+    // Lower case, no suffix; the text reaches the method as UTF-8, also through Windows' command line.
+    const ToolRun hex = RunTool({"call", "TextToolsPlugin", "encodingtohex", "caf\xC3\xA9 \xF0\x9F\x98\x80"});
+    EXPECT_EQ(hex.status, 0) << hex.err;
+    EXPECT_NE(hex.out.find("EncodingToHexQZR(s as string) as string"), std::string::npos) << hex.out;
+    EXPECT_NE(hex.out.find("-> string \"636166C3A920F09F9880\""), std::string::npos) << hex.out;
+    // The overload by the number of arguments, and a default filled in.
+    const ToolRun url = RunTool({"call", "TextToolsPlugin", "DecodingFromURLQZR", "a+b%21", "1"});
+    EXPECT_EQ(url.status, 0) << url.err;
+    EXPECT_NE(url.out.find("DecodingFromURLQZR(s as string, options as integer) as string"), std::string::npos);
+    EXPECT_NE(url.out.find("-> string \"a b!\""), std::string::npos) << url.out;
+    const ToolRun replaced = RunTool({"call", "TextToolsPlugin", "ReplaceNonPrintableCharacters", "hex:410942"});
+    EXPECT_NE(replaced.out.find("-> string \"A.B\""), std::string::npos) << replaced.out;
+    // The full declaration, as before.
+    const ToolRun declared = RunTool({"call", "TextToolsPlugin", "StrCompBytesQZR(a as string, b as string) as integer", "b", "a"});
+    EXPECT_EQ(declared.status, 0) << declared.err;
+    EXPECT_NE(declared.out.find("-> integer 1"), std::string::npos) << declared.out;
+}
+
+TEST_F(QzrhostTool, AmbiguousOrUnknownNamesListTheCandidates) {
+    // A colour for one parameter and an integer for the other fit the As Integer and As color
+    // overloads equally well.
+    const ToolRun tie = RunTool({"call", "ComposerPlugin", "PictureCombine", "picture:2x2", "picture:2x2", "nil", "0", "0",
+                             "0", "0", "2", "2", "true", "#FF8000", "0"});
+    ExpectError(tie, "PictureCombineQZR is ambiguous");
+    EXPECT_NE(tie.err.find("ForeColour As Integer, MaskColour As Integer) as boolean"), std::string::npos) << tie.err;
+    EXPECT_NE(tie.err.find("ForeColour As color, MaskColour As color) as boolean"), std::string::npos) << tie.err;
+    // Both colours given as colours: the As color overload.
+    const ToolRun colours = RunTool({"call", "ComposerPlugin", "PictureCombine", "picture:2x2", "picture:2x2", "nil", "0",
+                                 "0", "0", "0", "2", "2", "true", "#FF8000", "#000000"});
+    EXPECT_EQ(colours.status, 0) << colours.err;
+    EXPECT_NE(colours.out.find("ForeColour As color, MaskColour As color) as boolean"), std::string::npos);
+    // A name no overload of which takes the arguments, and a name nothing has.
+    const ToolRun none = RunTool({"call", "ComposerPlugin", "picture.combine", "picture:2x2"});
+    ExpectError(none, "Picture.CombineQZR has 5 overloads and none takes these 1 argument");
+    const ToolRun unknown = RunTool({"call", "TextToolsPlugin", "URLcoding"});
+    ExpectError(unknown, "no method is named URLcoding");
+    const ToolRun similar = RunTool({"call", "TextToolsPlugin", "url"});
+    ExpectError(similar, "no method is named url; methods whose names hold it");
+    EXPECT_NE(similar.err.find("\n  DecodingFromURLQZR(s as string) as string\n"), std::string::npos) << similar.err;
+}
+
+// 0xRRGGBB of a 4 x 2 picture, row by row.
+using Colours = std::vector<std::uint32_t>;
+
+std::uint32_t Channel(std::uint32_t colour, int shift) { return colour >> shift & 0xFF; }
+
+TEST_F(QzrhostTool, CombinesPicturesFromPngFilesAndWritesThePixelsItMade) {
+    // The destination and the image written by this test; the mask a PNG made elsewhere (RGBA, alpha
+    // that must not matter), so the reading is checked against colours known apart from this codec.
+    const Colours destination = {0x102030, 0x405060, 0x708090, 0xA0B0C0, 0xFFFFFF, 0x000000, 0x336699, 0xC08040};
+    const Colours image = {0xFF0000, 0x00FF00, 0x0000FF, 0x808080, 0x123456, 0xFEDCBA, 0x00FFFF, 0xFF00FF};
+    const Colours mask = {0xFFFFFF, 0x000000, 0xFF0080, 0x804020, 0x00FF00, 0x0A141E, 0xC86432, 0xFFFF00};
+    std::string error;
+    ASSERT_TRUE(qzrhost::WritePng(Out("destination.png"), {4, 2, destination}, &error)) << error;
+    ASSERT_TRUE(qzrhost::WritePng(Out("image.png"), {4, 2, image}, &error)) << error;
+    std::filesystem::remove_all(std::filesystem::u8path(Out("combined")));
+    const ToolRun run = RunTool({"call", "ComposerPlugin", "Picture.CombineQZR", "png24:" + Out("destination.png"),
+                             "png:" + Out("image.png"), "png:" + files_ + "/mask-4x2-rgba.png", "0", "0", "0", "0",
+                             "4", "2", "false", "--out", Out("combined")});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    // Only the destination changed: no file for the image or the mask, no result picture.
+    EXPECT_NE(run.out.find("wrote " + Out("combined") + "/arg1.png"), std::string::npos) << run.out;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(Out("combined/arg2.png"))));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(Out("combined/result.png"))));
+    qzrhost::RgbImage combined;
+    ASSERT_TRUE(qzrhost::ReadPng(Out("combined/arg1.png"), combined, &error)) << error;
+    ASSERT_EQ(combined.width, 4);
+    ASSERT_EQ(combined.height, 2);
+    for (std::size_t i = 0; i < destination.size(); ++i) {
+        std::uint32_t expected = 0;
+        for (const int shift : {0, 8, 16}) {
+            const std::uint32_t m = Channel(mask[i], shift), d = Channel(destination[i], shift), c = Channel(image[i], shift);
+            expected |= (m * d + (255 - m) * c) / 255 << shift;
+        }
+        EXPECT_EQ(combined.colors[i], expected) << "pixel " << i % 4 << ", " << i / 4;
+    }
+
+    // A picture result and a changed memory block, both written by --out and read back.
+    std::filesystem::remove_all(std::filesystem::u8path(Out("packed")));
+    const ToolRun pack = RunTool({"call", "PixelMemoryPlugin", "picture.copyrgbtomemoryblock", "png:" + Out("image.png"),
+                              "block:24", "0", "--out", Out("packed")});
+    ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
+    const std::string bytes = ReadText(Out("packed/arg2.bin"));
+    ASSERT_EQ(bytes.size(), 24u);
+    for (std::size_t i = 0; i < image.size(); ++i) {
+        EXPECT_EQ(static_cast<unsigned char>(bytes[i * 3]), Channel(image[i], 16)) << "red of pixel " << i;
+        EXPECT_EQ(static_cast<unsigned char>(bytes[i * 3 + 2]), Channel(image[i], 0)) << "blue of pixel " << i;
+    }
+    const ToolRun rebuild = RunTool({"call", "PixelMemoryPlugin", "MemoryblockBGRtoPicture", "file:" + Out("packed/arg2.bin"),
+                                 "0", "4", "2", "--out", Out("packed")});
+    ASSERT_EQ(rebuild.status, 0) << rebuild.out << rebuild.err;
+    qzrhost::RgbImage swapped;
+    ASSERT_TRUE(qzrhost::ReadPng(Out("packed/result.png"), swapped, &error)) << error;
+    for (std::size_t i = 0; i < image.size(); ++i) {
+        const std::uint32_t expected = Channel(image[i], 0) << 16 | (image[i] & 0x00FF00) | Channel(image[i], 16);
+        EXPECT_EQ(swapped.colors.at(i), expected) << "pixel " << i;
+    }
+}
+
+TEST_F(QzrhostTool, ErrorsAreOneLineAndTheExitStatusIsNotZero) {
+    {
+        std::ofstream garbage(std::filesystem::u8path(Out("not-a.png")), std::ios::binary);
+        garbage << "GIF89a, not a PNG at all";
+    }
+    const std::string copy = "Picture.CopyPixelFast";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string words;  // in the error's first line
+    };
+    const Case cases[] = {
+        {{"call", Out("NoSuchPlugin.so"), "x"}, "NoSuchPlugin"},
+        {{"call", "ComposerPlugin", "NoSuchMethod"}, "no method is named NoSuchMethod"},
+        {{"call", "ComposerPlugin", copy, "picture:2x2", "picture:1x1", "0", "0", "0", "0", "1"},
+         "argument 8 (Height as integer) is missing"},
+        {{"call", "ComposerPlugin", copy, "picture:2x2", "picture:1x1", "0", "0", "0", "0", "1", "high"},
+         "argument 8 (Height as integer): an integer is a number (12, -3, 0x1F), not 'high'"},
+        {{"call", "ComposerPlugin", copy, "picture:2x2", "png:" + Out("not-a.png"), "0", "0", "0", "0", "1", "1"},
+         "argument 2 (Source as picture): cannot read the PNG file " + Out("not-a.png") + ": not a PNG file"},
+        {{"call", "ComposerPlugin", copy, "picture:2x2", "png:" + Out("missing.png"), "0", "0", "0", "0", "1", "1"},
+         "argument 2 (Source as picture): cannot read the PNG file " + Out("missing.png")},
+        {{"call", "PixelMemoryPlugin", "MemoryblockRGBtoPicture", "file:" + Out("missing.bin"), "0", "1", "1"},
+         "argument 1 (source as memoryblock): cannot open the file " + Out("missing.bin")},
+        {{"call", "ComposerPlugin", "PictureCombine", "picture:1x1", "picture:1x1", "nil", "0", "0", "0", "0", "1",
+          "1", "true", "#FF80"}, "argument 11 '#FF80' fits none of the 2 overloads that take 11 arguments"},
+        {{"help", "--reference", files_ + "/reference", "NoSuchMethod"}, "has no entry for NoSuchMethod"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        const ToolRun run = RunTool(c.arguments);
+        ExpectError(run, c.words);
+        if (c.words.find("no method") == std::string::npos && c.words.find("overloads") == std::string::npos) {
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line:\n" << run.err;
+        }
+    }
+}
+
+TEST_F(QzrhostTool, HelpPrintsTheMethodsReferenceEntry) {
+    const std::string reference = files_ + "/reference";
+    // A class method by its name in any form; the entry runs to the next heading of level 3 or less,
+    // past a level-4 heading and past a fence holding what looks like a heading.
+    for (const std::string name : {"Picture.CopyPixelFastQZR", "picture.copypixelfast", "CopyPixelFast"}) {
+        SCOPED_TRACE(name);
+        const ToolRun run = RunTool({"help", "--reference", reference, name});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(run.out.starts_with("ComposerPlugin.md:\n### Picture.CopyPixelFastQZR\n")) << run.out;
+        EXPECT_NE(run.out.find("```declaration\nCopyPixelFastQZR(Source As Picture, DestX As Integer"), std::string::npos);
+        EXPECT_NE(run.out.find("#### Failure\n\nReturns false when nothing is left after clipping.\n"), std::string::npos);
+        EXPECT_EQ(run.out.find("The global form"), std::string::npos) << run.out;
+    }
+    const ToolRun global = RunTool({"help", "--reference", reference, "PictureCopyPixelFast"});
+    EXPECT_EQ(global.status, 0) << global.err;
+    EXPECT_NE(global.out.find("The global form"), std::string::npos) << global.out;
+    EXPECT_EQ(global.out.find("Another section"), std::string::npos) << global.out;
+    const ToolRun usage = RunTool({"help"});
+    EXPECT_EQ(usage.status, 0);
+    EXPECT_NE(usage.out.find("qzrhost call <plugin> <name or declaration>"), std::string::npos) << usage.out;
+}
+
+}  // namespace
