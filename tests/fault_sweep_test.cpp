@@ -48,30 +48,8 @@ bool Releases(Service service) {
     return false;
 }
 
-// The result line of an outcome, and the same without the result's encoding tag.
+// The result line of an outcome.
 std::string ResultLine(const std::string& outcome) { return outcome.substr(0, outcome.find('\n')); }
-std::string WithoutResultEncoding(const std::string& outcome) {
-    const std::size_t tag = outcome.find("] encoding ");
-    if (tag == std::string::npos || tag > outcome.find("\nargument")) return outcome;
-    return outcome.substr(0, tag + 1) + outcome.substr(outcome.find(' ', tag + 11));
-}
-
-// Results built in UTF-16 and converted back through their tag: without REALSetStringEncoding the
-// UTF-16 bytes come back untagged, a wrong result where the call should fail. Known and not yet fixed;
-// each entry goes once its method fails there.
-constexpr std::string_view kUntaggedUtf16Results[] = {
-    "EncodingToHTMLQZR(s as string) as string",
-    "DecodingFromHTMLQZR(s as string) as string",
-    "DecodingFromISO8859QZR(s as string) as string",
-    "DecodingFromCP1252QZR(s as string) as string",
-};
-
-bool IsKnownUntaggedResult(std::string_view declaration) {
-    for (std::string_view known : kUntaggedUtf16Results) {
-        if (known == declaration) return true;
-    }
-    return false;
-}
 
 bool Answers(Service service) {
     for (Service answering : kAnsweringServices) {
@@ -133,14 +111,10 @@ struct Swept {
     // Tag removal whose replacement's conversion failed: the result without a replacement.
     std::string withoutReplacement;
 
-    // A result without its encoding tag where the host cannot set it, and tag removal without the
-    // replacement whose conversion (the second, after the text's) failed, as there is then none.
+    // Tag removal without the replacement whose conversion (the second, after the text's) failed, as
+    // there is then none.
     bool Allowed(Service service, int k, const std::string& outcome) const {
         if (outcome == success) return true;
-        if (service == Service::REALSetStringEncoding) {
-            return WithoutResultEncoding(outcome) == WithoutResultEncoding(success) ||
-                   IsKnownUntaggedResult(c.method->declaration);
-        }
         return service == Service::REALConvertString && k == 2 && !withoutReplacement.empty() &&
                ResultLine(outcome) == withoutReplacement;
     }
