@@ -1,11 +1,12 @@
-// A fault sweep over every declaration the deliverables register, each on arguments that succeed: every
-// host service the call reaches is withheld in turn, and every service that answers with a value
-// answers its failure value (null, false or 0) on its k-th call, for every k the call reaches. Each run
-// must end with the method's failure result or the result it has without the fault, and with the
-// host's bookkeeping clean: references and description locks given back, no object left alive, no canary
-// or guard byte changed. Beside it, tables of bad input: nil in every position, every integer at its
-// edges, pictures of the odd kinds a host may hand over, and zero and one-pixel sizes; those calls may
-// succeed or fail, and must be just as clean.
+// A fault sweep over every declaration the deliverables register, each on arguments that succeed (the
+// picture methods again on pictures they redraw before reading them): every host service the call
+// reaches is withheld in turn, and every service that answers with a value answers its failure value
+// (null, false or 0) on its k-th call, for every k the call reaches. Each run must end with the method's
+// failure result or the result it has without the fault, and with the host's bookkeeping clean:
+// references and description locks given back, no object left alive, no canary or guard byte changed.
+// Beside it, tables of bad input: nil in every position, every integer at its edges, pictures of the odd
+// kinds a host may hand over, and zero and one-pixel sizes; those calls may succeed or fail, and must be
+// just as clean.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -96,6 +97,14 @@ std::string Difference(const std::string& found, const std::string& expected) {
            expected.substr(from, 100) + "\"";
 }
 
+bool HasPicture(const qzrtest::MethodCase& c) {
+    if (!c.className.empty()) return true;
+    for (const testhost::Parameter& parameter : c.method->parsed->parameters) {
+        if (parameter.type == ValueType::Picture) return true;
+    }
+    return false;
+}
+
 std::array<int, testhost::kServiceCount> CallCounts(const testhost::SimHost& host) {
     std::array<int, testhost::kServiceCount> counts{};
     for (std::size_t i = 0; i < testhost::kServiceCount; ++i) counts[i] = host.ServiceCalls(testhost::kServiceNames[i]);
@@ -106,6 +115,7 @@ std::array<int, testhost::kServiceCount> CallCounts(const testhost::SimHost& hos
 // the description allows beside the failure result and that outcome.
 struct Swept {
     qzrtest::MethodCase c;
+    qzrtest::ArgumentShape shape;
     std::string success;
     std::array<int, testhost::kServiceCount> calls{};
     // Tag removal whose replacement's conversion failed: the result without a replacement.
@@ -126,11 +136,12 @@ void RunFaulty(testhost::SimHost& host, const Swept& swept, const qzrtest::Metho
                const std::string& fault, const std::function<void()>& inject, const std::function<void()>& lift,
                int& runs, int& failures) {
     const std::size_t aliveBefore = host.LiveObjectCount();
-    const qzrtest::CaseArguments arguments = qzrtest::SucceedingArguments(host, c);
+    const qzrtest::CaseArguments arguments = qzrtest::SucceedingArguments(host, c, swept.shape);
     inject();
     const testhost::CallResult result = qzrtest::CallCase(host, c, arguments);
     lift();
-    const std::string name = c.Name() + " with " + fault;
+    const std::string name = c.Name() + (swept.shape == qzrtest::ArgumentShape::Mixed ? "" : " on low depths") +
+                             " with " + fault;
     ++runs;
     EXPECT_TRUE(result.clean) << name << ":\n" << result.report;
     const bool failed = result.type != ValueType::None && qzrtest::IsFailureValue(result);
@@ -150,10 +161,13 @@ TEST_F(FaultSweep, EveryServiceWithheldAndFailingOnEachCallGivesTheFailureOrTheR
     int runs = 0;
     int failures = 0;
     std::vector<Swept> swept;
+    for (qzrtest::ArgumentShape shape : {qzrtest::ArgumentShape::Mixed, qzrtest::ArgumentShape::LowDepthPictures}) {
     for (const qzrtest::MethodCase& c : cases) {
-        Swept one{c, {}, {}, {}};
+        // Pictures of 16 and 8 bits take the methods' redrawing paths, through more services.
+        if (shape == qzrtest::ArgumentShape::LowDepthPictures && !HasPicture(c)) continue;
+        Swept one{c, shape, {}, {}, {}};
         const std::array<int, testhost::kServiceCount> before = CallCounts(host);
-        const qzrtest::CaseArguments arguments = qzrtest::SucceedingArguments(host, c);
+        const qzrtest::CaseArguments arguments = qzrtest::SucceedingArguments(host, c, shape);
         const testhost::CallResult expected = qzrtest::CallCase(host, c, arguments);
         ASSERT_TRUE(expected.clean) << c.Name() << ":\n" << expected.report;
         if (expected.type != ValueType::None) {
@@ -183,6 +197,7 @@ TEST_F(FaultSweep, EveryServiceWithheldAndFailingOnEachCallGivesTheFailureOrTheR
         }
         swept.push_back(std::move(one));
     }
+    }
     // Each service withheld from the start, by a host that loads the libraries without it: a plug-in that
     // resolved a service once keeps it, as it may.
     for (std::size_t s = 0; s < testhost::kServiceCount; ++s) {
@@ -209,8 +224,9 @@ TEST_F(FaultSweep, EveryServiceWithheldAndFailingOnEachCallGivesTheFailureOrTheR
         }
     }
     RecordProperty("runs", runs);
-    std::printf("%zu declarations swept in %d runs, %d of them ending in the failure result\n", cases.size(), runs,
-                failures);
+    std::printf("%zu declarations swept (%zu of them again on pictures of 16 and 8 bits) in %d runs, %d of them "
+                "ending in the failure result\n",
+                cases.size(), swept.size() - cases.size(), runs, failures);
 }
 
 // --- Bad input ----------------------------------------------------------------------------------------

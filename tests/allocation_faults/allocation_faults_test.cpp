@@ -51,7 +51,7 @@ TEST(AllocationFaults, EveryAllocationFailingInTurnGivesTheFailureResultAndLeaks
     int allocatingDeclarations = 0;
     int runs = 0;
     int settled = 0;
-    for (qzrtest::TextShape shape : {qzrtest::TextShape::Mixed, qzrtest::TextShape::Expanding}) {
+    for (qzrtest::ArgumentShape shape : {qzrtest::ArgumentShape::Mixed, qzrtest::ArgumentShape::ExpandingTexts}) {
     for (const qzrtest::MethodCase& c : cases) {
         const AllocationHooks* own = nullptr;
         for (std::size_t i = 0; i < host.libraries().size(); ++i) {
@@ -66,7 +66,7 @@ TEST(AllocationFaults, EveryAllocationFailingInTurnGivesTheFailureResultAndLeaks
         const std::string success = qzrtest::Outcome(host, expected, arguments);
         const int allocations = own->count();
         host.ReleaseTestReferences();
-        if (allocations > 0 && shape == qzrtest::TextShape::Mixed) ++allocatingDeclarations;
+        if (allocations > 0 && shape == qzrtest::ArgumentShape::Mixed) ++allocatingDeclarations;
 
         for (int k = 1; k <= kMostAllocationsPerCall; ++k) {
             const std::string name = c.Name() + " with allocation " + std::to_string(k) + " failing";
