@@ -49,6 +49,8 @@ class GrowableBlock {
 
   private:
     bool Grow(std::uint64_t needed, std::size_t kept) {
+        // Still inside the block's own bytes: only more of them are used.
+        if (needed <= WorkingBlock::kInlineBytes) return block_.Grow(static_cast<std::size_t>(needed), kept);
         const std::optional<std::size_t> grown = GrownBlockSize(needed, rule_.limit, rule_.margin);
         if (!grown) {
             block_.Release();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/abi.h"
+#include "host/allocation_faults.h"
 #include "host/platform.h"
 
 namespace platform {
@@ -15,15 +16,34 @@ struct MovableHeader {
 };
 }  // namespace
 
-void* AllocateZeroed(std::size_t bytes) { return std::calloc(bytes == 0 ? 1 : bytes, 1); }
+namespace {
+// A block from `allocate`, counted; null when a test makes this allocation fail.
+template <typename Allocate>
+void* Counted(Allocate allocate) {
+    if (AllocationFails()) return nullptr;
+    void* block = allocate();
+    if (block != nullptr) CountLiveBlocks(1);
+    return block;
+}
+}  // namespace
 
-void* AllocateFixed(std::size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes); }
+void* AllocateZeroed(std::size_t bytes) {
+    return Counted([bytes] { return std::calloc(bytes == 0 ? 1 : bytes, 1); });
+}
 
-void ReleaseBlock(void* block) { std::free(block); }
+void* AllocateFixed(std::size_t bytes) {
+    return Counted([bytes] { return std::malloc(bytes == 0 ? 1 : bytes); });
+}
+
+void ReleaseBlock(void* block) {
+    if (block != nullptr) CountLiveBlocks(-1);
+    std::free(block);
+}
 
 // Like Windows' movable blocks here, every block has at least one byte, and reports that size.
 MovableBlock AllocateMovable(std::size_t bytes) {
     if (bytes == 0) bytes = 1;
+    if (AllocationFails()) return nullptr;
     auto* header = static_cast<MovableHeader*>(std::malloc(sizeof(MovableHeader)));
     if (header == nullptr) return nullptr;
     header->bytes = static_cast<unsigned char*>(std::calloc(bytes, 1));
@@ -32,6 +52,7 @@ MovableBlock AllocateMovable(std::size_t bytes) {
         return nullptr;
     }
     header->size = bytes;
+    CountLiveBlocks(1);
     return header;
 }
 
@@ -39,6 +60,7 @@ MovableBlock ResizeMovable(MovableBlock block, std::size_t bytes) {
     auto* header = static_cast<MovableHeader*>(block);
     if (header == nullptr) return nullptr;
     if (bytes == 0) bytes = 1;
+    if (AllocationFails()) return nullptr;
     auto* resized = static_cast<unsigned char*>(std::realloc(header->bytes, bytes));
     if (resized == nullptr) return nullptr;
     if (bytes > header->size) std::memset(resized + header->size, 0, bytes - header->size);
@@ -60,6 +82,7 @@ void UnlockMovable(MovableBlock) {}
 void ReleaseMovable(MovableBlock block) {
     auto* header = static_cast<MovableHeader*>(block);
     if (header == nullptr) return;
+    CountLiveBlocks(-1);
     std::free(header->bytes);
     std::free(header);
 }

@@ -9,6 +9,17 @@
 #include <windows.h>
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QZR_POISON_INLINE_BYTES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QZR_POISON_INLINE_BYTES 1
+#endif
+#endif
+#if defined(QZR_POISON_INLINE_BYTES)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace host {
 namespace {
 
@@ -58,15 +69,15 @@ BlockHeader* HeaderOf(unsigned char* bytes) {
     return reinterpret_cast<BlockHeader*>(bytes - kWorkingTextOffset) - 1;
 }
 
+#if !defined(_WIN32)
 // The spare goes back to the heap when the library is unloaded, so that a host that loads and unloads the
 // library again and again does not lose a block each time. No call runs then.
-void ReleaseSpareBlock() { platform::ReleaseBlock(spare.exchange(nullptr, std::memory_order_acquire)); }
-
-#if !defined(_WIN32)
 __attribute__((destructor)) void ReleaseSpareBlockAtUnload() { ReleaseSpareBlock(); }
 #endif
 
 }  // namespace
+
+void ReleaseSpareBlock() { platform::ReleaseBlock(spare.exchange(nullptr, std::memory_order_acquire)); }
 
 #if defined(_WIN32)
 // At process exit (`reserved` set) the whole heap goes anyway and other libraries may be gone already.
@@ -82,18 +93,45 @@ WorkingBlock::WorkingBlock(std::size_t bytes, std::size_t overwritten) : bytes_(
         BlockHeader* header = TakeBlock(bytes);
         bytes_ = header != nullptr ? BytesOf(header) : nullptr;
         capacity_ = header != nullptr ? header->size : 0;
+    } else {
+        UseInline(bytes);
     }
     if (bytes_ != nullptr && overwritten < bytes) std::memset(bytes_ + overwritten, 0, bytes - overwritten);
 }
 
-WorkingBlock::~WorkingBlock() { Release(); }
+WorkingBlock::~WorkingBlock() {
+    Release();
+    UnpoisonInline();
+}
+
+void WorkingBlock::UseInline(std::size_t bytes) {
+    capacity_ = bytes;
+#if defined(QZR_POISON_INLINE_BYTES)
+    UnpoisonInline();
+    ASAN_POISON_MEMORY_REGION(bytes_ + bytes, kInlineBytes - bytes);
+#endif
+}
+
+void WorkingBlock::UnpoisonInline() {
+#if defined(QZR_POISON_INLINE_BYTES)
+    ASAN_UNPOISON_MEMORY_REGION(inline_, sizeof inline_);
+#endif
+}
 
 bool WorkingBlock::Grow(std::size_t bytes, std::size_t least, std::size_t kept) {
     if (bytes_ == nullptr) return false;
     if (bytes <= capacity_) return true;
+    if (IsInline() && bytes <= kInlineBytes) {
+        UseInline(bytes);
+        return true;
+    }
     BlockHeader* grown = TakeBlock(bytes);
     if (grown == nullptr && least < bytes) {
         if (least <= capacity_) return true;
+        if (IsInline() && least <= kInlineBytes) {
+            UseInline(least);
+            return true;
+        }
         grown = TakeBlock(least);
     }
     if (grown != nullptr) std::memcpy(BytesOf(grown), bytes_, kept < capacity_ ? kept : capacity_);

@@ -36,7 +36,9 @@ class WorkingBlock {
 
     explicit operator bool() const { return bytes_ != nullptr; }
     unsigned char* data() const { return bytes_; }
-    // The bytes the block has, at least as many as asked for (a spare may have more); 0 when empty.
+    // The bytes the block has, at least as many as asked for (a spare may have more; a block inside the
+    // object has exactly those asked for, and under AddressSanitizer the rest of its bytes are poisoned,
+    // so that writing past them is seen); 0 when empty.
     std::size_t capacity() const { return capacity_; }
 
     // Room for `bytes` in all, with the first `kept` bytes as they were; the others are left as the heap
@@ -50,6 +52,10 @@ class WorkingBlock {
 
   private:
     bool IsInline() const { return bytes_ == inline_ + kWorkingTextOffset; }
+    // Makes the first `bytes` inline bytes the block's, and poisons the rest under AddressSanitizer.
+    void UseInline(std::size_t bytes);
+    // Ends the poisoning: the inline bytes are left as plain memory (of the caller's stack, often).
+    void UnpoisonInline();
 
     unsigned char* bytes_;
     std::size_t capacity_ = kInlineBytes;
@@ -66,5 +72,9 @@ static_assert(alignof(WorkingBlock) == 16);
 // each costs a GlobalAlloc and a GlobalFree, which took more time under Wine than the work of a 4 KiB XOR.
 inline constexpr std::size_t kLargestSpareBlock = std::size_t{64} << 20;
 inline constexpr std::size_t kSmallestSpareBlock = 256;
+
+// Gives the spare block back to the heap; for the library's unload, and for tests that count the blocks
+// held. No call may run at the same time.
+void ReleaseSpareBlock();
 
 }  // namespace host

@@ -42,6 +42,8 @@ class PluginLibrary {
 
     // Whether `address` lies in this instance's image (its code or static data, not its heap).
     bool Contains(const void* address) const;
+    // The address of an export of this instance; null when it has none of that name.
+    void* Export(const char* name) const;
     // `address` as an offset from the image's base: the same for the same record in every instance.
     std::uintptr_t Offset(const void* address) const;
     // On Windows, the loaded image's version resource (all fields empty when it has none). A shared

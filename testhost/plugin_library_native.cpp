@@ -88,6 +88,8 @@ bool PluginLibrary::Contains(const void* address) const {
     return address != nullptr && dladdr(address, &info) != 0 && info.dli_fbase == base_;
 }
 
+void* PluginLibrary::Export(const char* name) const { return dlsym(handle_, name); }
+
 std::uintptr_t PluginLibrary::Offset(const void* address) const {
     return reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(base_);
 }

@@ -146,6 +146,10 @@ bool PluginLibrary::Contains(const void* address) const {
            module == static_cast<HMODULE>(handle_);
 }
 
+void* PluginLibrary::Export(const char* name) const {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+}
+
 std::uintptr_t PluginLibrary::Offset(const void* address) const {
     return reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(base_);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,8 @@ namespace {
 
 constexpr int kThreads = 8;
 constexpr int kRounds = 3;
+constexpr qzrtest::ArgumentShape kShapes[] = {qzrtest::ArgumentShape::Mixed, qzrtest::ArgumentShape::ExpandingTexts,
+                                              qzrtest::ArgumentShape::LowDepthPictures};
 
 TEST(ConcurrentCalls, EveryDeclarationOnEightThreadsLeavesWhatOneThreadLeaves) {
     testhost::SimHost host;
@@ -27,13 +30,16 @@ TEST(ConcurrentCalls, EveryDeclarationOnEightThreadsLeavesWhatOneThreadLeaves) {
     const std::vector<qzrtest::MethodCase> cases = qzrtest::RegisteredCases(host);
     ASSERT_FALSE(cases.empty());
 
+    // Every declaration on each shape of arguments: growing outputs and redrawn pictures take other paths.
     std::vector<std::string> alone;
-    for (const qzrtest::MethodCase& c : cases) {
-        const qzrtest::CaseArguments arguments = qzrtest::SucceedingArguments(host, c);
-        const testhost::CallResult result = qzrtest::CallCase(host, c, arguments);
-        ASSERT_TRUE(result.clean) << c.Name() << ":\n" << result.report;
-        alone.push_back(qzrtest::Outcome(host, result, arguments));
-        host.ReleaseTestReferences();
+    for (qzrtest::ArgumentShape shape : kShapes) {
+        for (const qzrtest::MethodCase& c : cases) {
+            const qzrtest::CaseArguments arguments = qzrtest::SucceedingArguments(host, c, shape);
+            const testhost::CallResult result = qzrtest::CallCase(host, c, arguments);
+            ASSERT_TRUE(result.clean) << c.Name() << ":\n" << result.report;
+            alone.push_back(qzrtest::Outcome(host, result, arguments));
+            host.ReleaseTestReferences();
+        }
     }
     ASSERT_EQ(host.LiveObjectCount(), 0u) << host.DescribeLiveObjects();
 
@@ -48,11 +54,13 @@ TEST(ConcurrentCalls, EveryDeclarationOnEightThreadsLeavesWhatOneThreadLeaves) {
             // All threads start together, so that their calls overlap from the first.
             waiting.fetch_sub(1);
             while (waiting.load() > 0) std::this_thread::yield();
+            const std::size_t runs = alone.size();
             for (int round = 0; round < kRounds; ++round) {
-                for (std::size_t i = 0; i < ownCases.size(); ++i) {
-                    const std::size_t which = (i * 5 + static_cast<std::size_t>(t * 11 + round)) % ownCases.size();
-                    const qzrtest::MethodCase& c = ownCases[which];
-                    const qzrtest::CaseArguments arguments = qzrtest::SucceedingArguments(own, c);
+                for (std::size_t i = 0; i < runs; ++i) {
+                    const std::size_t which = (i * 5 + static_cast<std::size_t>(t * 11 + round)) % runs;
+                    const qzrtest::MethodCase& c = ownCases[which % ownCases.size()];
+                    const qzrtest::CaseArguments arguments =
+                        qzrtest::SucceedingArguments(own, c, kShapes[which / ownCases.size()]);
                     const testhost::CallResult result = qzrtest::CallCase(own, c, arguments);
                     ++calls[t];
                     if (!result.clean) faults[t].push_back(c.Name() + ":\n" + result.report);
@@ -73,9 +81,10 @@ TEST(ConcurrentCalls, EveryDeclarationOnEightThreadsLeavesWhatOneThreadLeaves) {
         total += calls[t];
         for (const std::string& fault : faults[t]) ADD_FAILURE() << "thread " << t << ": " << fault;
     }
-    EXPECT_EQ(total, kThreads * kRounds * static_cast<int>(cases.size()));
+    EXPECT_EQ(total, kThreads * kRounds * static_cast<int>(alone.size()));
     RecordProperty("calls", total);
-    std::printf("%d calls of %zu declarations on %d threads at once\n", total, cases.size(), kThreads);
+    std::printf("%d calls of %zu declarations (%zu argument shapes) on %d threads at once\n", total, cases.size(),
+                std::size(kShapes), kThreads);
     EXPECT_TRUE(host.TakeViolations().empty());
 }
 

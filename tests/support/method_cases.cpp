@@ -47,7 +47,18 @@ std::string AsciiText() {
 
 // The text a method's string parameter gets: what its decoder reads, what its test answers true for,
 // a second operand that differs from the first, else the mixed text.
-std::string TextFor(std::string_view method, std::string_view parameter) {
+std::string ExpandingText() {
+    std::string text;
+    while (text.size() < 3000) text += "\xC3\xA9";
+    return text;
+}
+
+std::string TextFor(std::string_view method, std::string_view parameter, ArgumentShape shape) {
+    const bool replaced = method == "HexstringQZR" ? !SameName(parameter, "input")
+                                                   : SameName(parameter, "find") || SameName(parameter, "Replacement");
+    if (shape == ArgumentShape::ExpandingTexts && !replaced) {
+        return method == "DecodingFromHexQZR" ? HexOf(ExpandingText()) : ExpandingText();
+    }
     if (method == "DecodingFromHexQZR") return HexOf(MixedText());
     if (method == "StringIsHTMLreadyQZR" || method == "IsASCIIStringQZR") return AsciiText();
     if (method == "DetectUnicodeMarkersQZR") return "\xEF\xBB\xBF" + MixedText();
@@ -78,12 +89,21 @@ std::vector<std::uint32_t> Colours(std::int32_t width, std::int32_t height, std:
     return colours;
 }
 
-void* NewPictureOf(testhost::SimHost& host, std::int32_t width, std::int32_t height, std::uint32_t seed) {
+// Colours as each depth holds them (testhost/pictures.h): 0xRRGGBB, 5-5-5, a grey level.
+void* NewPictureOf(testhost::SimHost& host, std::int32_t width, std::int32_t height, std::uint32_t seed,
+                   std::int32_t depth = 32) {
     testhost::PictureSpec spec;
     spec.width = width;
     spec.height = height;
-    spec.depth = 32;
-    return host.NewPicture(spec, Colours(width, height, seed, 0xFFFFFF));
+    spec.depth = depth;
+    const std::uint32_t mask = depth == 8 ? 0xFF : depth == 16 ? 0x7FFF : 0xFFFFFF;
+    return host.NewPicture(spec, Colours(width, height, seed, mask));
+}
+
+// The depth of a picture the method reads (a destination stays at 32 bits).
+std::int32_t ReadDepth(std::string_view parameter, ArgumentShape shape) {
+    if (shape != ArgumentShape::LowDepthPictures || SameName(parameter, "DestImage")) return 32;
+    return SameName(parameter, "Mask") ? 8 : 16;
 }
 
 // An integer parameter by its name.
@@ -128,16 +148,18 @@ void* NewLevels(testhost::SimHost& host, std::int32_t scale) {
 }
 
 Arg ArgumentFor(testhost::SimHost& host, std::string_view method, const testhost::Parameter& parameter,
-                std::size_t position) {
+                std::size_t position, ArgumentShape shape) {
     switch (parameter.type) {
-        case ValueType::String: return Arg(host.NewString(TextFor(method, parameter.name), hostabi::TextEncodingUTF8));
+        case ValueType::String:
+            return Arg(host.NewString(TextFor(method, parameter.name, shape), hostabi::TextEncodingUTF8));
         case ValueType::Integer: return Arg(IntegerFor(method, parameter.name));
         case ValueType::Color:
             return Arg::Color(SameName(parameter.name, "MaskColour") ? 0x00FFFFFFu : 0x00336699u);
         case ValueType::Boolean: return Arg(true);
         case ValueType::Picture:
             // A mask is read as grey levels; the destination, source and mask differ.
-            return Arg::Object(NewPictureOf(host, kPictureWidth, kPictureHeight, 7 + static_cast<std::uint32_t>(position)));
+            return Arg::Object(NewPictureOf(host, kPictureWidth, kPictureHeight, 7 + static_cast<std::uint32_t>(position),
+                                            ReadDepth(parameter.name, shape)));
         case ValueType::MemoryBlock: return Arg::Object(NewBlock(host));
         case ValueType::IntegerArray: return Arg::Object(NewLevels(host, 200 + static_cast<std::int32_t>(position)));
         case ValueType::None: break;
@@ -173,15 +195,21 @@ std::vector<MethodCase> RegisteredCases(const testhost::SimHost& host) {
     return cases;
 }
 
-CaseArguments SucceedingArguments(testhost::SimHost& host, const MethodCase& c) {
+CaseArguments SucceedingArguments(testhost::SimHost& host, const MethodCase& c, ArgumentShape shape) {
     CaseArguments arguments;
     if (!c.method->parsed) return arguments;
     const testhost::Declaration& declaration = *c.method->parsed;
     if (!c.className.empty()) {
-        arguments.instance = Arg::Object(NewPictureOf(host, kPictureWidth, kPictureHeight, 3));
+        // The instance is the source of a copy into a block, else the destination.
+        bool intoBlock = false;
+        for (const testhost::Parameter& parameter : declaration.parameters) {
+            intoBlock = intoBlock || parameter.type == ValueType::MemoryBlock;
+        }
+        arguments.instance = Arg::Object(NewPictureOf(host, kPictureWidth, kPictureHeight, 3,
+                                                      intoBlock ? ReadDepth("Source", shape) : 32));
     }
     for (std::size_t i = 0; i < declaration.parameters.size(); ++i) {
-        arguments.args.push_back(ArgumentFor(host, declaration.name, declaration.parameters[i], i));
+        arguments.args.push_back(ArgumentFor(host, declaration.name, declaration.parameters[i], i, shape));
     }
     return arguments;
 }

@@ -36,7 +36,11 @@ struct CaseArguments {
 // length from an offset or a colour) and, for the decoders, by what their text must be.
 // The quoted-printable line length is the library's one setting shared by every call: its cases set
 // the length it has from the start, so that calls on other threads read the same.
-CaseArguments SucceedingArguments(testhost::SimHost& host, const MethodCase& c);
+// With `ExpandingTexts`, the texts are of two-byte characters whose every byte the escaping coders
+// expand, so that their outputs outgrow the blocks they start with. With `LowDepthPictures`, the pictures
+// read are of 16 bits and masks of 8, which the picture methods redraw into copies before they read them.
+enum class ArgumentShape { Mixed, ExpandingTexts, LowDepthPictures };
+CaseArguments SucceedingArguments(testhost::SimHost& host, const MethodCase& c, ArgumentShape shape = ArgumentShape::Mixed);
 
 testhost::CallResult CallCase(testhost::SimHost& host, const MethodCase& c, const CaseArguments& arguments);
 
