@@ -282,10 +282,11 @@ std::vector<std::string> Seeds() {
     // and written, the code pages.
     add(1, 0, {}, text);
     add(1, 0x10, "RR", text);
-    add(1, 1, {}, Widened(text));
-    add(1, 2, {}, Widened(text) + std::string("\xE9\x00\xAC\x20\x3D\xD8\x00\xDC", 8));
-    add(1, 3, {}, Widened(text));
-    add(1, 0x23, {}, Widened(text));
+    const std::string units = Widened(text.substr(0, 2000));
+    add(1, 1, {}, units);
+    add(1, 2, {}, units + std::string("\xE9\x00\xAC\x20\x3D\xD8\x00\xDC", 8));
+    add(1, 3, {}, units);
+    add(1, 0x23, {}, units);
     return seeds;
 }
 
