@@ -12,6 +12,7 @@ set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
+export LC_NUMERIC=C  # $EPOCHREALTIME with the decimal point that awk reads
 all_targets=(coders_fuzz text_methods_fuzz picture_methods_fuzz pixel_methods_fuzz)
 # How long an input may grow: texts of a few KiB and pictures of up to 264 × 12 pixels. coders_fuzz
 # stays below 4081 bytes of text, where one byte counted in an all-matching text makes the SSE2
