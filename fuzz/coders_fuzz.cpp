@@ -246,8 +246,57 @@ void MarkupCoders(FuzzInput& input) {
     }
 }
 
+// `bytes` as UTF-16 code units, low byte first, one unit a byte.
+std::string Widened(const std::string& bytes) {
+    std::string units;
+    for (char byte : bytes) units += {byte, '\0'};
+    return units;
+}
+
+// The checked-in corpus: every kernel and coder on a text of a few KiB. Below 4081 bytes, a text of one
+// byte counted keeps each SSE2 lane's count below 256 (see scripts/fuzz.sh for the limit).
+std::vector<std::string> Seeds() {
+    const std::string text = MixedText(3000);
+    std::vector<std::string> seeds;
+    auto add = [&](std::uint8_t family, std::uint8_t which, std::string_view second, const std::string& rest) {
+        SeedWriter seed;
+        seed.Byte(family);
+        seed.Byte(which);
+        if (family == 0 || (which & 0x10) != 0) seed.Bytes(second);  // what each family reads
+        seed.Rest(rest);
+        seeds.push_back(seed.bytes());
+    };
+    // Byte kernels (family 0): each bit-wise operation with a key of each size, then the others.
+    for (int keySize = 0; keySize < 5; ++keySize) {
+        add(0, static_cast<std::uint8_t>(9 * (keySize % 3 + 3 * keySize)), "0123456789abcdef", text);
+    }
+    add(0, 1, "\x80\x01", text);
+    add(0, 2, "ab", text);
+    add(0, 2, "a", std::string(4000, 'a'));
+    add(0, 3, "x", text);
+    std::string hex;
+    for (unsigned char byte : text.substr(0, 1500)) hex += {"0123456789abcdef"[byte >> 4], "0123456789ABCDEF"[byte & 15]};
+    add(0, 4, "x", hex);
+    for (std::uint8_t which : {5, 5 + 9 * 15, 6, 7, 7 + 9 * 15, 8}) add(0, which, which == 6 ? "=\r\n" : "x", text);
+    // Markup coders (family 1): tag removal without and with a replacement, character references decoded
+    // and written, the code pages.
+    add(1, 0, {}, text);
+    add(1, 0x10, "RR", text);
+    const std::string units = Widened(text.substr(0, 2000));
+    add(1, 1, {}, units);
+    add(1, 2, {}, units + std::string("\xE9\x00\xAC\x20\x3D\xD8\x00\xDC", 8));
+    add(1, 3, {}, units);
+    add(1, 0x23, {}, units);
+    return seeds;
+}
+
 }  // namespace
 }  // namespace fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::WriteSeedsIfAsked(fuzz::Seeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::FuzzInput input(data, size);

@@ -23,18 +23,22 @@ inline testhost::SimHost& HostWith(const char* plugin) {
     return *host;
 }
 
-// A picture argument: nil now and then, otherwise up to 12 × 12 pixels of any depth, with pixels from
-// the input now and then, and now and then one of the odd forms a host may hand over (another
-// description kind, no bitmap, no pixel memory, padded rows, a wrong or unreadable size). A wrong size
-// is any integer, or with `smallSizes` one of -2 to 12: a picture is as large as the host says, and
-// what the caller sizes by it (a memory block) must hold it.
+// The widest picture argument: the kernels' SIMD steps of up to 64 pixels run four times, with a tail.
+inline constexpr std::int32_t kWidestPicture = 264;
+
+// A picture argument: nil now and then, otherwise up to 12 × 12 pixels of any depth (one in four up to
+// kWidestPicture wide), with pixels from the input now and then, and now and then one of the odd forms a
+// host may hand over (another description kind, no bitmap, no pixel memory, padded rows, a wrong or
+// unreadable size). A wrong size is any integer, or with `smallSizes` one of -2 to 12: a picture is as
+// large as the host says, and what the caller sizes by it (a memory block) must hold it.
 inline testhost::Arg PictureArgument(testhost::SimHost& host, FuzzInput& input, bool smallSizes = false) {
     auto size = [&] { return smallSizes ? static_cast<std::int32_t>(input.Below(15)) - 2 : input.Integer(); };
     static constexpr std::int32_t kDepths[] = {32, 24, 16, 8};
     const std::uint8_t how = input.Byte();
     if (how % 16 == 0) return testhost::Arg(nullptr);
     testhost::PictureSpec spec;
-    spec.width = static_cast<std::int32_t>(input.Below(13));
+    const std::uint8_t width = input.Byte();
+    spec.width = width < 192 ? width % 13 : 12 + (kWidestPicture - 12) * (width - 191) / 64;
     spec.height = static_cast<std::int32_t>(input.Below(13));
     spec.depth = kDepths[how / 16 % 4];
     const std::uint8_t odd = input.Byte();
@@ -65,6 +69,21 @@ inline testhost::Arg PictureArgument(testhost::SimHost& host, FuzzInput& input, 
     return testhost::Arg::Object(host.NewPicture(spec, colors));
 }
 
+// What PictureArgument reads as a plain picture of `width` (up to 12, or above and up to kWidestPicture,
+// which it rounds up to a width it makes) × `height` (up to 12) pixels of depth 32, 24, 16 or 8
+// (`depthIndex` 0 to 3), with pixels of a pattern or white.
+inline void WritePicture(SeedWriter& seed, int depthIndex, std::int32_t width, std::int32_t height, bool pixels) {
+    seed.Byte(static_cast<std::uint8_t>(16 * depthIndex + 1));
+    seed.Byte(static_cast<std::uint8_t>(width <= 12 ? width : 191 + ((width - 12) * 64 + 251) / 252));
+    seed.Byte(static_cast<std::uint8_t>(height));
+    seed.Byte(pixels ? 0x20 | 31 : 31);
+    if (!pixels) return;
+    for (std::int32_t i = 0; i < width * height; ++i) {
+        seed.Byte(static_cast<std::uint8_t>(i * 7));
+        seed.Byte(static_cast<std::uint8_t>(i / 3));
+    }
+}
+
 // Ends one input's calls: drops the test's references, and fails the run if the host saw anything
 // wrong outside the calls.
 inline void EndCase(testhost::SimHost& host) {
@@ -78,15 +97,64 @@ inline void ExpectClean(const testhost::CallResult& result, const std::string& d
     if (!result.called || !result.clean) Fail(declaration + " did not end clean", result.report);
 }
 
-// Calls the method that `input` picks among the plug-in's global methods and those of its class
-// extensions (on an instance made by `instance`), with arguments made by `arguments`.
-template <typename MakeArguments, typename MakeInstance>
-void CallAnyMethod(testhost::SimHost& host, FuzzInput& input, MakeArguments arguments, MakeInstance instance) {
-    std::vector<std::pair<const testhost::RegisteredClass*, const testhost::RegisteredMethod*>> methods;
+// The plug-in's global methods and those of its class extensions (with the extension), in the order in
+// which CallAnyMethod picks them.
+using AnyMethod = std::pair<const testhost::RegisteredClass*, const testhost::RegisteredMethod*>;
+inline std::vector<AnyMethod> AllMethods(const testhost::SimHost& host) {
+    std::vector<AnyMethod> methods;
     for (const testhost::RegisteredMethod& method : host.Methods()) methods.emplace_back(nullptr, &method);
     for (const testhost::RegisteredClass& extension : host.ClassExtensions()) {
         for (const testhost::RegisteredMethod& method : extension.methods) methods.emplace_back(&extension, &method);
     }
+    return methods;
+}
+
+// The seeds of CallAnyMethod: for every method, `seedsPerMethod` inputs, each `prefix`, the byte that
+// chooses the method, and what `write` adds for the method and the seed's number.
+template <typename Write>
+std::vector<std::string> SeedsOfEveryMethod(const testhost::SimHost& host, std::string_view prefix, int seedsPerMethod,
+                                            Write write) {
+    std::vector<std::string> seeds;
+    const std::vector<AnyMethod> methods = AllMethods(host);
+    if (methods.size() > 256) Fail("a seed's one byte cannot choose among this many methods");
+    for (std::size_t index = 0; index < methods.size(); ++index) {
+        for (int number = 0; number < seedsPerMethod; ++number) {
+            SeedWriter seed;
+            seed.Rest(prefix);
+            seed.Byte(static_cast<std::uint8_t>(index));
+            write(seed, methods[index], number);
+            seeds.push_back(seed.bytes());
+        }
+    }
+    return seeds;
+}
+
+// The seeds of a plug-in whose methods take pictures: every method (on an instance first, for an
+// extension's) with pictures of `width` × `height` pixels of each depth in turn (seeds 0 to 3), booleans
+// false and true in turn, and what `write` adds for every other parameter and the seed's number.
+template <typename Write>
+std::vector<std::string> SeedsWithPictures(const testhost::SimHost& host, std::int32_t width, std::int32_t height,
+                                           Write write) {
+    return SeedsOfEveryMethod(host, {}, 4, [&](SeedWriter& seed, const AnyMethod& method, int number) {
+        auto picture = [&] { WritePicture(seed, number, width, height, true); };
+        if (method.first != nullptr) picture();
+        for (const testhost::Parameter& parameter : method.second->parsed->parameters) {
+            if (parameter.type == testhost::ValueType::Picture) {
+                picture();
+            } else if (parameter.type == testhost::ValueType::Boolean) {
+                seed.Byte(static_cast<std::uint8_t>(number % 2));
+            } else {
+                write(seed, parameter, number);
+            }
+        }
+    });
+}
+
+// Calls the method that `input` picks among the plug-in's global methods and those of its class
+// extensions (on an instance made by `instance`), with arguments made by `arguments`.
+template <typename MakeArguments, typename MakeInstance>
+void CallAnyMethod(testhost::SimHost& host, FuzzInput& input, MakeArguments arguments, MakeInstance instance) {
+    const std::vector<AnyMethod> methods = AllMethods(host);
     const auto [extension, method] = methods[input.Below(methods.size())];
     const testhost::Arg self = extension != nullptr ? instance(host, input) : testhost::Arg(nullptr);
     const std::vector<testhost::Arg> args = arguments(host, input, *method);

@@ -3,6 +3,7 @@
 // its checks: every call must end clean, with no byte written outside a picture's rows and every
 // description lock ended.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "fuzz/host_arguments.h"
@@ -27,7 +28,28 @@ std::vector<testhost::Arg> Arguments(testhost::SimHost& host, fuzz::FuzzInput& i
     return args;
 }
 
+// The checked-in corpus: every method on pictures of 72 × 4 pixels, the whole of them composed (width
+// and height 72 and 4, every other coordinate 0).
+std::vector<std::string> Seeds() {
+    const testhost::SimHost& host = fuzz::HostWith("ComposerPlugin");
+    return fuzz::SeedsWithPictures(host, 72, 4, [](fuzz::SeedWriter& seed, const testhost::Parameter& parameter, int number) {
+        if (parameter.type == testhost::ValueType::Color) {
+            seed.SmallInteger(static_cast<std::uint8_t>(20 * number));
+        } else if (parameter.name == "Width" || parameter.name == "Height") {
+            seed.Byte(200);  // then an integer
+            seed.SmallInteger(parameter.name == "Width" ? 72 : 4);
+        } else {
+            seed.Byte(3);  // 3 - 3
+        }
+    });
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::WriteSeedsIfAsked(Seeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     testhost::SimHost& host = fuzz::HostWith("ComposerPlugin");

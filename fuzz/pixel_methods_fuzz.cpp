@@ -1,6 +1,6 @@
 // Every method of PixelMemoryPlugin, global and of its Picture extension, through the simulated host with
 // all of its checks. The host has no service that tells a block's size, so keeping a walk inside the
-// block is the caller's part: every block here has 8 KiB, and every offset, size, pixel step and picture
+// block is the caller's part: every block here has 128 KiB, and every offset, size, pixel step and picture
 // size (as the host reports it) that the input picks keeps a walk inside it, or is one the plug-in must
 // refuse (negative, or walking back before the block). Within that, every call must end clean: no byte
 // outside the block or a picture's rows, each integer array read within its length and only once,
@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::size_t kBlockBytes = 8192;
+constexpr std::size_t kBlockBytes = 128 * 1024;
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
@@ -25,6 +25,16 @@ std::int32_t Pick(fuzz::FuzzInput& input, std::int32_t low, std::int32_t high, s
     const auto span = static_cast<std::uint32_t>(high - low + 1);
     const std::uint32_t value = (static_cast<std::uint32_t>(how) << 8 | input.Byte()) % span;
     return low + static_cast<std::int32_t>(value);
+}
+
+// The bytes of every block: a pattern, made once.
+const std::string& BlockBytes() {
+    static const std::string bytes = [] {
+        std::string made(kBlockBytes, '\0');
+        for (std::size_t i = 0; i < made.size(); ++i) made[i] = static_cast<char>(i * 37 + (i >> 8));
+        return made;
+    }();
+    return bytes;
 }
 
 testhost::Arg SmallPicture(testhost::SimHost& host, fuzz::FuzzInput& input) {
@@ -44,9 +54,7 @@ std::vector<testhost::Arg> Arguments(testhost::SimHost& host, fuzz::FuzzInput& i
                     args.emplace_back(nullptr);
                     break;
                 }
-                std::string bytes(kBlockBytes, '\0');
-                for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 37 + (i >> 8));
-                args.push_back(testhost::Arg::Object(host.NewMemoryBlock(bytes)));
+                args.push_back(testhost::Arg::Object(host.NewMemoryBlock(BlockBytes())));
                 break;
             }
             case testhost::ValueType::IntegerArray: {
@@ -60,11 +68,13 @@ std::vector<testhost::Arg> Arguments(testhost::SimHost& host, fuzz::FuzzInput& i
                 break;
             }
             default:
-                // A 12 × 12 picture of 4 bytes a pixel, from an offset up to 2 KiB, spans at most 2.6 KiB; grey
-                // pixels a step of up to 32 bytes apart from an offset of 3 KiB reach 3 + 4.5 KiB.
+                // A picture of kWidestPicture (264) × 12 pixels of 4 bytes from an offset up to 3 KiB spans
+                // at most 15.4 KiB; grey pixels a step of up to 32 bytes apart from there reach 3 + 99 KiB.
                 if (name == "offset") {
                     args.emplace_back(Pick(input, -600, 3072, {kMin, -1, kMin + 1}));
-                } else if (name == "width" || name == "height") {
+                } else if (name == "width") {
+                    args.emplace_back(Pick(input, -2, fuzz::kWidestPicture, {kMin, -kMax}));
+                } else if (name == "height") {
                     args.emplace_back(Pick(input, -2, 12, {kMin, -kMax}));
                 } else if (name == "PixelByteSize") {
                     args.emplace_back(Pick(input, -32, 32, {kMin, -kMax}));
@@ -77,7 +87,48 @@ std::vector<testhost::Arg> Arguments(testhost::SimHost& host, fuzz::FuzzInput& i
     return args;
 }
 
+// What Pick(input, low, high, ...) reads as `value`, which is in [low, high].
+void WritePick(fuzz::SeedWriter& seed, std::int32_t low, std::int32_t value) {
+    const auto above = static_cast<std::uint32_t>(value - low);
+    seed.Byte(static_cast<std::uint8_t>(above >> 8));
+    seed.Byte(static_cast<std::uint8_t>(above));
+}
+
+// The checked-in corpus: every method on pictures of 100 × 6 pixels and blocks of the same layout at
+// offsets 0 to 24, with pixel steps of 4, 1, 3 and 2 bytes.
+std::vector<std::string> Seeds() {
+    const testhost::SimHost& host = fuzz::HostWith("PixelMemoryPlugin");
+    return fuzz::SeedsWithPictures(host, 100, 6, [](fuzz::SeedWriter& seed, const testhost::Parameter& parameter, int number) {
+        const std::string& name = parameter.name;
+        if (parameter.type == testhost::ValueType::MemoryBlock) {
+            seed.Byte(1);
+        } else if (parameter.type == testhost::ValueType::IntegerArray) {
+            seed.Byte(1);
+            seed.Byte(0);  // 256 values
+            for (int i = 0; i < 256; ++i) {
+                seed.Byte(0);  // a value of one byte
+                seed.Byte(static_cast<std::uint8_t>(255 - i));
+            }
+        } else if (name == "offset") {
+            WritePick(seed, -600, 8 * number);
+        } else if (name == "width") {
+            WritePick(seed, -2, 100);
+        } else if (name == "height") {
+            WritePick(seed, -2, 6);
+        } else if (name == "PixelByteSize") {
+            WritePick(seed, -32, std::int32_t{"\4\1\3\2"[number]});
+        } else {
+            seed.SmallInteger(static_cast<std::uint8_t>(50 + number));
+        }
+    });
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::WriteSeedsIfAsked(Seeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     testhost::SimHost& host = fuzz::HostWith("PixelMemoryPlugin");

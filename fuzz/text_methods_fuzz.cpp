@@ -123,8 +123,46 @@ void RoundTrip(testhost::SimHost& host, FuzzInput& input) {
     }
 }
 
+// The checked-in corpus: every method with a first string of a few KiB (UTF-8, then UTF-16), short
+// strings after it and small integers, and each round trip over such a text.
+std::vector<std::string> Seeds() {
+    constexpr std::size_t kTextBytes = 3000;  // four SIMD rounds and more; see scripts/fuzz.sh for the limit
+    const testhost::SimHost& host = HostWith("TextToolsPlugin");
+    std::vector<std::string> seeds = SeedsOfEveryMethod(
+        host, "\x01", 2, [&](SeedWriter& seed, const AnyMethod& method, int number) {
+            bool first = true;
+            for (const testhost::Parameter& parameter : method.second->parsed->parameters) {
+                switch (parameter.type) {
+                    case testhost::ValueType::String:
+                        // UTF-8 (kEncodings[1]) or UTF-16 (kEncodings[3]); the bytes of the first string
+                        // are an even number for UTF-16.
+                        seed.Byte(number == 0 ? 16 * 1 + 1 : 16 * 3 + 1);
+                        seed.Bytes(first ? MixedText(number == 0 ? kTextBytes : kTextBytes / 2)
+                                         : number == 0 ? "a" : std::string("<\0b\0", 4));
+                        first = false;
+                        break;
+                    case testhost::ValueType::Boolean: seed.Byte(static_cast<std::uint8_t>(number == 0)); break;
+                    default: seed.SmallInteger(number == 0 ? 16 : 76); break;
+                }
+            }
+        });
+    for (std::uint8_t coder = 0; coder < 4; ++coder) {
+        SeedWriter seed;
+        seed.Byte(0);
+        seed.Byte(coder);
+        seed.Rest(MixedText(kTextBytes));
+        seeds.push_back(seed.bytes());
+    }
+    return seeds;
+}
+
 }  // namespace
 }  // namespace fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::WriteSeedsIfAsked(fuzz::Seeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     testhost::SimHost& host = fuzz::HostWith("TextToolsPlugin");

@@ -13,7 +13,8 @@ qzr_die() { printf 'error: %s\n' "$*" >&2; exit 1; }
 #   native   Linux x86_64, Debug: sanitizers on, tests and benchmarks built
 #   windows  32-bit Windows DLLs with the mingw cross compiler, Release, tests run under Wine
 #   bench    Linux x86_64, Release, benchmarks only
-#   fuzz     Linux x86_64 with clang, Debug: sanitizers on, the fuzz targets only
+#   fuzz     Linux x86_64 with clang, Debug: sanitizers on, the fuzz targets only, optimised (-O1)
+#            so that a run of seconds covers more than a few thousand inputs
 #   tsan     Linux x86_64 with clang, Debug: ThreadSanitizer, the plug-ins and the concurrency test only
 qzr_configure() {
     local tree="$1" options=()
@@ -22,8 +23,8 @@ qzr_configure() {
         windows) options=(-DCMAKE_TOOLCHAIN_FILE="$QZR_ROOT/cmake/mingw-i686.cmake"
                           -DCMAKE_BUILD_TYPE=Release -DQZR_BUILD_TESTS=ON -DQZR_BUILD_BENCH=OFF) ;;
         bench) options=(-DCMAKE_BUILD_TYPE=Release -DQZR_BUILD_TESTS=OFF -DQZR_BUILD_BENCH=ON) ;;
-        fuzz) options=(-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DQZR_BUILD_TESTS=OFF
-                       -DQZR_BUILD_BENCH=OFF -DQZR_BUILD_FUZZ=ON) ;;
+        fuzz) options=(-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
+                       -DQZR_BUILD_TESTS=OFF -DQZR_BUILD_BENCH=OFF -DQZR_BUILD_FUZZ=ON) ;;
         tsan) options=(-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DQZR_TSAN=ON -DQZR_BUILD_TESTS=ON
                        -DQZR_BUILD_BENCH=OFF) ;;
         *) qzr_die "unknown build tree '$tree' (native, windows, bench, fuzz or tsan)" ;;

@@ -2,18 +2,19 @@
 # The test command: installs what is missing (scripts/setup.sh), builds the native tree (Debug, with
 # AddressSanitizer and UndefinedBehaviorSanitizer; benchmarks built, not run), the Windows tree (the
 # 32-bit DLLs, cross compiled) and the tsan tree (clang with ThreadSanitizer: the plug-ins and the
-# concurrency test), and runs every test of each, the Windows ones under Wine. Every tree is tried even
-# when one fails; the exit status is non-zero when anything failed.
-#   scripts/test.sh [native|windows|tsan]...     (default: all three)
+# concurrency test), and runs every test of each, the Windows ones under Wine; then runs each fuzz target
+# for 30 s from its checked-in seeds (scripts/fuzz.sh). Every step is tried even when one before it
+# fails; the exit status is non-zero when anything failed.
+#   scripts/test.sh [native|windows|tsan|fuzz]...     (default: all four)
 set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 trees=("$@")
-if ((${#trees[@]} == 0)); then trees=(native windows tsan); fi
+if ((${#trees[@]} == 0)); then trees=(native windows tsan fuzz); fi
 for tree in "${trees[@]}"; do
-    [[ "$tree" == native || "$tree" == windows || "$tree" == tsan ]] ||
-        qzr_die "unknown build tree '$tree' (native, windows or tsan)"
+    [[ "$tree" == native || "$tree" == windows || "$tree" == tsan || "$tree" == fuzz ]] ||
+        qzr_die "unknown build tree '$tree' (native, windows, tsan or fuzz)"
 done
 
 "$QZR_ROOT/scripts/setup.sh" "${trees[@]}"
@@ -23,6 +24,24 @@ total_failed=0
 report=()
 for tree in "${trees[@]}"; do
     started=$SECONDS
+    if [[ "$tree" == fuzz ]]; then
+        # One result per target: found no fault in its 30 s, or found one (or did not build).
+        log="$QZR_BUILD/fuzz.test.log"
+        "$QZR_ROOT/scripts/fuzz.sh" 30 2>&1 | tee "$log" || true
+        summary="$(grep -E '^fuzz: [0-9]+ targets' "$log" | tail -n 1 || true)"
+        if [[ "$summary" =~ ([0-9]+)\ targets.*\ ([0-9]+)\ found ]]; then
+            failed=${BASH_REMATCH[2]}
+            passed=$((BASH_REMATCH[1] - failed))
+        else
+            passed=0
+            failed=1
+            summary="fuzz: the build or a run failed"
+        fi
+        total_passed=$((total_passed + passed))
+        total_failed=$((total_failed + failed))
+        report+=("$summary ($((SECONDS - started)) s with the build)")
+        continue
+    fi
     if ! (qzr_build "$tree"); then
         report+=("$tree: the build failed")
         total_failed=$((total_failed + 1))

@@ -92,12 +92,12 @@ std::string HexBytes(std::string_view bytes) {
 }
 
 ObjectRegistry::~ObjectRegistry() {
-    for (const Slot& slot : slots_) delete slot.object;
+    for (HostObject* object : live_) delete object;
 }
 
 void ObjectRegistry::Rehash() {
     const bool forgetReleased = released_ >= kRememberedReleases;
-    const std::size_t kept = live_ + (forgetReleased ? 0 : released_) + 1;
+    const std::size_t kept = live_.size() + (forgetReleased ? 0 : released_) + 1;
     unsigned bits = 4;
     while ((std::size_t{1} << bits) < 2 * kept) ++bits;
     std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(std::size_t{1} << bits));

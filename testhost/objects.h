@@ -139,7 +139,10 @@ std::string Counted(int count, std::string_view noun);
 
 // The live objects by the address that plug-ins hold, and the addresses released since (to tell
 // "released" from "never a host object" in reports): one open-addressing table probed linearly, so that
-// adding, finding and releasing cost a hash and a probe or two, with no allocation of their own.
+// adding, finding and releasing cost a hash and a probe or two. The live objects are also listed apart,
+// so that visiting them costs what they are and not what the table remembers: a long run remembers tens
+// of thousands of released addresses (AddressSanitizer's quarantine hands out a new one every time),
+// and the host visits every live object twice a call.
 class ObjectRegistry {
   public:
     ObjectRegistry() = default;
@@ -149,7 +152,7 @@ class ObjectRegistry {
 
     // Takes the object, gives it the next serial number and returns it.
     HostObject* Add(std::unique_ptr<HostObject> object) {
-        if (2 * (live_ + released_ + 1) > slots_.size()) Rehash();
+        if (2 * (live_.size() + released_ + 1) > slots_.size()) Rehash();
         object->serial = nextSerial_++;
         HostObject* added = object.release();
         const void* handle = added->handle();
@@ -157,8 +160,8 @@ class ObjectRegistry {
         while (slots_[i].handle != nullptr && slots_[i].handle != handle) i = (i + 1) & (slots_.size() - 1);
         // A live object never shares its address, so a slot found taken holds the address released earlier.
         if (slots_[i].handle != nullptr) --released_;
-        slots_[i] = {handle, added};
-        ++live_;
+        slots_[i] = {handle, added, live_.size()};
+        live_.push_back(added);
         return added;
     }
     HostObject* Find(const void* handle) const {
@@ -177,7 +180,13 @@ class ObjectRegistry {
         Slot* slot = handle != nullptr ? SlotOf(handle) : nullptr;
         if (slot == nullptr || slot->object == nullptr) return;
         HostObject* object = std::exchange(slot->object, nullptr);
-        --live_;
+        // The last live object takes the place of the removed one in the list.
+        HostObject* last = live_.back();
+        if (last != object) {
+            live_[slot->liveIndex] = last;
+            SlotOf(last->handle())->liveIndex = slot->liveIndex;
+        }
+        live_.pop_back();
         ++released_;
         delete object;
     }
@@ -186,13 +195,11 @@ class ObjectRegistry {
         return slot != nullptr && slot->object == nullptr;
     }
 
-    std::size_t size() const { return live_; }
+    std::size_t size() const { return live_.size(); }
     std::uint64_t lastSerial() const { return nextSerial_ - 1; }
     template <typename Visit>
     void ForEach(Visit&& visit) const {
-        for (const Slot& slot : slots_) {
-            if (slot.object != nullptr) visit(*slot.object);
-        }
+        for (const HostObject* object : live_) visit(*object);
     }
 
   private:
@@ -200,6 +207,7 @@ class ObjectRegistry {
     struct Slot {
         const void* handle = nullptr;
         HostObject* object = nullptr;
+        std::size_t liveIndex = 0;  // where a live object is in live_
     };
     // The slot holding `handle` (live or released), or null.
     const Slot* SlotOf(const void* handle) const { return const_cast<ObjectRegistry*>(this)->SlotOf(handle); }
@@ -221,7 +229,7 @@ class ObjectRegistry {
 
     std::vector<Slot> slots_;  // a power of two in size, at most half used
     unsigned capacityBits_ = 0;
-    std::size_t live_ = 0;
+    std::vector<HostObject*> live_;  // in no order
     std::size_t released_ = 0;
     std::uint64_t nextSerial_ = 1;
 };
