@@ -253,8 +253,8 @@ std::string Widened(const std::string& bytes) {
     return units;
 }
 
-// The checked-in corpus: every kernel and coder on a text of a few KiB. Below 4081 bytes, a text of one
-// byte counted keeps each SSE2 lane's count below 256 (see scripts/fuzz.sh for the limit).
+// The checked-in corpus: every kernel and coder on a text of a few KiB, and one byte counted over two full
+// rounds of the SSE2 kernel's per-lane counters and a tail (255 blocks of 16 bytes a round).
 std::vector<std::string> Seeds() {
     const std::string text = MixedText(3000);
     std::vector<std::string> seeds;
@@ -273,6 +273,7 @@ std::vector<std::string> Seeds() {
     add(0, 1, "\x80\x01", text);
     add(0, 2, "ab", text);
     add(0, 2, "a", std::string(4000, 'a'));
+    add(0, 2, "a", std::string(2 * 255 * 16 + 1, 'a'));
     add(0, 3, "x", text);
     std::string hex;
     for (unsigned char byte : text.substr(0, 1500)) hex += {"0123456789abcdef"[byte >> 4], "0123456789ABCDEF"[byte & 15]};

@@ -14,10 +14,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 export LC_NUMERIC=C  # $EPOCHREALTIME with the decimal point that awk reads
 all_targets=(coders_fuzz text_methods_fuzz picture_methods_fuzz pixel_methods_fuzz)
-# How long an input may grow: texts of a few KiB and pictures of up to 264 × 12 pixels. coders_fuzz
-# stays below 4081 bytes of text, where one byte counted in an all-matching text makes the SSE2
-# counting kernel's per-lane counters wrap (a known fault, being fixed apart).
-declare -A max_len=([coders_fuzz]=4080 [text_methods_fuzz]=8192 [picture_methods_fuzz]=8192
+# How long an input may grow: texts of a few KiB and pictures of up to 264 × 12 pixels.
+declare -A max_len=([coders_fuzz]=8192 [text_methods_fuzz]=8192 [picture_methods_fuzz]=8192
                     [pixel_methods_fuzz]=8192)
 
 "$QZR_ROOT/scripts/setup.sh" fuzz
