@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "texttools/codepages/code_page_simd.h"
 #include "texttools/markup/markup_simd.h"
 #include "texttools/unit_map.h"
 
@@ -23,15 +24,15 @@ struct InversePage {
 };
 
 // Where a page's table is the identity: every value below 0x100 but those of one range.
-constexpr bool IsIdentityOutside(const CodePageTable& table, markup_simd::IdentityRange range) {
+constexpr bool IsIdentityOutside(const CodePageTable& table, IdentityRange range) {
     for (unsigned byte = 0; byte < 256; ++byte) {
         const bool excluded = byte >= range.excludedFirst && byte < range.excludedEnd;
         if ((table[byte] == byte) == excluded) return false;
     }
     return true;
 }
-constexpr markup_simd::IdentityRange kIso8859Identity = {0, 0};
-constexpr markup_simd::IdentityRange kCp1252Identity = {0x80, 0xA0};
+constexpr IdentityRange kIso8859Identity = {0, 0};
+constexpr IdentityRange kCp1252Identity = {0x80, 0xA0};
 static_assert(IsIdentityOutside(kIso8859Table, kIso8859Identity));
 static_assert(IsIdentityOutside(kCp1252Table, kCp1252Identity));
 
@@ -66,20 +67,20 @@ void DecodePlain(const unsigned char* bytes, std::size_t count, unsigned char* o
     }
 }
 
-template <const CodePageTable& table, const markup_simd::IdentityRange& identity>
+template <const CodePageTable& table, const IdentityRange& identity>
 std::size_t Encode(Utf16Text text, unsigned char* out) {
     if (!markup_simd::Sse2Available()) return EncodePlain<table>(text, 0, text.units, out);
     std::size_t read = 0;
     std::size_t written = 0;
     if constexpr (HoldsNothingAbove0xFF(table) && identity.excludedFirst == identity.excludedEnd) {
         // Every unit is its own byte or dropped: whole blocks at once, the tail by the table.
-        read = markup_simd::EncodeBlocksDroppingHigh(text.bytes, text.units, out, &written);
+        read = sse2::EncodeBlocksDroppingHigh(text.bytes, text.units, out, &written);
         return written + EncodePlain<table>(text, read, text.units, out + written);
     }
     while (read < text.units) {
         // Runs of identity units at once; the unit that stops a run, or the tail, by the table.
-        const std::size_t run = markup_simd::EncodeIdentityBlocks(text.bytes + 2 * read, text.units - read,
-                                                                  out + written, identity);
+        const std::size_t run =
+            sse2::EncodeIdentityBlocks(text.bytes + 2 * read, text.units - read, out + written, identity);
         read += run;
         written += run;
         const std::size_t left = text.units - read;
@@ -90,10 +91,10 @@ std::size_t Encode(Utf16Text text, unsigned char* out) {
     return written;
 }
 
-template <const CodePageTable& table, const markup_simd::IdentityRange& identity>
+template <const CodePageTable& table, const IdentityRange& identity>
 void Decode(ByteText text, unsigned char* out) {
     const std::size_t done =
-        markup_simd::Sse2Available() ? markup_simd::DecodeBlocks(text.data, text.size, out, table.data(), identity) : 0;
+        markup_simd::Sse2Available() ? sse2::DecodeBlocks(text.data, text.size, out, table.data(), identity) : 0;
     DecodePlain<table>(text.data + done, text.size - done, out + 2 * done);
 }
 

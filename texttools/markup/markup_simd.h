@@ -1,5 +1,6 @@
-// The SIMD kernels of the HTML and code-page coders and of tag removal, and whether the processor can run
-// them. Every kernel has a plain path beside it in its coder, which gives the same output.
+// The SIMD kernels of the HTML coders and of tag removal, and whether the processor can run them (which
+// answers for the byte and code-page kernels too). Every kernel has a plain path beside it in its coder,
+// which gives the same output.
 #pragma once
 
 #include <cstddef>
@@ -18,34 +19,6 @@ bool Avx2Available();
 // Test hook: the kernels above `highest` are reported unavailable, so that each lower path runs on any
 // machine that has it.
 void LimitForTesting(Level highest);
-
-// The code-page kernels rest on where a page's table is the identity: every byte or unit below 0x100
-// outside [excludedFirst, excludedEnd) (ISO 8859-1: nothing excluded; Windows-1252: 0x80 to 0x9F).
-struct IdentityRange {
-    unsigned excludedFirst;
-    unsigned excludedEnd;
-};
-
-// Bytes to little-endian units through `table`, 16 bytes a block: the whole blocks of `count`; answers
-// how many bytes it decoded (the caller decodes the rest).
-std::size_t DecodeBlocks(const unsigned char* bytes, std::size_t count, unsigned char* units,
-                         const char16_t* table, IdentityRange range);
-
-// Little-endian units (any alignment) to bytes, 8 units a block, from the start up to the first unit
-// outside the identity or up to the last whole block; answers how many units it coded, one byte each.
-// It may write up to 8 bytes beyond them (never past `count` bytes).
-std::size_t EncodeIdentityBlocks(const unsigned char* units, std::size_t count, unsigned char* bytes,
-                                 IdentityRange range);
-
-// The same for a page that is the identity below 0x100 and holds nothing above (ISO 8859-1): the whole
-// blocks of `count`, dropping the units of 0x100 and above. Answers how many units it read, and stores
-// in `written` how many bytes it wrote (never more than `count`). Takes 16 units a block by SSSE3's
-// shuffle where the processor has it.
-std::size_t EncodeBlocksDroppingHigh(const unsigned char* units, std::size_t count, unsigned char* bytes,
-                                     std::size_t* written);
-// The same with SSSE3, which the caller has checked for, 16 units a block.
-std::size_t EncodeBlocksDroppingHighSsse3(const unsigned char* units, std::size_t count, unsigned char* bytes,
-                                          std::size_t* written);
 
 // The first byte in [start, end) equal to `a` or `b`, or `end`; 16 bytes a step.
 const unsigned char* FindEitherByte(const unsigned char* start, const unsigned char* end, unsigned char a,

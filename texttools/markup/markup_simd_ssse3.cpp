@@ -1,6 +1,5 @@
-// The SSSE3 kernels of the markup coders, run only where the processor has SSSE3 (the 32-bit library
-// assumes SSE2 alone): tag removal and the ISO 8859-1 encoder, moving the bytes they keep together by one
-// shuffle per half block.
+// The SSSE3 kernel of the markup coders, run only where the processor has SSSE3 (the 32-bit library
+// assumes SSE2 alone): tag removal, moving the bytes it keeps together by one shuffle per half block.
 #include "texttools/markup/markup_simd.h"
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -13,26 +12,6 @@ TagWalk RemoveTagBlocksSsse3(const unsigned char* text, std::size_t count, unsig
     return WalkTagChunks<Chunk16>(text, count, out, depth, [](const unsigned char*, __m128i bytes, unsigned keep, unsigned char* kept) {
         return GatherKept(bytes, keep, kept);
     });
-}
-
-std::size_t EncodeBlocksDroppingHighSsse3(const unsigned char* units, std::size_t count, unsigned char* bytes,
-                                          std::size_t* written) {
-    const __m128i highBytes = _mm_set1_epi16(static_cast<short>(0xFF00));
-    const __m128i zero = _mm_setzero_si128();
-    std::size_t done = 0;
-    std::size_t out = 0;
-    for (; done + 16 <= count; done += 16) {
-        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done));
-        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done + 16));
-        // The low bytes of the 16 units, and a bit for each unit below 0x100, which is kept.
-        const __m128i packed = _mm_packus_epi16(first, second);
-        const __m128i below = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(first, highBytes), zero),
-                                              _mm_cmpeq_epi16(_mm_and_si128(second, highBytes), zero));
-        // Stores reach 8 bytes past what is kept; out <= done, so they stay within `count`.
-        out += GatherKept(packed, static_cast<unsigned>(_mm_movemask_epi8(below)), bytes + out);
-    }
-    *written = out;
-    return done;
 }
 
 }  // namespace texttools::markup_simd
