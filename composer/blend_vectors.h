@@ -1,0 +1,158 @@
+// The blend arithmetic of the SSSE3 and AVX2 kernels, written once for either vector width. A width is
+// a type (Lanes128, Lanes256) whose static functions are the few instructions the blends use, both
+// made by one macro from the intrinsics' names; AVX2's
+// 256-bit forms work within each 128-bit half, so every helper below gives, half by half, exactly what
+// the 128-bit form gives, and one proof of exactness (row_kernels_ssse3.cpp) covers both.
+//
+// Everything here has internal linkage: each kernel file compiles its own copy for its own instruction
+// set, so no SSSE3 kernel can end up calling a copy compiled for AVX2. The 256-bit width exists only
+// where the file is compiled for AVX2.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "composer/exact_division.h"
+#include "composer/row_kernels.h"
+
+namespace composer::blend {
+namespace {
+
+// The instructions of one width, from the intrinsics' names: `prefix` _mm or _mm256, `whole` the
+// suffix of the whole-register forms (si128, si256).
+#define COMPOSER_BLEND_LANES(Name, VectorType, prefix, whole)                                                     \
+    struct Name {                                                                                                 \
+        using Vector = VectorType;                                                                                \
+        static Vector Bytes(char b) { return prefix##_set1_epi8(b); }                                             \
+        static Vector Words(short w) { return prefix##_set1_epi16(w); }                                           \
+        static Vector Dwords(int d) { return prefix##_set1_epi32(d); }                                            \
+        static Vector EachHalf(__m128i pattern);                                                                  \
+        static Vector Xor(Vector a, Vector b) { return prefix##_xor_##whole(a, b); }                              \
+        static Vector And(Vector a, Vector b) { return prefix##_and_##whole(a, b); }                              \
+        static Vector AddWords(Vector a, Vector b) { return prefix##_add_epi16(a, b); }                           \
+        static Vector SubtractWords(Vector a, Vector b) { return prefix##_sub_epi16(a, b); }                      \
+        static Vector MultiplyLowWords(Vector a, Vector b) { return prefix##_mullo_epi16(a, b); }                 \
+        static Vector MultiplyHighWords(Vector a, Vector b) { return prefix##_mulhi_epu16(a, b); }                \
+        template <int Bits>                                                                                       \
+        static Vector ShiftWordsRight(Vector a) { return prefix##_srli_epi16(a, Bits); }                          \
+        static Vector MultiplyAddBytes(Vector u, Vector s) { return prefix##_maddubs_epi16(u, s); }               \
+        static Vector MultiplyAddWords(Vector a, Vector b) { return prefix##_madd_epi16(a, b); }                  \
+        static Vector InterleaveLowBytes(Vector a, Vector b) { return prefix##_unpacklo_epi8(a, b); }             \
+        static Vector InterleaveHighBytes(Vector a, Vector b) { return prefix##_unpackhi_epi8(a, b); }            \
+        static Vector PackWordsToBytes(Vector low, Vector high) { return prefix##_packus_epi16(low, high); }      \
+        static Vector ShuffleBytes(Vector a, Vector indices) { return prefix##_shuffle_epi8(a, indices); }        \
+    };
+
+COMPOSER_BLEND_LANES(Lanes128, __m128i, _mm, si128)
+// A 16-byte pattern in every 128-bit half.
+inline __m128i Lanes128::EachHalf(__m128i pattern) { return pattern; }
+
+#ifdef __AVX2__
+COMPOSER_BLEND_LANES(Lanes256, __m256i, _mm256, si256)
+inline __m256i Lanes256::EachHalf(__m128i pattern) { return _mm256_setr_m128i(pattern, pattern); }
+#endif
+
+#undef COMPOSER_BLEND_LANES
+
+// Bytes 0-2 of every 32-bit pixel: the fourth byte of a stored pixel is 0.
+template <class W>
+typename W::Vector ColourBytes() { return W::Dwords(0x00FFFFFF); }
+// The top bit of every byte: x ^ 0x80 is x - 128 as a signed byte.
+template <class W>
+typename W::Vector TopBits() { return W::Bytes(static_cast<char>(0x80)); }
+template <class W>
+typename W::Vector Biased(typename W::Vector bytes) { return W::Xor(bytes, TopBits<W>()); }
+template <class W>
+typename W::Vector Complement(typename W::Vector bytes) { return W::Xor(bytes, W::Bytes(-1)); }
+
+// (w * k + (255 - w) * t) / 255 in 16-bit lanes, from `weights`, the byte pairs (w, 255 - w), and
+// `values`, the byte pairs (k - 128, t - 128).
+template <class W>
+typename W::Vector BlendPairs(typename W::Vector weights, typename W::Vector values) {
+    // The sum plus 32640 is the numerator; one more makes the division a single high-half multiply.
+    const typename W::Vector numeratorPlusOne = W::AddWords(W::MultiplyAddBytes(weights, values), W::Words(32641));
+    return W::MultiplyHighWords(numeratorPlusOne, W::Words(static_cast<short>(kDivide255AfterOneMultiplier)));
+}
+
+// Per byte (w * kept + (255 - w) * taken) / 255, each byte with its own weight: the bytes of the
+// vector in order, whatever pixels they belong to.
+template <class W>
+typename W::Vector MaskBlendBytes(typename W::Vector weight, typename W::Vector kept, typename W::Vector taken) {
+    const typename W::Vector complement = Complement<W>(weight);
+    const typename W::Vector k = Biased<W>(kept), t = Biased<W>(taken);
+    return W::PackWordsToBytes(
+        BlendPairs<W>(W::InterleaveLowBytes(weight, complement), W::InterleaveLowBytes(k, t)),
+        BlendPairs<W>(W::InterleaveHighBytes(weight, complement), W::InterleaveHighBytes(k, t)));
+}
+
+// Blended 32-bit pixels from the pairs of their low and high halves; fourth bytes 0.
+template <class W>
+typename W::Vector PackPixels(typename W::Vector low, typename W::Vector high) {
+    return W::And(W::PackWordsToBytes(low, high), ColourBytes<W>());
+}
+
+// MaskBlendBytes on 32-bit pixels, fourth bytes 0.
+template <class W>
+typename W::Vector MaskBlendPixels(typename W::Vector weight, typename W::Vector kept, typename W::Vector taken) {
+    return W::And(MaskBlendBytes<W>(weight, kept, taken), ColourBytes<W>());
+}
+
+// A colour's bytes C0 C1 C2 0 in every 32-bit lane.
+template <class W>
+typename W::Vector ColourPattern(ChannelWeights colour) {
+    return W::Dwords(static_cast<int>(colour.c[0] | colour.c[1] << 8 | colour.c[2] << 16));
+}
+
+// The weight pairs (C, 255 - C) of a constant colour, the same for the low and the high pixels.
+template <class W>
+typename W::Vector ConstantWeightPairs(ChannelWeights colour) {
+    const typename W::Vector weight = ColourPattern<W>(colour);
+    return W::InterleaveLowBytes(weight, Complement<W>(weight));
+}
+
+// Per byte (C * kept + (255 - C) * taken) / 255 for 32-bit pixels with constant weight pairs.
+template <class W>
+typename W::Vector ConstantBlendPixels(typename W::Vector weightPairs, typename W::Vector kept,
+                                       typename W::Vector taken) {
+    const typename W::Vector k = Biased<W>(kept), t = Biased<W>(taken);
+    return PackPixels<W>(BlendPairs<W>(weightPairs, W::InterleaveLowBytes(k, t)),
+                         BlendPairs<W>(weightPairs, W::InterleaveHighBytes(k, t)));
+}
+
+// The weight pairs (G, 255 - G) of the pixels' grey levels G = (I0 + I1 + I2) / 3: per 128-bit half,
+// for its low two pixels and its high two, one pair per channel.
+template <class W>
+struct GreyWeights {
+    typename W::Vector low;
+    typename W::Vector high;
+};
+template <class W>
+GreyWeights<W> GreyWeightPairs(typename W::Vector image) {
+    using V = typename W::Vector;
+    // I0 + I1 and I2 in 16-bit lanes (the fourth byte weighs 0), then their sum in each 32-bit lane.
+    const V pairSums = W::MultiplyAddBytes(image, W::Dwords(0x00010101));
+    const V sums = W::MultiplyAddWords(pairSums, W::Words(1));
+    // The sum / 3 in the low 16 bits of each 32-bit lane (the high half stays 0).
+    const V grey = W::template ShiftWordsRight<kDivide3Shift - 16>(
+        W::MultiplyHighWords(sums, W::Words(static_cast<short>(kDivide3Multiplier))));
+    // G + 256 * (255 - G) = 0xFF00 - 255 * G: the pair as one 16-bit value, repeated for each channel.
+    const V pair = W::SubtractWords(W::Words(static_cast<short>(0xFF00)), W::MultiplyLowWords(grey, W::Words(255)));
+    const V lowPixels = W::EachHalf(_mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
+    const V highPixels = W::EachHalf(_mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+    return {W::ShuffleBytes(pair, lowPixels), W::ShuffleBytes(pair, highPixels)};
+}
+
+// The fore-colour rule on 32-bit pixels: (G * kept + (255 - G) * C) / 255, `colourBiased` being the
+// colour's pattern with its top bits flipped.
+template <class W>
+typename W::Vector ForeColourPixels(typename W::Vector image, typename W::Vector kept,
+                                    typename W::Vector colourBiased) {
+    const GreyWeights<W> weights = GreyWeightPairs<W>(image);
+    const typename W::Vector k = Biased<W>(kept);
+    return PackPixels<W>(BlendPairs<W>(weights.low, W::InterleaveLowBytes(k, colourBiased)),
+                         BlendPairs<W>(weights.high, W::InterleaveHighBytes(k, colourBiased)));
+}
+
+}  // namespace
+}  // namespace composer::blend
