@@ -66,12 +66,21 @@ typename W::Vector Biased(typename W::Vector bytes) { return W::Xor(bytes, TopBi
 template <class W>
 typename W::Vector Complement(typename W::Vector bytes) { return W::Xor(bytes, W::Bytes(-1)); }
 
-// (w * k + (255 - w) * t) / 255 in 16-bit lanes, from `weights`, the byte pairs (w, 255 - w), and
-// `values`, the byte pairs (k - 128, t - 128).
+// What turns the multiply-add's sum into the numerator plus one (see BlendPairs): in every 16-bit lane,
+// or in the lanes of colour bytes only. A lane whose weight pair is (0, 0) and whose bias is 0 divides
+// to 0, the fourth byte a 32-bit pixel needs, so the blends with weights of their own making give it
+// without a mask.
 template <class W>
-typename W::Vector BlendPairs(typename W::Vector weights, typename W::Vector values) {
+typename W::Vector EveryLaneBias() { return W::Words(32641); }
+template <class W>
+typename W::Vector ColourLaneBias() { return W::EachHalf(_mm_setr_epi16(32641, 32641, 32641, 0, 32641, 32641, 32641, 0)); }
+
+// (w * k + (255 - w) * t) / 255 in 16-bit lanes, from `weights`, the byte pairs (w, 255 - w), and
+// `values`, the byte pairs (k - 128, t - 128); `bias` one of the two above.
+template <class W>
+typename W::Vector BlendPairs(typename W::Vector weights, typename W::Vector values, typename W::Vector bias) {
     // The sum plus 32640 is the numerator; one more makes the division a single high-half multiply.
-    const typename W::Vector numeratorPlusOne = W::AddWords(W::MultiplyAddBytes(weights, values), W::Words(32641));
+    const typename W::Vector numeratorPlusOne = W::AddWords(W::MultiplyAddBytes(weights, values), bias);
     return W::MultiplyHighWords(numeratorPlusOne, W::Words(static_cast<short>(kDivide255AfterOneMultiplier)));
 }
 
@@ -81,21 +90,22 @@ template <class W>
 typename W::Vector MaskBlendBytes(typename W::Vector weight, typename W::Vector kept, typename W::Vector taken) {
     const typename W::Vector complement = Complement<W>(weight);
     const typename W::Vector k = Biased<W>(kept), t = Biased<W>(taken);
+    const typename W::Vector bias = EveryLaneBias<W>();
     return W::PackWordsToBytes(
-        BlendPairs<W>(W::InterleaveLowBytes(weight, complement), W::InterleaveLowBytes(k, t)),
-        BlendPairs<W>(W::InterleaveHighBytes(weight, complement), W::InterleaveHighBytes(k, t)));
+        BlendPairs<W>(W::InterleaveLowBytes(weight, complement), W::InterleaveLowBytes(k, t), bias),
+        BlendPairs<W>(W::InterleaveHighBytes(weight, complement), W::InterleaveHighBytes(k, t), bias));
 }
 
-// Blended 32-bit pixels from the pairs of their low and high halves; fourth bytes 0.
-template <class W>
-typename W::Vector PackPixels(typename W::Vector low, typename W::Vector high) {
-    return W::And(W::PackWordsToBytes(low, high), ColourBytes<W>());
-}
-
-// MaskBlendBytes on 32-bit pixels, fourth bytes 0.
-template <class W>
+// MaskBlendBytes on 32-bit pixels, whose weights' fourth bytes are the mask's: for a 32-bit destination
+// the fourth bytes are then masked to 0 (narrowing to 24 bits drops them anyway).
+template <class W, int DestBytes>
 typename W::Vector MaskBlendPixels(typename W::Vector weight, typename W::Vector kept, typename W::Vector taken) {
-    return W::And(MaskBlendBytes<W>(weight, kept, taken), ColourBytes<W>());
+    const typename W::Vector blended = MaskBlendBytes<W>(weight, kept, taken);
+    if constexpr (DestBytes == 4) {
+        return W::And(blended, ColourBytes<W>());
+    } else {
+        return blended;
+    }
 }
 
 // A colour's bytes C0 C1 C2 0 in every 32-bit lane.
@@ -104,24 +114,27 @@ typename W::Vector ColourPattern(ChannelWeights colour) {
     return W::Dwords(static_cast<int>(colour.c[0] | colour.c[1] << 8 | colour.c[2] << 16));
 }
 
-// The weight pairs (C, 255 - C) of a constant colour, the same for the low and the high pixels.
+// The weight pairs (C, 255 - C) of a constant colour, the same for the low and the high pixels, and
+// (0, 0) for the fourth byte.
 template <class W>
 typename W::Vector ConstantWeightPairs(ChannelWeights colour) {
     const typename W::Vector weight = ColourPattern<W>(colour);
-    return W::InterleaveLowBytes(weight, Complement<W>(weight));
+    return W::InterleaveLowBytes(weight, W::Xor(weight, ColourBytes<W>()));
 }
 
-// Per byte (C * kept + (255 - C) * taken) / 255 for 32-bit pixels with constant weight pairs.
+// Per byte (C * kept + (255 - C) * taken) / 255 for 32-bit pixels with constant weight pairs; fourth
+// bytes 0.
 template <class W>
 typename W::Vector ConstantBlendPixels(typename W::Vector weightPairs, typename W::Vector kept,
                                        typename W::Vector taken) {
     const typename W::Vector k = Biased<W>(kept), t = Biased<W>(taken);
-    return PackPixels<W>(BlendPairs<W>(weightPairs, W::InterleaveLowBytes(k, t)),
-                         BlendPairs<W>(weightPairs, W::InterleaveHighBytes(k, t)));
+    const typename W::Vector bias = ColourLaneBias<W>();
+    return W::PackWordsToBytes(BlendPairs<W>(weightPairs, W::InterleaveLowBytes(k, t), bias),
+                               BlendPairs<W>(weightPairs, W::InterleaveHighBytes(k, t), bias));
 }
 
 // The weight pairs (G, 255 - G) of the pixels' grey levels G = (I0 + I1 + I2) / 3: per 128-bit half,
-// for its low two pixels and its high two, one pair per channel.
+// for its low two pixels and its high two, one pair per channel and (0, 0) for the fourth byte.
 template <class W>
 struct GreyWeights {
     typename W::Vector low;
@@ -138,20 +151,21 @@ GreyWeights<W> GreyWeightPairs(typename W::Vector image) {
         W::MultiplyHighWords(sums, W::Words(static_cast<short>(kDivide3Multiplier))));
     // G + 256 * (255 - G) = 0xFF00 - 255 * G: the pair as one 16-bit value, repeated for each channel.
     const V pair = W::SubtractWords(W::Words(static_cast<short>(0xFF00)), W::MultiplyLowWords(grey, W::Words(255)));
-    const V lowPixels = W::EachHalf(_mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
-    const V highPixels = W::EachHalf(_mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+    const V lowPixels = W::EachHalf(_mm_setr_epi8(0, 1, 0, 1, 0, 1, -128, -128, 4, 5, 4, 5, 4, 5, -128, -128));
+    const V highPixels = W::EachHalf(_mm_setr_epi8(8, 9, 8, 9, 8, 9, -128, -128, 12, 13, 12, 13, 12, 13, -128, -128));
     return {W::ShuffleBytes(pair, lowPixels), W::ShuffleBytes(pair, highPixels)};
 }
 
 // The fore-colour rule on 32-bit pixels: (G * kept + (255 - G) * C) / 255, `colourBiased` being the
-// colour's pattern with its top bits flipped.
+// colour's pattern with its top bits flipped; fourth bytes 0.
 template <class W>
 typename W::Vector ForeColourPixels(typename W::Vector image, typename W::Vector kept,
                                     typename W::Vector colourBiased) {
     const GreyWeights<W> weights = GreyWeightPairs<W>(image);
     const typename W::Vector k = Biased<W>(kept);
-    return PackPixels<W>(BlendPairs<W>(weights.low, W::InterleaveLowBytes(k, colourBiased)),
-                         BlendPairs<W>(weights.high, W::InterleaveHighBytes(k, colourBiased)));
+    const typename W::Vector bias = ColourLaneBias<W>();
+    return W::PackWordsToBytes(BlendPairs<W>(weights.low, W::InterleaveLowBytes(k, colourBiased), bias),
+                               BlendPairs<W>(weights.high, W::InterleaveHighBytes(k, colourBiased), bias));
 }
 
 }  // namespace

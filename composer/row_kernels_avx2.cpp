@@ -51,6 +51,31 @@ inline void Store8(std::uint8_t* p, __m256i pixels) {
     }
 }
 
+// 32 pixels, 96 bytes: each block of eight shrinks within its halves to 12 bytes a half (its 32-bit
+// words 0-2 and 4-6), and word permutes and blends lay the four blocks' 24 bytes end to end as three
+// 32-byte vectors.
+struct Narrowed32 {
+    __m256i bytes[3];
+};
+inline Narrowed32 Narrow32(const std::uint8_t* source) {
+    const __m256i narrow = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128,  //
+                                            0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128);
+    const auto words = [](int a, int b, int c, int d, int e, int f, int g, int h) {
+        return _mm256_setr_epi32(a, b, c, d, e, f, g, h);
+    };
+    const __m256i a = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source)), narrow);
+    const __m256i b = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 32)), narrow);
+    const __m256i c = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 64)), narrow);
+    const __m256i d = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 96)), narrow);
+    // Output words: a0-a5 b0 b1 | b2-b5 c0-c3 | c4 c5 d0-d5, where a block's words 0-5 sit at 0 1 2 4 5 6.
+    return {{_mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, words(0, 1, 2, 4, 5, 6, 0, 0)),
+                                _mm256_permutevar8x32_epi32(b, words(0, 0, 0, 0, 0, 0, 0, 1)), 0xC0),
+             _mm256_blend_epi32(_mm256_permutevar8x32_epi32(b, words(2, 4, 5, 6, 0, 0, 0, 0)),
+                                _mm256_permutevar8x32_epi32(c, words(0, 0, 0, 0, 0, 1, 2, 4)), 0xF0),
+             _mm256_blend_epi32(_mm256_permutevar8x32_epi32(c, words(5, 6, 0, 0, 0, 0, 0, 0)),
+                                _mm256_permutevar8x32_epi32(d, words(0, 0, 0, 1, 2, 4, 5, 6)), 0xFC)}};
+}
+
 using W = blend::Lanes256;
 
 // Eight pixels of `Bytes` bytes as 32-bit pixels with fourth bytes 0, as a copy into 32 bits stores
@@ -69,10 +94,30 @@ inline __m256i Load8Cleared(const std::uint8_t* p) {
 template <int SourceBytes, int DestBytes>
 void CopyRow(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width) {
     std::int32_t x = 0;
+    if constexpr (DestBytes == 4) {
+        // Two blocks a step while they last: half the loop's own instructions per pixel.
+        for (; x + 2 * kBlockPixels <= width; x += 2 * kBlockPixels) {
+            const __m256i first = Load8Cleared<SourceBytes>(source);
+            const __m256i second = Load8Cleared<SourceBytes>(source + kBlockPixels * SourceBytes);
+            Store8<4>(destination, first);
+            Store8<4>(destination + kBlockPixels * 4, second);
+            source += 2 * kBlockPixels * SourceBytes;
+            destination += 2 * kBlockPixels * 4;
+        }
+    }
     if constexpr (DestBytes == 3) {
-        // While 11 pixels or more are left, a block stores all 32 bytes: its 24 and 8 that the next
-        // block overwrites, one store where the exact 24 take two. Only a copy writes its destination
-        // without reading it, and a 32-bit source is never the 24-bit destination's memory.
+        // 32 pixels a step into three whole 32-byte stores, then, while 11 pixels or more are left, a
+        // block stores all 32 bytes: its 24 and 8 that the next block overwrites, one store where the
+        // exact 24 take two. Only a copy writes its destination without reading it, and a 32-bit source
+        // is never the 24-bit destination's memory.
+        for (; x + 4 * kBlockPixels <= width; x += 4 * kBlockPixels) {
+            const Narrowed32 narrowed = Narrow32(source);
+            for (int i = 0; i < 3; ++i) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + 32 * i), narrowed.bytes[i]);
+            }
+            source += 4 * kBlockPixels * 4;
+            destination += 4 * kBlockPixels * 3;
+        }
         for (; x + kBlockPixels + 3 <= width; x += kBlockPixels) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination), Narrow8(Load8<SourceBytes>(source)));
             source += kBlockPixels * SourceBytes;
@@ -145,29 +190,9 @@ void StreamingCopyRow32To24(const std::uint8_t* source, std::uint8_t* destinatio
     source += lead * 4;
     destination += lead * 3;
     std::int32_t x = lead;
-    // 32 pixels a step, 96 bytes: each block of eight shrinks within its halves to 12 bytes a half (its
-    // 32-bit words 0-2 and 4-6), and word permutes and blends lay the four blocks' 24 bytes end to end
-    // as three aligned 32-byte stores.
-    const __m256i narrow = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128,  //
-                                            0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128);
-    const auto words = [](int a, int b, int c, int d, int e, int f, int g, int h) {
-        return _mm256_setr_epi32(a, b, c, d, e, f, g, h);
-    };
     for (; x + 4 * kBlockPixels <= width; x += 4 * kBlockPixels) {
-        const __m256i a = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source)), narrow);
-        const __m256i b = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 32)), narrow);
-        const __m256i c = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 64)), narrow);
-        const __m256i d = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 96)), narrow);
-        // Output words: a0-a5 b0 b1 | b2-b5 c0-c3 | c4 c5 d0-d5, where a block's words 0-5 sit at 0 1 2 4 5 6.
-        const __m256i first = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, words(0, 1, 2, 4, 5, 6, 0, 0)),
-                                                 _mm256_permutevar8x32_epi32(b, words(0, 0, 0, 0, 0, 0, 0, 1)), 0xC0);
-        const __m256i second = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(b, words(2, 4, 5, 6, 0, 0, 0, 0)),
-                                                  _mm256_permutevar8x32_epi32(c, words(0, 0, 0, 0, 0, 1, 2, 4)), 0xF0);
-        const __m256i third = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(c, words(5, 6, 0, 0, 0, 0, 0, 0)),
-                                                 _mm256_permutevar8x32_epi32(d, words(0, 0, 0, 1, 2, 4, 5, 6)), 0xFC);
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(destination), first);
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(destination + 32), second);
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(destination + 64), third);
+        const Narrowed32 narrowed = Narrow32(source);
+        for (int i = 0; i < 3; ++i) _mm256_stream_si256(reinterpret_cast<__m256i*>(destination + 32 * i), narrowed.bytes[i]);
         source += 4 * kBlockPixels * 4;
         destination += 4 * kBlockPixels * 3;
     }
@@ -212,7 +237,7 @@ inline void Prefetch(const std::uint8_t* p) {
 
 template <int ImageBytes, int MaskBytes, int DestBytes>
 inline void MaskBlock(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination) {
-    Store8<DestBytes>(destination, blend::MaskBlendPixels<W>(Load8<MaskBytes>(mask), Load8<DestBytes>(destination),
+    Store8<DestBytes>(destination, blend::MaskBlendPixels<W, DestBytes>(Load8<MaskBytes>(mask), Load8<DestBytes>(destination),
                                                              Load8<ImageBytes>(image)));
 }
 

@@ -92,7 +92,7 @@ void MaskRow(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* 
     std::int32_t x = 0;
     for (; x + kBlockPixels <= width; x += kBlockPixels) {
         Store4<DestBytes>(destination,
-                          blend::MaskBlendPixels<W>(Load4<MaskBytes>(mask), Load4<DestBytes>(destination),
+                          blend::MaskBlendPixels<W, DestBytes>(Load4<MaskBytes>(mask), Load4<DestBytes>(destination),
                                                     Load4<ImageBytes>(image)));
         image += kBlockPixels * ImageBytes;
         mask += kBlockPixels * MaskBytes;
