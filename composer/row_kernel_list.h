@@ -54,6 +54,8 @@ void MaskRow24Bytes(const std::uint8_t* image, const std::uint8_t* mask, std::ui
 // The same again, eight pixels a block, for processors with AVX2; the tails run through SSSE3's.
 namespace avx2 {
 COMPOSER_DECLARE_ROW_KERNELS
+// The 24-bit copy as the rows' bytes, through the caches.
+void CopyRow24To24(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width);
 // The 24/24/24 mask combine on the rows' bytes, 32 a block.
 void MaskRow24Bytes(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination, std::int32_t width);
 // Into 32-bit rows with stores that bypass the caches, the rows' 32-byte-aligned middle at least.

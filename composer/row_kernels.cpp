@@ -64,11 +64,12 @@ constexpr RowKernels WithSsse3(RowKernels k) {
     return k;
 }
 
-// AVX2: the same, eight pixels a block, the all-32-bit copy, and the streaming copies. The 24-bit copy
-// stays memmove.
+// AVX2: the same, eight pixels a block, the all-32-bit copy, the 24-bit copy as 32-byte blocks (not
+// the C library's memmove, which in the DLL is the system's), and the streaming copies.
 constexpr RowKernels WithAvx2(RowKernels k) {
     COMPOSER_PUT_BETWEEN_DEPTHS_AND_BLENDS(k, avx2)
     k.mask[k3][k3][k3] = avx2::MaskRow24Bytes;
+    k.copy[k3][k3] = avx2::CopyRow24To24;
     k.copy[k4][k4] = avx2::CopyRow<4, 4>;
     k.streamingCopy[k3][k3] = avx2::StreamingCopyRow24To24;
     k.streamingCopy[k3][k4] = avx2::StreamingCopyRowTo32<3>;

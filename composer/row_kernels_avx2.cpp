@@ -200,6 +200,25 @@ void StreamingCopyRow32To24(const std::uint8_t* source, std::uint8_t* destinatio
     CopyRow<4, 3>(source, destination, width - x);
 }
 
+void CopyRow24To24(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width) {
+    // The row's bytes as they are, 128 a step, all loaded before any is stored, so that a destination at
+    // or before its source in the same memory is copied correctly. Only the last bytes (fewer than 32)
+    // go to the C library's memmove: the DLL's is the system's, which under Wine is much slower than
+    // glibc's on rows in the caches.
+    std::size_t bytes = width > 0 ? static_cast<std::size_t>(width) * 3 : 0;
+    const auto load = [](const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
+    const auto store = [](std::uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); };
+    for (; bytes >= 128; bytes -= 128, source += 128, destination += 128) {
+        const __m256i a = load(source), b = load(source + 32), c = load(source + 64), d = load(source + 96);
+        store(destination, a);
+        store(destination + 32, b);
+        store(destination + 64, c);
+        store(destination + 96, d);
+    }
+    for (; bytes >= 32; bytes -= 32, source += 32, destination += 32) store(destination, load(source));
+    if (bytes > 0) std::memmove(destination, source, bytes);
+}
+
 void StreamingCopyRow24To24(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width) {
     // The row's bytes as they are. Each step loads its 64 bytes before it stores them, so a destination
     // at or before its source in the same row is copied correctly.
