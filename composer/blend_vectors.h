@@ -31,11 +31,7 @@ namespace {
         static Vector Xor(Vector a, Vector b) { return prefix##_xor_##whole(a, b); }                              \
         static Vector And(Vector a, Vector b) { return prefix##_and_##whole(a, b); }                              \
         static Vector AddWords(Vector a, Vector b) { return prefix##_add_epi16(a, b); }                           \
-        static Vector SubtractWords(Vector a, Vector b) { return prefix##_sub_epi16(a, b); }                      \
-        static Vector MultiplyLowWords(Vector a, Vector b) { return prefix##_mullo_epi16(a, b); }                 \
         static Vector MultiplyHighWords(Vector a, Vector b) { return prefix##_mulhi_epu16(a, b); }                \
-        template <int Bits>                                                                                       \
-        static Vector ShiftWordsRight(Vector a) { return prefix##_srli_epi16(a, Bits); }                          \
         static Vector MultiplyAddBytes(Vector u, Vector s) { return prefix##_maddubs_epi16(u, s); }               \
         static Vector MultiplyAddWords(Vector a, Vector b) { return prefix##_madd_epi16(a, b); }                  \
         static Vector InterleaveLowBytes(Vector a, Vector b) { return prefix##_unpacklo_epi8(a, b); }             \
@@ -143,17 +139,16 @@ struct GreyWeights {
 template <class W>
 GreyWeights<W> GreyWeightPairs(typename W::Vector image) {
     using V = typename W::Vector;
-    // I0 + I1 and I2 in 16-bit lanes (the fourth byte weighs 0), then their sum in each 32-bit lane.
+    // I0 + I1 and I2 in 16-bit lanes (the fourth byte weighs 0), then their sum times ceil(2^16 / 3) in
+    // each 32-bit lane: its byte 2 is the grey level (exact_division.h), its byte 3 zero.
     const V pairSums = W::MultiplyAddBytes(image, W::Dwords(0x00010101));
-    const V sums = W::MultiplyAddWords(pairSums, W::Words(1));
-    // The sum / 3 in the low 16 bits of each 32-bit lane (the high half stays 0).
-    const V grey = W::template ShiftWordsRight<kDivide3Shift - 16>(
-        W::MultiplyHighWords(sums, W::Words(static_cast<short>(kDivide3Multiplier))));
-    // G + 256 * (255 - G) = 0xFF00 - 255 * G: the pair as one 16-bit value, repeated for each channel.
-    const V pair = W::SubtractWords(W::Words(static_cast<short>(0xFF00)), W::MultiplyLowWords(grey, W::Words(255)));
-    const V lowPixels = W::EachHalf(_mm_setr_epi8(0, 1, 0, 1, 0, 1, -128, -128, 4, 5, 4, 5, 4, 5, -128, -128));
-    const V highPixels = W::EachHalf(_mm_setr_epi8(8, 9, 8, 9, 8, 9, -128, -128, 12, 13, 12, 13, 12, 13, -128, -128));
-    return {W::ShuffleBytes(pair, lowPixels), W::ShuffleBytes(pair, highPixels)};
+    const V scaled = W::MultiplyAddWords(pairSums, W::Words(static_cast<short>(kDivide3HighMultiplier)));
+    // The level into both bytes of each channel's pair, the second then flipped to 255 - G; the fourth
+    // byte's pair (0, 0).
+    const V lowPixels = W::EachHalf(_mm_setr_epi8(2, 2, 2, 2, 2, 2, -128, -128, 6, 6, 6, 6, 6, 6, -128, -128));
+    const V highPixels = W::EachHalf(_mm_setr_epi8(10, 10, 10, 10, 10, 10, -128, -128, 14, 14, 14, 14, 14, 14, -128, -128));
+    const V flip = W::EachHalf(_mm_setr_epi8(0, -1, 0, -1, 0, -1, 0, 0, 0, -1, 0, -1, 0, -1, 0, 0));
+    return {W::Xor(W::ShuffleBytes(scaled, lowPixels), flip), W::Xor(W::ShuffleBytes(scaled, highPixels), flip)};
 }
 
 // The fore-colour rule on 32-bit pixels: (G * kept + (255 - G) * C) / 255, `colourBiased` being the

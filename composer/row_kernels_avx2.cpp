@@ -318,6 +318,18 @@ template <int ImageBytes, int DestBytes>
 void ForeColourRow(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width, ChannelWeights colour) {
     const __m256i colourBiased = blend::Biased<W>(blend::ColourPattern<W>(colour));
     std::int32_t x = 0;
+    // Two blocks a step while they last, both loaded before either is stored.
+    for (; x + 2 * kBlockPixels <= width; x += 2 * kBlockPixels) {
+        const __m256i first = blend::ForeColourPixels<W>(Load8<ImageBytes>(image), Load8<DestBytes>(destination),
+                                                         colourBiased);
+        const __m256i second = blend::ForeColourPixels<W>(Load8<ImageBytes>(image + kBlockPixels * ImageBytes),
+                                                          Load8<DestBytes>(destination + kBlockPixels * DestBytes),
+                                                          colourBiased);
+        Store8<DestBytes>(destination, first);
+        Store8<DestBytes>(destination + kBlockPixels * DestBytes, second);
+        image += 2 * kBlockPixels * ImageBytes;
+        destination += 2 * kBlockPixels * DestBytes;
+    }
     for (; x + kBlockPixels <= width; x += kBlockPixels) {
         Store8<DestBytes>(destination, blend::ForeColourPixels<W>(Load8<ImageBytes>(image), Load8<DestBytes>(destination),
                                                                   colourBiased));
