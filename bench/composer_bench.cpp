@@ -216,6 +216,51 @@ void Libyuv(benchmark::State& state, Depths depths, Size size) {
     state.SetItemsProcessed(state.iterations() * size.width * size.height);
 }
 
+// The nearest peers of the combines at one depth, each on the rows' bytes as it defines them: libyuv's
+// BlendPlane blends every byte of the rows (width * 3 bytes) through the mask's byte, as the 24/24/24
+// mask combine does, and its ARGBInterpolate blends two 32-bit pictures with one constant weight, as the
+// 32-bit mask-colour combine does with a grey colour. Neither divides by 255 exactly (both shift by 8):
+// they are yardsticks of speed, not of results.
+void LibyuvBlendPlane(benchmark::State& state, Size size) {
+    Picture image(size.width, size.height, 3, 1), mask(size.width, size.height, 3, 2),
+        destination(size.width, size.height, 3, 3);
+    for (auto _ : state) {
+        libyuv::BlendPlane(destination.memory.data(), destination.rowBytes, image.memory.data(), image.rowBytes,
+                           mask.memory.data(), mask.rowBytes, destination.memory.data(), destination.rowBytes,
+                           size.width * 3, size.height);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * size.width * size.height);
+}
+
+void LibyuvInterpolate(benchmark::State& state, Size size) {
+    Picture image(size.width, size.height, 4, 1), destination(size.width, size.height, 4, 3);
+    for (auto _ : state) {
+        libyuv::ARGBInterpolate(destination.memory.data(), destination.rowBytes, image.memory.data(), image.rowBytes,
+                                destination.memory.data(), destination.rowBytes, size.width, size.height, 0x40);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * size.width * size.height);
+}
+
+// pixman's SRC composite of 24-bit pictures: the 24-bit copy's rows.
+void PixmanSource24(benchmark::State& state, Size size) {
+    Picture source(size.width, size.height, 3, 1), destination(size.width, size.height, 3, 2);
+    pixman_image_t* from = pixman_image_create_bits(PIXMAN_r8g8b8, size.width, size.height,
+                                                    reinterpret_cast<std::uint32_t*>(source.memory.data()),
+                                                    source.rowBytes);
+    pixman_image_t* to = pixman_image_create_bits(PIXMAN_r8g8b8, size.width, size.height,
+                                                  reinterpret_cast<std::uint32_t*>(destination.memory.data()),
+                                                  destination.rowBytes);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, size.width, size.height);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(to);
+    pixman_image_unref(from);
+    state.SetItemsProcessed(state.iterations() * size.width * size.height);
+}
+
 const char* LibyuvName(const Depths& d) {
     if (d.image == 4) return d.destination == 4 ? "libyuv ARGBCopy" : "libyuv ARGBToRGB24";
     return d.destination == 4 ? "libyuv RGB24ToARGB" : "libyuv CopyPlane";
@@ -262,6 +307,9 @@ std::vector<Line> RegisterAll() {
     std::vector<Line> lines;
     for (const Size& size : kSizes) {
         benchmark::RegisterBenchmark(Name("memcpy 32-bit picture", size).c_str(), Memcpy, size);
+        benchmark::RegisterBenchmark(Name("libyuv BlendPlane 24/24/24", size).c_str(), LibyuvBlendPlane, size);
+        benchmark::RegisterBenchmark(Name("libyuv ARGBInterpolate 32/32", size).c_str(), LibyuvInterpolate, size);
+        benchmark::RegisterBenchmark(Name("pixman SRC 24/24", size).c_str(), PixmanSource24, size);
         for (int bytes : {4, 3}) {
             benchmark::RegisterBenchmark(Name("pixman OVER ca " + Bits(bytes), size).c_str(), Pixman, bytes, size);
         }
@@ -290,6 +338,16 @@ std::vector<Line> RegisterAll() {
             line.peer = std::string(LibyuvName(depths)) + " " + NameOf(depths);
             line.peerTarget = ">= 1";
             line.memcpyTarget = depths.image == 4 && depths.destination == 4 ? ">= 0.77" : "";
+            // The 24-bit copy's nearest peer is a composite that copies, as ours does, row by row.
+            if (depths.image == 3 && depths.destination == 3) line.peer = "pixman SRC 24/24";
+        } else if (operation == Operation::Mask && depths.image == 3 && depths.mask == 3 && depths.destination == 3) {
+            line.peer = "libyuv BlendPlane 24/24/24";
+            line.peerTarget = ">= 1";
+            line.memcpyTarget = ">= 0.5";
+        } else if (operation == Operation::MaskColour && depths.image == 4 && depths.destination == 4) {
+            line.peer = "libyuv ARGBInterpolate 32/32";
+            line.peerTarget = ">= 1";
+            line.memcpyTarget = ">= 0.59";
         } else {
             const bool all32 = depths.image == 4 && depths.destination == 4 && (depths.mask == 4 || depths.mask == 0);
             line.peer = std::string("pixman OVER ca ") + (all32 ? "32" : "24");
@@ -300,7 +358,8 @@ std::vector<Line> RegisterAll() {
             benchmark::RegisterBenchmark(Name("walk " + label, size).c_str(), Walk, operation, depths, size);
             benchmark::RegisterBenchmark(Name("plug-in " + label, size).c_str(), Plugin, operation, depths, size);
             if (operation == Operation::Copy) {
-                benchmark::RegisterBenchmark(Name(line.peer, size).c_str(), Libyuv, depths, size);
+                const std::string libyuvPeer = std::string(LibyuvName(depths)) + " " + NameOf(depths);
+                benchmark::RegisterBenchmark(Name(libyuvPeer, size).c_str(), Libyuv, depths, size);
             }
         }
         lines.push_back(line);
@@ -316,18 +375,20 @@ void PrintRatios(const std::vector<Line>& lines, const std::map<std::string, dou
     const auto ratio = [](double a, double b) { return b > 0 && a > 0 ? a / b : 0.0; };
     const Size& big = kSizes[0];
     const Size& small = kSizes[1];
-    std::printf("\nPixel rates at %s as ratios (higher is faster); small/big: the rate at %s over the rate at %s\n",
-                big.name, small.name, big.name);
-    std::printf("%-24s %-8s %10s %8s %10s %8s %10s\n", "operation", "route", "/ memcpy", "target", "/ peer",
-                "target", "small/big");
+    std::printf("\nPixel rates at %s as ratios (higher is faster); small/big: the rate at %s over the rate at %s;"
+                " small / peer: the ratio to the peer at %s\n",
+                big.name, small.name, big.name, small.name);
+    std::printf("%-24s %-8s %10s %8s %10s %8s %10s %12s\n", "operation", "route", "/ memcpy", "target", "/ peer",
+                "target", "small/big", "small / peer");
     for (const Line& line : lines) {
         for (const char* route : {"walk", "plug-in"}) {
             const double own = rate(Name(std::string(route) + " " + line.label, big));
-            if (own == 0) continue;
-            std::printf("%-24s %-8s %10.2f %8s %10.2f %8s %10.2f   (peer: %s)\n", line.label.c_str(), route,
+            const double ownSmall = rate(Name(std::string(route) + " " + line.label, small));
+            if (own == 0 && ownSmall == 0) continue;
+            std::printf("%-24s %-8s %10.2f %8s %10.2f %8s %10.2f %12.2f   (peer: %s)\n", line.label.c_str(), route,
                         ratio(own, rate(Name("memcpy 32-bit picture", big))), line.memcpyTarget.c_str(),
-                        ratio(own, rate(Name(line.peer, big))), line.peerTarget.c_str(),
-                        ratio(rate(Name(std::string(route) + " " + line.label, small)), own), line.peer.c_str());
+                        ratio(own, rate(Name(line.peer, big))), line.peerTarget.c_str(), ratio(ownSmall, own),
+                        ratio(ownSmall, rate(Name(line.peer, small))), line.peer.c_str());
         }
     }
     for (const char* peer : {"pixman OVER ca 32", "pixman OVER ca 24"}) {

@@ -19,6 +19,9 @@ bool ClipRectangle(Placement& p, std::int32_t sourceWidth, std::int32_t sourceHe
     if (p.sourceY < 0) Advance(p.sourceY, p.destY, p.height, -p.sourceY);
     if (p.destX < 0) Advance(p.destX, p.sourceX, p.width, -p.destX);
     if (p.destY < 0) Advance(p.destY, p.sourceY, p.height, -p.destY);
+    // These two are implied by the next two (a start at or past the far edge leaves an extent of 0 or
+    // less there too, and nothing after them makes it positive again); they stand as the rules are
+    // stated, and say early what the later ones would find.
     if (p.destX >= destWidth) p.width = 0;
     if (p.destY >= destHeight) p.height = 0;
     if (p.destX + p.width > destWidth) p.width = destWidth - p.destX;

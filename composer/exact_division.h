@@ -20,6 +20,10 @@ constexpr std::uint32_t DivideBy255(std::uint32_t x) { return (x * kDivide255Mul
 inline constexpr std::uint32_t kDivide255AfterOneMultiplier = 257;
 constexpr std::uint32_t DivideBy255AfterOne(std::uint32_t x) { return ((x + 1) * kDivide255AfterOneMultiplier) >> 16; }
 constexpr std::uint32_t DivideBy3(std::uint32_t x) { return (x * kDivide3Multiplier) >> kDivide3Shift; }
+// A grey-level sum (at most 3 * 255) times ceil(2^16 / 3) fits a 32-bit lane, whose upper half is then
+// the sum / 3: one multiply-add of 16-bit lanes forms the sum and the quotient at once.
+inline constexpr std::uint32_t kDivide3HighMultiplier = 21846;  // ceil(2^16 / 3)
+constexpr std::uint32_t DivideBy3High(std::uint32_t x) { return (x * kDivide3HighMultiplier) >> 16; }
 
 // True when `fast` equals plain division by `divisor` for every x from 0 to `last`.
 constexpr bool ExactOverSixteenBits(std::uint32_t (*fast)(std::uint32_t), std::uint32_t divisor,
@@ -34,5 +38,6 @@ static_assert(ExactOverSixteenBits(DivideBy255, 255), "x * 0x8081 >> 23 is x / 2
 static_assert(ExactOverSixteenBits(DivideBy255AfterOne, 255, 0xFFFE),
               "(x + 1) * 257 >> 16 is x / 255 for every x whose x + 1 fits in 16 bits");
 static_assert(ExactOverSixteenBits(DivideBy3, 3), "x * 0xAAAB >> 17 is x / 3 for every 16-bit x");
+static_assert(ExactOverSixteenBits(DivideBy3High, 3, 3 * 255), "x * 21846 >> 16 is x / 3 for every grey-level sum");
 
 }  // namespace composer

@@ -4,6 +4,7 @@
 // a plain kernel is ever compiled for a higher instruction set.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "composer/row_kernels.h"
@@ -28,6 +29,9 @@ namespace plain {
 COMPOSER_DECLARE_ROW_KERNELS
 // 24-bit to 24-bit: the row's bytes as they are, through memmove.
 void CopyRow24To24Bytes(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width);
+// The mask rule on `bytes` consecutive bytes of each row, every byte a colour byte: the 24/24/24 mask
+// combine's rows taken as bytes (and the SIMD forms' tails).
+void MaskBytes(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination, std::size_t bytes);
 }  // namespace plain
 
 // All-32-bit kernels: SSE2, which every processor that runs the DLL has.
@@ -42,11 +46,18 @@ void MaskColourRow32(const std::uint8_t* image, std::uint8_t* destination, std::
 // bytes, and its multiply-add of bytes forms a blend's two products at once.
 namespace ssse3 {
 COMPOSER_DECLARE_ROW_KERNELS
+// The 24/24/24 mask combine on the rows' bytes, 16 a block: one blend per byte, no widening.
+void MaskBytes(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination, std::size_t bytes);
+void MaskRow24Bytes(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination, std::int32_t width);
 }  // namespace ssse3
 
 // The same again, eight pixels a block, for processors with AVX2; the tails run through SSSE3's.
 namespace avx2 {
 COMPOSER_DECLARE_ROW_KERNELS
+// The 24-bit copy as the rows' bytes, through the caches.
+void CopyRow24To24(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width);
+// The 24/24/24 mask combine on the rows' bytes, 32 a block.
+void MaskRow24Bytes(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination, std::int32_t width);
 // Into 32-bit rows with stores that bypass the caches, the rows' 32-byte-aligned middle at least.
 template <int SourceBytes>
 void StreamingCopyRowTo32(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width);

@@ -54,18 +54,22 @@ constexpr RowKernels WithSse2(RowKernels k) {
     k.maskColour[k4][k4] = isa::MaskColourRow<4, 4>;
 
 // SSSE3: every blend (its multiply-add of bytes forms both products at once) and the copies between
-// depths (its byte shuffle moves pixels between three and four bytes).
+// depths (its byte shuffle moves pixels between three and four bytes). Three 24-bit rows are blended
+// as the bytes they are, with no shuffle at all.
 constexpr RowKernels WithSsse3(RowKernels k) {
     COMPOSER_PUT_BETWEEN_DEPTHS_AND_BLENDS(k, ssse3)
+    k.mask[k3][k3][k3] = ssse3::MaskRow24Bytes;
     k.streamingCopy[k3][k4] = ssse3::CopyRow<3, 4>;
     k.streamingCopy[k4][k3] = ssse3::CopyRow<4, 3>;
     return k;
 }
 
-// AVX2: the same, eight pixels a block, the all-32-bit copy, and the streaming copies. The 24-bit copy
-// stays memmove.
+// AVX2: the same, eight pixels a block, the all-32-bit copy, the 24-bit copy as 32-byte blocks (not
+// the C library's memmove, which in the DLL is the system's), and the streaming copies.
 constexpr RowKernels WithAvx2(RowKernels k) {
     COMPOSER_PUT_BETWEEN_DEPTHS_AND_BLENDS(k, avx2)
+    k.mask[k3][k3][k3] = avx2::MaskRow24Bytes;
+    k.copy[k3][k3] = avx2::CopyRow24To24;
     k.copy[k4][k4] = avx2::CopyRow<4, 4>;
     k.streamingCopy[k3][k3] = avx2::StreamingCopyRow24To24;
     k.streamingCopy[k3][k4] = avx2::StreamingCopyRowTo32<3>;

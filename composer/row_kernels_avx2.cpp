@@ -1,13 +1,13 @@
-// AVX2 kernels for the blends and the copies with a 32-bit side: the SSSE3 arithmetic (row_kernels_ssse3.cpp says why it is exact) on
-// eight pixels a block, each 128-bit half holding four. The arithmetic works within the halves, so a
-// half is laid out exactly as an SSSE3 block. A 24-bit block's 24 bytes are loaded and stored exactly,
+// AVX2 kernels for the blends and the copies with a 32-bit side: the SSSE3 arithmetic (blend_vectors.h,
+// row_kernels_ssse3.cpp says why it is exact) on eight pixels a block, each 128-bit half holding four.
+// The arithmetic works within the halves, so a half is laid out exactly as an SSSE3 block. A 24-bit block's 24 bytes are loaded and stored exactly,
 // never a byte past them; the last width % 8 pixels go through the SSSE3 kernel.
 #include <immintrin.h>
 
 #include <cstdint>
 #include <cstring>
 
-#include "composer/exact_division.h"
+#include "composer/blend_vectors.h"
 #include "composer/row_kernel_list.h"
 
 namespace composer::avx2 {
@@ -30,75 +30,107 @@ inline __m256i Load8(const std::uint8_t* p) {
     }
 }
 
+// Eight 32-bit pixels as 3-byte pixels in the low 24 bytes, bytes 24-31 zero: each half packs its pixels
+// into its first 12 bytes, and the 32-bit words are then put in order.
+inline __m256i Narrow8(__m256i pixels) {
+    const __m256i packed = _mm256_shuffle_epi8(
+        pixels, _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128,  //
+                                 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128));
+    return _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+}
+
 // Stores eight 32-bit pixels as pixels of `Bytes` bytes: for 24 bits, exactly the block's 24 bytes.
 template <int Bytes>
 inline void Store8(std::uint8_t* p, __m256i pixels) {
     if constexpr (Bytes == 4) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), pixels);
     } else {
-        // Each half packs its pixels into its first 12 bytes; the 32-bit words are then put in order.
-        const __m256i packed = _mm256_shuffle_epi8(
-            pixels, _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128,  //
-                                     0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128));
-        const __m256i ordered = _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+        const __m256i ordered = Narrow8(pixels);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(ordered));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16), _mm256_extracti128_si256(ordered, 1));
     }
 }
 
-inline __m256i ColourBytes() { return _mm256_set1_epi32(0x00FFFFFF); }
-inline __m256i TopBits() { return _mm256_set1_epi8(static_cast<char>(0x80)); }
-
-// (w * k + (255 - w) * t) / 255 in sixteen 16-bit lanes from the byte pairs (w, 255 - w) and
-// (k - 128, t - 128).
-inline __m256i BlendPairs(__m256i weights, __m256i values) {
-    const __m256i numeratorPlusOne =
-        _mm256_add_epi16(_mm256_maddubs_epi16(weights, values), _mm256_set1_epi16(32641));
-    return _mm256_mulhi_epu16(numeratorPlusOne,
-                              _mm256_set1_epi16(static_cast<short>(kDivide255AfterOneMultiplier)));
-}
-
-inline __m256i PackPixels(__m256i low, __m256i high) {
-    return _mm256_and_si256(_mm256_packus_epi16(low, high), ColourBytes());
-}
-
-inline __m256i MaskBlend8(__m256i weight, __m256i kept, __m256i taken) {
-    const __m256i complement = _mm256_xor_si256(weight, _mm256_set1_epi8(-1));
-    const __m256i k = _mm256_xor_si256(kept, TopBits()), t = _mm256_xor_si256(taken, TopBits());
-    return PackPixels(BlendPairs(_mm256_unpacklo_epi8(weight, complement), _mm256_unpacklo_epi8(k, t)),
-                      BlendPairs(_mm256_unpackhi_epi8(weight, complement), _mm256_unpackhi_epi8(k, t)));
-}
-
-inline __m256i ColourPattern(ChannelWeights colour) {
-    return _mm256_set1_epi32(static_cast<int>(colour.c[0] | colour.c[1] << 8 | colour.c[2] << 16));
-}
-
-struct GreyWeights {
-    __m256i low;
-    __m256i high;
+// 32 pixels, 96 bytes: each block of eight shrinks within its halves to 12 bytes a half (its 32-bit
+// words 0-2 and 4-6), and word permutes and blends lay the four blocks' 24 bytes end to end as three
+// 32-byte vectors.
+struct Narrowed32 {
+    __m256i bytes[3];
 };
-inline GreyWeights GreyWeightPairs(__m256i image) {
-    const __m256i pairSums = _mm256_maddubs_epi16(image, _mm256_set1_epi32(0x00010101));
-    const __m256i sums = _mm256_madd_epi16(pairSums, _mm256_set1_epi16(1));
-    const __m256i grey = _mm256_srli_epi16(
-        _mm256_mulhi_epu16(sums, _mm256_set1_epi16(static_cast<short>(kDivide3Multiplier))), kDivide3Shift - 16);
-    const __m256i pair =
-        _mm256_sub_epi16(_mm256_set1_epi16(static_cast<short>(0xFF00)), _mm256_mullo_epi16(grey, _mm256_set1_epi16(255)));
-    const __m256i lowPixels = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5,  //
-                                               0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
-    const __m256i highPixels = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13,  //
-                                                8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
-    return {_mm256_shuffle_epi8(pair, lowPixels), _mm256_shuffle_epi8(pair, highPixels)};
+inline Narrowed32 Narrow32(const std::uint8_t* source) {
+    const __m256i narrow = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128,  //
+                                            0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128);
+    const auto words = [](int a, int b, int c, int d, int e, int f, int g, int h) {
+        return _mm256_setr_epi32(a, b, c, d, e, f, g, h);
+    };
+    const __m256i a = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source)), narrow);
+    const __m256i b = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 32)), narrow);
+    const __m256i c = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 64)), narrow);
+    const __m256i d = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 96)), narrow);
+    // Output words: a0-a5 b0 b1 | b2-b5 c0-c3 | c4 c5 d0-d5, where a block's words 0-5 sit at 0 1 2 4 5 6.
+    return {{_mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, words(0, 1, 2, 4, 5, 6, 0, 0)),
+                                _mm256_permutevar8x32_epi32(b, words(0, 0, 0, 0, 0, 0, 0, 1)), 0xC0),
+             _mm256_blend_epi32(_mm256_permutevar8x32_epi32(b, words(2, 4, 5, 6, 0, 0, 0, 0)),
+                                _mm256_permutevar8x32_epi32(c, words(0, 0, 0, 0, 0, 1, 2, 4)), 0xF0),
+             _mm256_blend_epi32(_mm256_permutevar8x32_epi32(c, words(5, 6, 0, 0, 0, 0, 0, 0)),
+                                _mm256_permutevar8x32_epi32(d, words(0, 0, 0, 1, 2, 4, 5, 6)), 0xFC)}};
 }
 
+using W = blend::Lanes256;
+
+// Eight pixels of `Bytes` bytes as 32-bit pixels with fourth bytes 0, as a copy into 32 bits stores
+// them: widening from 24 bits gives the 0 already, a 32-bit source needs it masked.
+template <int Bytes>
+inline __m256i Load8Cleared(const std::uint8_t* p) {
+    if constexpr (Bytes == 4) {
+        return _mm256_and_si256(Load8<4>(p), blend::ColourBytes<W>());
+    } else {
+        return Load8<Bytes>(p);
+    }
+}
 
 }  // namespace
 
 template <int SourceBytes, int DestBytes>
 void CopyRow(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width) {
     std::int32_t x = 0;
+    if constexpr (DestBytes == 4) {
+        // Two blocks a step while they last: half the loop's own instructions per pixel.
+        for (; x + 2 * kBlockPixels <= width; x += 2 * kBlockPixels) {
+            const __m256i first = Load8Cleared<SourceBytes>(source);
+            const __m256i second = Load8Cleared<SourceBytes>(source + kBlockPixels * SourceBytes);
+            Store8<4>(destination, first);
+            Store8<4>(destination + kBlockPixels * 4, second);
+            source += 2 * kBlockPixels * SourceBytes;
+            destination += 2 * kBlockPixels * 4;
+        }
+    }
+    if constexpr (DestBytes == 3) {
+        // 32 pixels a step into three whole 32-byte stores, then, while 11 pixels or more are left, a
+        // block stores all 32 bytes: its 24 and 8 that the next block overwrites, one store where the
+        // exact 24 take two. Only a copy writes its destination without reading it, and a 32-bit source
+        // is never the 24-bit destination's memory.
+        for (; x + 4 * kBlockPixels <= width; x += 4 * kBlockPixels) {
+            const Narrowed32 narrowed = Narrow32(source);
+            for (int i = 0; i < 3; ++i) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + 32 * i), narrowed.bytes[i]);
+            }
+            source += 4 * kBlockPixels * 4;
+            destination += 4 * kBlockPixels * 3;
+        }
+        for (; x + kBlockPixels + 3 <= width; x += kBlockPixels) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination), Narrow8(Load8<SourceBytes>(source)));
+            source += kBlockPixels * SourceBytes;
+            destination += kBlockPixels * DestBytes;
+        }
+    }
     for (; x + kBlockPixels <= width; x += kBlockPixels) {
-        Store8<DestBytes>(destination, _mm256_and_si256(Load8<SourceBytes>(source), ColourBytes()));
+        // Narrowing to 24 bits drops the fourth bytes: only a 32-bit destination needs them cleared.
+        if constexpr (DestBytes == 4) {
+            Store8<4>(destination, Load8Cleared<SourceBytes>(source));
+        } else {
+            Store8<3>(destination, Load8<SourceBytes>(source));
+        }
         source += kBlockPixels * SourceBytes;
         destination += kBlockPixels * DestBytes;
     }
@@ -126,8 +158,8 @@ void StreamingCopyRowTo32(const std::uint8_t* source, std::uint8_t* destination,
     // Two blocks a step, both loaded before both are streamed: one whole cache line of destination a
     // step, which measured 15 % faster on 3840 x 2160 pictures than a block a step.
     for (; x + 2 * kBlockPixels <= width; x += 2 * kBlockPixels) {
-        const __m256i first = _mm256_and_si256(Load8<SourceBytes>(source), ColourBytes());
-        const __m256i second = _mm256_and_si256(Load8<SourceBytes>(source + kBlockPixels * SourceBytes), ColourBytes());
+        const __m256i first = Load8Cleared<SourceBytes>(source);
+        const __m256i second = Load8Cleared<SourceBytes>(source + kBlockPixels * SourceBytes);
         _mm256_stream_si256(reinterpret_cast<__m256i*>(destination), first);
         _mm256_stream_si256(reinterpret_cast<__m256i*>(destination + kBlockPixels * 4), second);
         source += 2 * kBlockPixels * SourceBytes;
@@ -135,7 +167,7 @@ void StreamingCopyRowTo32(const std::uint8_t* source, std::uint8_t* destination,
     }
     if (x + kBlockPixels <= width) {
         _mm256_stream_si256(reinterpret_cast<__m256i*>(destination),
-                            _mm256_and_si256(Load8<SourceBytes>(source), ColourBytes()));
+                            Load8Cleared<SourceBytes>(source));
         source += kBlockPixels * SourceBytes;
         destination += kBlockPixels * 4;
         x += kBlockPixels;
@@ -158,34 +190,33 @@ void StreamingCopyRow32To24(const std::uint8_t* source, std::uint8_t* destinatio
     source += lead * 4;
     destination += lead * 3;
     std::int32_t x = lead;
-    // 32 pixels a step, 96 bytes: each block of eight shrinks within its halves to 12 bytes a half (its
-    // 32-bit words 0-2 and 4-6), and word permutes and blends lay the four blocks' 24 bytes end to end
-    // as three aligned 32-byte stores.
-    const __m256i narrow = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128,  //
-                                            0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128);
-    const auto words = [](int a, int b, int c, int d, int e, int f, int g, int h) {
-        return _mm256_setr_epi32(a, b, c, d, e, f, g, h);
-    };
     for (; x + 4 * kBlockPixels <= width; x += 4 * kBlockPixels) {
-        const __m256i a = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source)), narrow);
-        const __m256i b = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 32)), narrow);
-        const __m256i c = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 64)), narrow);
-        const __m256i d = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 96)), narrow);
-        // Output words: a0-a5 b0 b1 | b2-b5 c0-c3 | c4 c5 d0-d5, where a block's words 0-5 sit at 0 1 2 4 5 6.
-        const __m256i first = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, words(0, 1, 2, 4, 5, 6, 0, 0)),
-                                                 _mm256_permutevar8x32_epi32(b, words(0, 0, 0, 0, 0, 0, 0, 1)), 0xC0);
-        const __m256i second = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(b, words(2, 4, 5, 6, 0, 0, 0, 0)),
-                                                  _mm256_permutevar8x32_epi32(c, words(0, 0, 0, 0, 0, 1, 2, 4)), 0xF0);
-        const __m256i third = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(c, words(5, 6, 0, 0, 0, 0, 0, 0)),
-                                                 _mm256_permutevar8x32_epi32(d, words(0, 0, 0, 1, 2, 4, 5, 6)), 0xFC);
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(destination), first);
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(destination + 32), second);
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(destination + 64), third);
+        const Narrowed32 narrowed = Narrow32(source);
+        for (int i = 0; i < 3; ++i) _mm256_stream_si256(reinterpret_cast<__m256i*>(destination + 32 * i), narrowed.bytes[i]);
         source += 4 * kBlockPixels * 4;
         destination += 4 * kBlockPixels * 3;
     }
     _mm_sfence();
     CopyRow<4, 3>(source, destination, width - x);
+}
+
+void CopyRow24To24(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width) {
+    // The row's bytes as they are, 128 a step, all loaded before any is stored, so that a destination at
+    // or before its source in the same memory is copied correctly. Only the last bytes (fewer than 32)
+    // go to the C library's memmove: the DLL's is the system's, which under Wine is much slower than
+    // glibc's on rows in the caches.
+    std::size_t bytes = width > 0 ? static_cast<std::size_t>(width) * 3 : 0;
+    const auto load = [](const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
+    const auto store = [](std::uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); };
+    for (; bytes >= 128; bytes -= 128, source += 128, destination += 128) {
+        const __m256i a = load(source), b = load(source + 32), c = load(source + 64), d = load(source + 96);
+        store(destination, a);
+        store(destination + 32, b);
+        store(destination + 64, c);
+        store(destination + 96, d);
+    }
+    for (; bytes >= 32; bytes -= 32, source += 32, destination += 32) store(destination, load(source));
+    if (bytes > 0) std::memmove(destination, source, bytes);
 }
 
 void StreamingCopyRow24To24(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width) {
@@ -225,8 +256,15 @@ inline void Prefetch(const std::uint8_t* p) {
 
 template <int ImageBytes, int MaskBytes, int DestBytes>
 inline void MaskBlock(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination) {
-    Store8<DestBytes>(destination,
-                      MaskBlend8(Load8<MaskBytes>(mask), Load8<DestBytes>(destination), Load8<ImageBytes>(image)));
+    Store8<DestBytes>(destination, blend::MaskBlendPixels<W, DestBytes>(Load8<MaskBytes>(mask), Load8<DestBytes>(destination),
+                                                             Load8<ImageBytes>(image)));
+}
+
+inline __m256i Load32(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+inline void MaskBytesBlock(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination),
+                        blend::MaskBlendBytes<W>(Load32(mask), Load32(destination), Load32(image)));
 }
 
 }  // namespace
@@ -256,16 +294,45 @@ void MaskRow(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* 
     ssse3::MaskRow<ImageBytes, MaskBytes, DestBytes>(image, mask, destination, width - x);
 }
 
+void MaskRow24Bytes(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination,
+                    std::int32_t width) {
+    if (width <= 0) return;
+    const std::size_t bytes = static_cast<std::size_t>(width) * 3;
+    // 64 bytes a step, prefetched as MaskRow does; the rest through SSSE3's 16-byte blocks.
+    std::size_t i = 0;
+    for (; i + 64 <= bytes; i += 64) {
+        Prefetch<3>(image + i);
+        Prefetch<3>(mask + i);
+        Prefetch<3>(destination + i);
+        MaskBytesBlock(image + i, mask + i, destination + i);
+        MaskBytesBlock(image + i + 32, mask + i + 32, destination + i + 32);
+    }
+    if (i + 32 <= bytes) {
+        MaskBytesBlock(image + i, mask + i, destination + i);
+        i += 32;
+    }
+    ssse3::MaskBytes(image + i, mask + i, destination + i, bytes - i);
+}
+
 template <int ImageBytes, int DestBytes>
 void ForeColourRow(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width, ChannelWeights colour) {
-    const __m256i colourBiased = _mm256_xor_si256(ColourPattern(colour), TopBits());
+    const __m256i colourBiased = blend::Biased<W>(blend::ColourPattern<W>(colour));
     std::int32_t x = 0;
+    // Two blocks a step while they last, both loaded before either is stored.
+    for (; x + 2 * kBlockPixels <= width; x += 2 * kBlockPixels) {
+        const __m256i first = blend::ForeColourPixels<W>(Load8<ImageBytes>(image), Load8<DestBytes>(destination),
+                                                         colourBiased);
+        const __m256i second = blend::ForeColourPixels<W>(Load8<ImageBytes>(image + kBlockPixels * ImageBytes),
+                                                          Load8<DestBytes>(destination + kBlockPixels * DestBytes),
+                                                          colourBiased);
+        Store8<DestBytes>(destination, first);
+        Store8<DestBytes>(destination + kBlockPixels * DestBytes, second);
+        image += 2 * kBlockPixels * ImageBytes;
+        destination += 2 * kBlockPixels * DestBytes;
+    }
     for (; x + kBlockPixels <= width; x += kBlockPixels) {
-        const GreyWeights weights = GreyWeightPairs(Load8<ImageBytes>(image));
-        const __m256i kept = _mm256_xor_si256(Load8<DestBytes>(destination), TopBits());
-        Store8<DestBytes>(destination,
-                          PackPixels(BlendPairs(weights.low, _mm256_unpacklo_epi8(kept, colourBiased)),
-                                     BlendPairs(weights.high, _mm256_unpackhi_epi8(kept, colourBiased))));
+        Store8<DestBytes>(destination, blend::ForeColourPixels<W>(Load8<ImageBytes>(image), Load8<DestBytes>(destination),
+                                                                  colourBiased));
         image += kBlockPixels * ImageBytes;
         destination += kBlockPixels * DestBytes;
     }
@@ -274,14 +341,23 @@ void ForeColourRow(const std::uint8_t* image, std::uint8_t* destination, std::in
 
 template <int ImageBytes, int DestBytes>
 void MaskColourRow(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width, ChannelWeights colour) {
-    const __m256i weight = ColourPattern(colour);
-    const __m256i weightPairs = _mm256_unpacklo_epi8(weight, _mm256_xor_si256(weight, _mm256_set1_epi8(-1)));
+    const __m256i weightPairs = blend::ConstantWeightPairs<W>(colour);
     std::int32_t x = 0;
+    // Two blocks a step while they last, both loaded before either is stored.
+    for (; x + 2 * kBlockPixels <= width; x += 2 * kBlockPixels) {
+        const __m256i first = blend::ConstantBlendPixels<W>(weightPairs, Load8<DestBytes>(destination),
+                                                            Load8<ImageBytes>(image));
+        const __m256i second = blend::ConstantBlendPixels<W>(
+            weightPairs, Load8<DestBytes>(destination + kBlockPixels * DestBytes),
+            Load8<ImageBytes>(image + kBlockPixels * ImageBytes));
+        Store8<DestBytes>(destination, first);
+        Store8<DestBytes>(destination + kBlockPixels * DestBytes, second);
+        image += 2 * kBlockPixels * ImageBytes;
+        destination += 2 * kBlockPixels * DestBytes;
+    }
     for (; x + kBlockPixels <= width; x += kBlockPixels) {
-        const __m256i kept = _mm256_xor_si256(Load8<DestBytes>(destination), TopBits());
-        const __m256i taken = _mm256_xor_si256(Load8<ImageBytes>(image), TopBits());
-        Store8<DestBytes>(destination, PackPixels(BlendPairs(weightPairs, _mm256_unpacklo_epi8(kept, taken)),
-                                                  BlendPairs(weightPairs, _mm256_unpackhi_epi8(kept, taken))));
+        Store8<DestBytes>(destination, blend::ConstantBlendPixels<W>(weightPairs, Load8<DestBytes>(destination),
+                                                                     Load8<ImageBytes>(image)));
         image += kBlockPixels * ImageBytes;
         destination += kBlockPixels * DestBytes;
     }

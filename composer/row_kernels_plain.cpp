@@ -58,6 +58,10 @@ void MaskColourRow(const std::uint8_t* image, std::uint8_t* destination, std::in
     }
 }
 
+void MaskBytes(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; ++i) destination[i] = static_cast<std::uint8_t>(Blend(mask[i], destination[i], image[i]));
+}
+
 void CopyRow24To24Bytes(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width) {
     if (width > 0) std::memmove(destination, source, static_cast<std::size_t>(width) * 3);
 }

@@ -9,6 +9,8 @@
 // left to right and load before they store, which is right in every other case.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -43,6 +45,24 @@ void WalkRectangle(const PixelRows& destination, const PixelRows& image, const P
     const bool bottomUp = aliased && placement.sourceY < placement.destY;
     const bool rightToLeft = aliased && placement.sourceY == placement.destY && placement.sourceX < placement.destX;
     const auto width = static_cast<std::int32_t>(placement.width);
+
+    // Rows with nothing between them (every picture's row as long as the rectangle's, which only a
+    // rectangle of whole rows gives) are one row to the kernels, as long as they are walked top to bottom
+    // and left to right: one call and one tail for many rows, which a small picture's rows cannot
+    // amortise each on their own. A run stays within a 32-bit pixel count.
+    const auto rowsTouch = [width](const PixelRows& rows) {
+        return static_cast<std::int64_t>(rows.rowBytes) == std::int64_t{width} * rows.bytesPerPixel;
+    };
+    if (width > 0 && !bottomUp && !rightToLeft && rowsTouch(image) && rowsTouch(destination) && (mask == nullptr || rowsTouch(*mask))) {
+        const std::int64_t rowsPerRun = std::min<std::int64_t>(placement.height, INT32_MAX / width);
+        for (std::int64_t j = 0; j < placement.height; j += rowsPerRun) {
+            const std::int64_t rows = std::min(rowsPerRun, placement.height - j);
+            rowOperation(at(image, placement.sourceX, placement.sourceY + j),
+                         mask != nullptr ? at(*mask, placement.sourceX, placement.sourceY + j) : nullptr,
+                         at(destination, placement.destX, placement.destY + j), static_cast<std::int32_t>(rows * width));
+        }
+        return;
+    }
 
     for (std::int64_t step = 0; step < placement.height; ++step) {
         const std::int64_t j = bottomUp ? placement.height - 1 - step : step;

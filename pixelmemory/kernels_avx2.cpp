@@ -1,10 +1,12 @@
-// AVX2 kernels where they beat SSSE3: the X layouts as one byte shuffle per eight pixels merged with the
-// kept bytes (the 16-byte masks repeated in both lanes), grey levels spread by lane-wise shuffles of a
-// broadcast, and single channels gathered by byte shuffles whose lane order one permutation restores,
-// the picture prefetched ahead of them. The other packed layouts stay with SSSE3: measured, the wider
-// shuffle gains nothing there, and the 3-byte pixels straddle the lanes. 32 pixels per step, unaligned
-// loads; the stores unaligned, or streaming to a destination made aligned first (simd_stores.h). The
-// rest of a row goes through the plain kernel.
+// AVX2 kernels where they beat SSSE3: the 4-byte layouts as one byte shuffle per eight pixels (the X
+// layouts merged with the kept bytes; the 16-byte masks repeated in both lanes), pictures into 3-byte
+// layouts through a shuffle and a word permutation per eight pixels, grey levels spread by lane-wise
+// shuffles of a broadcast, and single channels gathered by byte shuffles whose lane order one permutation
+// restores, the picture prefetched ahead of them. Streaming, the packed layouts stay with SSSE3: out of
+// the caches the wider shuffle gains nothing, while in them (below the streaming size) it halves the
+// instructions per pixel. Blocks of 3-byte pixels are read with SSSE3: they straddle the lanes. 32
+// pixels per step, unaligned loads; the stores unaligned, or streaming to a destination made aligned
+// first (simd_stores.h). The rest of a row goes through the plain kernel.
 #include <immintrin.h>
 
 #include "pixelmemory/kernels.h"
@@ -29,7 +31,9 @@ __m256i Load(const masks::Mask& mask) {
 
 constexpr std::size_t kStep = 32;
 
-// An X layout: colours shuffled into place, the kept byte of each pixel merged from the block.
+// An X layout: colours shuffled into place, the kept byte of each pixel taken from the block by a byte
+// blend. The block must be read for its kept bytes, so this pass moves 12 bytes a pixel where a plain
+// repacking moves 8.
 template <Layout L>
 void PackKeeping(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, std::uint8_t alpha) {
     constexpr PackedLayout layout = LayoutOf(L);
@@ -42,10 +46,65 @@ void PackKeeping(const std::uint8_t* picture, std::uint8_t* block, std::size_t c
     for (std::size_t i = 0; i < whole; i += kStep, picture += kStep * 4, block += kStep * 4) {
         for (int q = 0; q < 4; ++q) {
             const __m256i colours = _mm256_shuffle_epi8(Load(picture + 32 * q), shuffle);
-            Store<false>(block + 32 * q, _mm256_or_si256(colours, _mm256_and_si256(Load(block + 32 * q), kept)));
+            Store<false>(block + 32 * q, _mm256_blendv_epi8(colours, Load(block + 32 * q), kept));
         }
     }
     kPlainKernels.pack[static_cast<int>(L)](picture, block, count - whole, alpha);
+}
+
+// A 4-byte layout with an alpha byte or none kept, eight pixels a shuffle: into the picture, or from it
+// with the alpha value ORed in.
+template <Layout L>
+void Unpack4(const std::uint8_t* block, std::uint8_t* picture, std::size_t count) {
+    static_assert(LayoutOf(L).bytesPerPixel == 4);
+    static constexpr masks::Mask kMask = masks::Unpack(LayoutOf(L));
+    const __m256i shuffle = Load(kMask);
+    const std::size_t whole = count / kStep * kStep;
+    for (std::size_t i = 0; i < whole; i += kStep, block += kStep * 4, picture += kStep * 4) {
+        for (int q = 0; q < 4; ++q) Store<false>(picture + 32 * q, _mm256_shuffle_epi8(Load(block + 32 * q), shuffle));
+    }
+    kPlainKernels.unpack[static_cast<int>(L)](block, picture, count - whole);
+}
+
+template <Layout L>
+void Pack4(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, std::uint8_t alpha) {
+    constexpr PackedLayout layout = LayoutOf(L);
+    static_assert(layout.bytesPerPixel == 4 && LayoutHasAlpha(layout));
+    static constexpr masks::Mask kMask = masks::Pack(layout);
+    static constexpr masks::Mask kAlpha = masks::BytesHolding(layout, BlockByte::Alpha);
+    const __m256i shuffle = Load(kMask);
+    const __m256i alphaBytes = _mm256_and_si256(_mm256_set1_epi8(static_cast<char>(alpha)), Load(kAlpha));
+    const std::size_t whole = count / kStep * kStep;
+    for (std::size_t i = 0; i < whole; i += kStep, picture += kStep * 4, block += kStep * 4) {
+        for (int q = 0; q < 4; ++q) {
+            Store<false>(block + 32 * q, _mm256_or_si256(_mm256_shuffle_epi8(Load(picture + 32 * q), shuffle), alphaBytes));
+        }
+    }
+    kPlainKernels.pack[static_cast<int>(L)](picture, block, count - whole, alpha);
+}
+
+// A 3-byte layout: each half shuffles its four pixels into its first 12 bytes, a word permutation lays
+// the 24 bytes end to end, and the block takes all 32 bytes of the vector, the last 8 overwritten by the
+// next eight pixels: one store per eight pixels. That needs 8 bytes of room past the 24, so the last
+// pixels (up to 10) go through the plain kernel.
+template <Layout L>
+void Pack3(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, std::uint8_t alpha) {
+    static_assert(LayoutOf(L).bytesPerPixel == 3);
+    static constexpr masks::Mask kMask = masks::Pack(LayoutOf(L));
+    const __m256i shuffle = Load(kMask);
+    const __m256i order = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    constexpr std::size_t kPixels = 8;
+    std::size_t i = 0;
+    for (; i + 4 * kPixels + 3 <= count; i += 4 * kPixels, picture += 4 * kPixels * 4, block += 4 * kPixels * 3) {
+        for (int q = 0; q < 4; ++q) {
+            const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(Load(picture + 32 * q), shuffle), order);
+            Store<false>(block + 24 * q, packed);
+        }
+    }
+    for (; i + kPixels + 3 <= count; i += kPixels, picture += kPixels * 4, block += kPixels * 3) {
+        Store<false>(block, _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(Load(picture), shuffle), order));
+    }
+    kPlainKernels.pack[static_cast<int>(L)](picture, block, count - i, alpha);
 }
 
 // The picture bytes of four grey levels from `firstLevel` on, out of 16 levels broadcast to both lanes.
@@ -128,9 +187,11 @@ void ChannelStreaming(const std::uint8_t* picture, std::uint8_t* channel, std::s
 }  // namespace
 
 const Kernels kAVX2Kernels = {
-    .unpack = {},
-    .pack = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, PackKeeping<Layout::XRGB>,
-             PackKeeping<Layout::XBGR>, PackKeeping<Layout::RGBX>, PackKeeping<Layout::BGRX>},
+    .unpack = {nullptr, nullptr, Unpack4<Layout::ARGB>, Unpack4<Layout::ABGR>, Unpack4<Layout::RGBA>,
+               Unpack4<Layout::BGRA>},
+    .pack = {Pack3<Layout::RGB>, Pack3<Layout::BGR>, Pack4<Layout::ARGB>, Pack4<Layout::ABGR>, Pack4<Layout::RGBA>,
+             Pack4<Layout::BGRA>, PackKeeping<Layout::XRGB>, PackKeeping<Layout::XBGR>, PackKeeping<Layout::RGBX>,
+             PackKeeping<Layout::BGRX>},
     .grey = Grey<false>,
     .channel = {ChannelCached<0>, ChannelCached<1>, ChannelCached<2>},
     .streaming = false,

@@ -56,6 +56,9 @@ struct WalkCase {
     Sharing sharing;
     std::int32_t shiftX, shiftY;  // destination start minus source start
     std::int32_t width, height;   // of the pictures
+    // Rows without padding and a rectangle of whole rows (shiftX 0): the rows lie end to end and the
+    // walk may take them as one.
+    bool wholeRows = false;
 };
 
 const WalkCase kWalkCases[] = {
@@ -80,6 +83,17 @@ const WalkCase kWalkCases[] = {
     {"combine whose mask is its destination, right", Rule::Mask, Sharing::MaskIsDestination, 1, 0, 300, 4},
     {"combine whose mask is its destination, down", Rule::Mask, Sharing::MaskIsDestination, 0, 2, 40, 6},
     {"one picture as image, mask and destination", Rule::Mask, Sharing::AllThree, 4, 1, 300, 5},
+    {"whole rows of distinct pictures", Rule::Mask, Sharing::None, 0, -2, 37, 12, true},
+    {"whole rows copied between pictures", Rule::Copy, Sharing::None, 0, 1, 37, 7, true},
+    {"whole rows copied onto themselves, one row up", Rule::Copy, Sharing::ImageIsDestination, 0, -1, 40, 6, true},
+    {"whole rows copied onto themselves, one row down", Rule::Copy, Sharing::ImageIsDestination, 0, 1, 40, 6, true},
+    {"whole rows copied onto themselves in place", Rule::Copy, Sharing::ImageIsDestination, 0, 0, 21, 5, true},
+    {"whole rows streamed onto themselves, one row up", Rule::StreamingCopy, Sharing::ImageIsDestination, 0, -1, 100,
+     6, true},
+    {"whole rows of a combine whose mask is its destination, up", Rule::Mask, Sharing::MaskIsDestination, 0, -2, 19,
+     7, true},
+    {"whole rows of one picture as image, mask and destination, up", Rule::Mask, Sharing::AllThree, 0, -1, 35, 5,
+     true},
 };
 
 std::vector<SimdLevel> AllLevelsHere() {
@@ -94,9 +108,10 @@ TEST(WalkRectangle, ReadsTheWholeSourceBeforeWritingInEveryDirection) {
             for (SimdLevel level : AllLevelsHere()) {
                 const std::string where = std::string(c.what) + ", " + std::to_string(8 * bytes) + "-bit, " +
                                           NameOf(level);
-                TestPicture dest(c.width, c.height, bytes, 5, 1);
-                TestPicture otherImage(c.width, c.height, 7 - bytes, 3, 2);  // the other depth
-                TestPicture otherMask(c.width, c.height, bytes, 9, 3);
+                const std::int32_t padding = c.wholeRows ? 0 : 1;
+                TestPicture dest(c.width, c.height, bytes, 5 * padding, 1);
+                TestPicture otherImage(c.width, c.height, 7 - bytes, 3 * padding, 2);  // the other depth
+                TestPicture otherMask(c.width, c.height, bytes, 9 * padding, 3);
                 const bool imageShared = c.sharing == Sharing::ImageIsDestination || c.sharing == Sharing::AllThree;
                 const bool maskShared = c.sharing == Sharing::MaskIsDestination || c.sharing == Sharing::AllThree;
                 TestPicture& image = imageShared ? dest : otherImage;
@@ -104,9 +119,10 @@ TEST(WalkRectangle, ReadsTheWholeSourceBeforeWritingInEveryDirection) {
                 const TestPicture imageBefore = image, maskBefore = mask, destBefore = dest;
 
                 // A rectangle that keeps a border of untouched pixels around the destination.
-                const std::int64_t w = c.width - 4 - (c.shiftX < 0 ? -c.shiftX : c.shiftX);
+                // Of whole rows, the border only above and below.
+                const std::int64_t w = c.wholeRows ? c.width : c.width - 4 - (c.shiftX < 0 ? -c.shiftX : c.shiftX);
                 const std::int64_t h = c.height - 2 - (c.shiftY < 0 ? -c.shiftY : c.shiftY);
-                const std::int64_t sourceX = 2 + (c.shiftX < 0 ? -c.shiftX : 0);
+                const std::int64_t sourceX = c.wholeRows ? 0 : 2 + (c.shiftX < 0 ? -c.shiftX : 0);
                 const std::int64_t sourceY = 1 + (c.shiftY < 0 ? -c.shiftY : 0);
                 const Placement placement{sourceX + c.shiftX, sourceY + c.shiftY, sourceX, sourceY, w, h};
                 ASSERT_GT(w, 0);
