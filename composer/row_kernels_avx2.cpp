@@ -9,6 +9,9 @@
 
 #include "composer/exact_division.h"
 #include "composer/row_kernel_list.h"
+#include "host/simd_target.h"
+
+QZR_TARGET_BEGIN("avx2")
 
 namespace composer::avx2 {
 namespace {
@@ -306,3 +309,5 @@ COMPOSER_AVX2_PAIR(4, 4)
 #undef COMPOSER_AVX2_PAIR
 
 }  // namespace composer::avx2
+
+QZR_TARGET_END()

@@ -13,6 +13,9 @@
 
 #include "composer/exact_division.h"
 #include "composer/row_kernel_list.h"
+#include "host/simd_target.h"
+
+QZR_TARGET_BEGIN("ssse3")
 
 namespace composer::ssse3 {
 namespace {
@@ -188,3 +191,5 @@ template void MaskColourRow<4, 3>(const std::uint8_t*, std::uint8_t*, std::int32
 template void MaskColourRow<4, 4>(const std::uint8_t*, std::uint8_t*, std::int32_t, ChannelWeights);
 
 }  // namespace composer::ssse3
+
+QZR_TARGET_END()

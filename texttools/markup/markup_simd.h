@@ -44,8 +44,10 @@ std::size_t EncodeIdentityBlocks(const unsigned char* units, std::size_t count, 
 std::size_t EncodeBlocksDroppingHigh(const unsigned char* units, std::size_t count, unsigned char* bytes,
                                      std::size_t* written);
 // The same with SSSE3, which the caller has checked for, 16 units a block.
-std::size_t EncodeBlocksDroppingHighSsse3(const unsigned char* units, std::size_t count, unsigned char* bytes,
-                                          std::size_t* written);
+namespace ssse3 {
+std::size_t EncodeBlocksDroppingHigh(const unsigned char* units, std::size_t count, unsigned char* bytes,
+                                     std::size_t* written);
+}  // namespace ssse3
 
 // The first byte in [start, end) equal to `a` or `b`, or `end`; 16 bytes a step.
 const unsigned char* FindEitherByte(const unsigned char* start, const unsigned char* end, unsigned char a,
@@ -83,7 +85,11 @@ struct TagWalk {
 TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth);
 // The same with SSSE3, and with AVX2 (stopping when fewer than 64 bytes are left), which the caller has
 // checked for.
-TagWalk RemoveTagBlocksSsse3(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth);
-TagWalk RemoveTagBlocksAvx2(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth);
+namespace ssse3 {
+TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth);
+}  // namespace ssse3
+namespace avx2 {
+TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth);
+}  // namespace avx2
 
 }  // namespace texttools::markup_simd

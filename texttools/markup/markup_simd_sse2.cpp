@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #define QZR_MARKUP_SSE2 1
 #include "texttools/markup/markup_tag_chunks.h"
+#include "texttools/markup/markup_tag_walk.h"
 #endif
 
 namespace texttools::markup_simd {
@@ -62,7 +63,7 @@ std::size_t EncodeBlocksDroppingHigh(const unsigned char* units, std::size_t cou
     const __m128i zero = _mm_setzero_si128();
     std::size_t out = 0;
     // With SSSE3, 16 units a step by a shuffle; the last 8 to 15 units here.
-    std::size_t done = Ssse3Available() ? EncodeBlocksDroppingHighSsse3(units, count, bytes, &out) : 0;
+    std::size_t done = Ssse3Available() ? ssse3::EncodeBlocksDroppingHigh(units, count, bytes, &out) : 0;
     for (; done + 8 <= count; done += 8) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done));
         const __m128i packed = _mm_packus_epi16(block, block);
@@ -212,11 +213,11 @@ std::size_t FindUnit(const unsigned char* units, std::size_t count, char16_t uni
 TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth) {
     if (Avx2Available()) {
         // The last 32 to 63 bytes 16 at a time.
-        const TagWalk head = RemoveTagBlocksAvx2(text, count, out, depth);
-        const TagWalk tail = RemoveTagBlocksSsse3(text + head.read, count - head.read, out + head.written, head.depth);
+        const TagWalk head = avx2::RemoveTagBlocks(text, count, out, depth);
+        const TagWalk tail = ssse3::RemoveTagBlocks(text + head.read, count - head.read, out + head.written, head.depth);
         return {head.read + tail.read, head.written + tail.written, tail.depth};
     }
-    if (Ssse3Available()) return RemoveTagBlocksSsse3(text, count, out, depth);
+    if (Ssse3Available()) return ssse3::RemoveTagBlocks(text, count, out, depth);
     // Without a shuffle the kept bytes move by runs, 16 bytes a store: text runs between tags are short.
     return WalkTagChunks<Chunk16>(text, count, out, depth,
                          [](const unsigned char* chunk, __m128i, unsigned keep, unsigned char* kept) {
@@ -238,7 +239,7 @@ std::size_t EncodeBlocksDroppingHigh(const unsigned char*, std::size_t, unsigned
     *written = 0;
     return 0;
 }
-std::size_t EncodeBlocksDroppingHighSsse3(const unsigned char*, std::size_t, unsigned char*, std::size_t* written) {
+std::size_t ssse3::EncodeBlocksDroppingHigh(const unsigned char*, std::size_t, unsigned char*, std::size_t* written) {
     *written = 0;
     return 0;
 }
@@ -255,10 +256,10 @@ std::uint32_t MaskUnitsToEncode(const unsigned char*) { return 0; }
 std::uint64_t WeighUnitsToEncode(const unsigned char*, std::size_t, unsigned, unsigned) { return 0; }
 std::size_t FindUnit(const unsigned char*, std::size_t, char16_t) { return 0; }
 TagWalk RemoveTagBlocks(const unsigned char*, std::size_t, unsigned char*, std::size_t depth) { return {0, 0, depth}; }
-TagWalk RemoveTagBlocksSsse3(const unsigned char*, std::size_t, unsigned char*, std::size_t depth) {
+TagWalk ssse3::RemoveTagBlocks(const unsigned char*, std::size_t, unsigned char*, std::size_t depth) {
     return {0, 0, depth};
 }
-TagWalk RemoveTagBlocksAvx2(const unsigned char*, std::size_t, unsigned char*, std::size_t depth) { return {0, 0, depth}; }
+TagWalk avx2::RemoveTagBlocks(const unsigned char*, std::size_t, unsigned char*, std::size_t depth) { return {0, 0, depth}; }
 #endif
 
 }  // namespace texttools::markup_simd

@@ -5,18 +5,22 @@
 
 #if defined(__i386__) || defined(__x86_64__)
 #define QZR_MARKUP_SHUFFLE 1
+#include "host/simd_target.h"
 #include "texttools/markup/markup_tag_chunks.h"
 
-namespace texttools::markup_simd {
+QZR_TARGET_BEGIN("ssse3")
+#include "texttools/markup/markup_tag_walk.h"  // in the region: the walk runs with the level
 
-TagWalk RemoveTagBlocksSsse3(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth) {
+namespace texttools::markup_simd::ssse3 {
+
+TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth) {
     return WalkTagChunks<Chunk16>(text, count, out, depth, [](const unsigned char*, __m128i bytes, unsigned keep, unsigned char* kept) {
         return GatherKept(bytes, keep, kept);
     });
 }
 
-std::size_t EncodeBlocksDroppingHighSsse3(const unsigned char* units, std::size_t count, unsigned char* bytes,
-                                          std::size_t* written) {
+std::size_t EncodeBlocksDroppingHigh(const unsigned char* units, std::size_t count, unsigned char* bytes,
+                                     std::size_t* written) {
     const __m128i highBytes = _mm_set1_epi16(static_cast<short>(0xFF00));
     const __m128i zero = _mm_setzero_si128();
     std::size_t done = 0;
@@ -35,5 +39,7 @@ std::size_t EncodeBlocksDroppingHighSsse3(const unsigned char* units, std::size_
     return done;
 }
 
-}  // namespace texttools::markup_simd
+}  // namespace texttools::markup_simd::ssse3
+
+QZR_TARGET_END()
 #endif
