@@ -4,19 +4,14 @@
 // 256-bit forms work within each 128-bit half, so every helper below gives, half by half, exactly what
 // the 128-bit form gives, and one proof of exactness (row_kernels_ssse3.cpp) covers both.
 //
-// Everything here has internal linkage: each kernel file compiles its own copy for its own instruction
-// set, so no SSSE3 kernel can end up calling a copy compiled for AVX2. The 256-bit width exists only
-// where the file is compiled for AVX2.
+// A kernel file includes this inside its level's namespace and target region (host/simd_target.h),
+// after its own includes (<immintrin.h>, <cstdint>, exact_division.h, row_kernels.h), so that each file
+// compiles its own copy for its own instruction set, named in its level's namespace: no SSSE3 kernel can
+// end up calling a copy compiled for AVX2, nor plain code one compiled for either. The 256-bit width
+// exists only where the file asks for it with COMPOSER_BLEND_WITH_256_BITS.
 #pragma once
 
-#include <immintrin.h>
-
-#include <cstdint>
-
-#include "composer/exact_division.h"
-#include "composer/row_kernels.h"
-
-namespace composer::blend {
+namespace blend {
 namespace {
 
 // The instructions of one width, from the intrinsics' names: `prefix` _mm or _mm256, `whole` the
@@ -44,7 +39,7 @@ COMPOSER_BLEND_LANES(Lanes128, __m128i, _mm, si128)
 // A 16-byte pattern in every 128-bit half.
 inline __m128i Lanes128::EachHalf(__m128i pattern) { return pattern; }
 
-#ifdef __AVX2__
+#ifdef COMPOSER_BLEND_WITH_256_BITS
 COMPOSER_BLEND_LANES(Lanes256, __m256i, _mm256, si256)
 inline __m256i Lanes256::EachHalf(__m128i pattern) { return _mm256_setr_m128i(pattern, pattern); }
 #endif
@@ -164,4 +159,4 @@ typename W::Vector ForeColourPixels(typename W::Vector image, typename W::Vector
 }
 
 }  // namespace
-}  // namespace composer::blend
+}  // namespace blend

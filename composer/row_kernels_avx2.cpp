@@ -7,10 +7,17 @@
 #include <cstdint>
 #include <cstring>
 
-#include "composer/blend_vectors.h"
+#include "composer/exact_division.h"
 #include "composer/row_kernel_list.h"
+#include "composer/row_kernels.h"
+#include "host/simd_target.h"
+
+QZR_TARGET_BEGIN("avx2")
 
 namespace composer::avx2 {
+#define COMPOSER_BLEND_WITH_256_BITS
+#include "composer/blend_vectors.h"  // in the level's namespace and region
+
 namespace {
 
 constexpr std::int32_t kBlockPixels = 8;
@@ -382,3 +389,5 @@ COMPOSER_AVX2_PAIR(4, 4)
 #undef COMPOSER_AVX2_PAIR
 
 }  // namespace composer::avx2
+
+QZR_TARGET_END()

@@ -11,10 +11,16 @@
 
 #include <cstring>
 
-#include "composer/blend_vectors.h"
+#include "composer/exact_division.h"
 #include "composer/row_kernel_list.h"
+#include "composer/row_kernels.h"
+#include "host/simd_target.h"
+
+QZR_TARGET_BEGIN("ssse3")
 
 namespace composer::ssse3 {
+#include "composer/blend_vectors.h"  // in the level's namespace and region
+
 namespace {
 
 constexpr std::int32_t kBlockPixels = 4;
@@ -149,3 +155,5 @@ template void MaskColourRow<4, 3>(const std::uint8_t*, std::uint8_t*, std::int32
 template void MaskColourRow<4, 4>(const std::uint8_t*, std::uint8_t*, std::int32_t, ChannelWeights);
 
 }  // namespace composer::ssse3
+
+QZR_TARGET_END()

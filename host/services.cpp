@@ -78,6 +78,13 @@ HOST_CALLBACK(REALConvertString)
 HOST_CALLBACK(REALSetStringEncoding)
 #undef HOST_CALLBACK
 
+// Whether the host offers the service that gives back what another service hands out: without it the
+// plug-in takes nothing (a reference, a description lock, a string), since it could not give it back.
+template <typename Signature>
+bool CanRelease(HostCallback<Signature>& release) {
+    return release.Resolve() != nullptr;
+}
+
 }  // namespace
 
 void SetResolver(hostabi::HostResolver resolver) { gResolver.store(resolver, std::memory_order_relaxed); }
@@ -94,16 +101,18 @@ hostabi::service::PluginRegisterClassExtension* ResolvePluginRegisterClassExtens
 void PluginRegisterMethod(MethodDefinition* definition) { Call(gPluginRegisterMethod, definition); }
 void PluginRegisterClassExtension(ClassDefinition* definition) { Call(gPluginRegisterClassExtension, definition); }
 double REALGetRBVersion() { return Call(gREALGetRBVersion); }
-bool REALLockObject(void* object) { return CallIfOffered(gREALLockObject, object); }
+bool REALLockObject(void* object) { return CanRelease(gREALUnlockObject) && CallIfOffered(gREALLockObject, object); }
 void REALUnlockObject(void* object) { Call(gREALUnlockObject, object); }
 void* newPicture(std::int32_t width, std::int32_t height, std::int32_t depth) {
-    return Call(gnewPicture, width, height, depth);
+    return CanRelease(gREALUnlockObject) ? Call(gnewPicture, width, height, depth) : nullptr;
 }
 bool REALLockPictureDescription(void* picture, PictureDescription* description, std::uint32_t kind) {
-    return Call(gREALLockPictureDescription, picture, description, kind);
+    return CanRelease(gunlockPictureDescription) && Call(gREALLockPictureDescription, picture, description, kind);
 }
 void unlockPictureDescription(void* picture) { Call(gunlockPictureDescription, picture); }
-void* pluginPictureGraphicsGetter(void* picture) { return Call(gpluginPictureGraphicsGetter, picture); }
+void* pluginPictureGraphicsGetter(void* picture) {
+    return CanRelease(gREALUnlockObject) ? Call(gpluginPictureGraphicsGetter, picture) : nullptr;
+}
 void* REALLoadObjectMethod(void* object, const char* declaration) {
     return Call(gREALLoadObjectMethod, object, declaration);
 }
@@ -123,6 +132,7 @@ std::optional<std::uint32_t> REALGetStringEncoding(HostString* string) {
 HostString* REALConvertString(HostString* string, std::uint32_t encoding) {
     return Call(gREALConvertString, string, encoding);
 }
+bool OffersREALUnlockString() { return CanRelease(gREALUnlockString); }
 bool REALSetStringEncoding(HostString* string, std::uint32_t encoding) {
     return CallIfOffered(gREALSetStringEncoding, string, encoding);
 }

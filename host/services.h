@@ -2,7 +2,11 @@
 // use and caches the address for the rest of the process; while the host lacks the service, every call
 // asks again and yields the zero of its result type. Where that zero could be taken for an answer (an
 // encoding 0, an array bound 0) or a caller must know that the service acted (a string tagged, a reference
-// taken to be released later), the wrapper answers nothing or false instead.
+// taken to be released later), the wrapper answers nothing or false instead. A service that hands the
+// plug-in something to give back (a reference: REALLockObject, newPicture, pluginPictureGraphicsGetter; a
+// description lock) fails, without asking the host, while the host lacks the service that gives it back
+// (REALUnlockObject, unlockPictureDescription). A converted string is given back only when the plug-in
+// keeps it: its callers ask OffersREALUnlockString first.
 #pragma once
 
 #include <optional>
@@ -46,6 +50,9 @@ void REALUnlockString(HostString* string);
 // Nothing when the host lacks the service: the encoding 0 is MacRoman.
 std::optional<std::uint32_t> REALGetStringEncoding(HostString* string);
 HostString* REALConvertString(HostString* string, std::uint32_t encoding);
+// Whether the host can take back a string that the plug-in holds (a converted argument, a string built
+// only to be converted): without it the plug-in converts nothing it would have to give back.
+bool OffersREALUnlockString();
 // Whether the string was tagged: false when the host lacks the service.
 bool REALSetStringEncoding(HostString* string, std::uint32_t encoding);
 

@@ -89,7 +89,15 @@ void FenceStreamingStores();
 // streaming tables hold the kernels whose streaming form differs.
 extern const Kernels kPlainKernels;
 extern const Kernels kSSE2Kernels, kSSE2StreamingKernels;
+// Those above the baseline are defined in their level's namespace, with the kernels they hold (the
+// binary check of instruction sets knows a level's own code by that namespace).
+namespace ssse3 {
 extern const Kernels kSSSE3Kernels, kSSSE3StreamingKernels;
+}  // namespace ssse3
+namespace avx2 {
 extern const Kernels kAVX2Kernels, kAVX2StreamingKernels;
+}  // namespace avx2
+using ssse3::kSSSE3Kernels, ssse3::kSSSE3StreamingKernels;
+using avx2::kAVX2Kernels, avx2::kAVX2StreamingKernels;
 
 }  // namespace pixelmemory

@@ -12,8 +12,11 @@
 #include "pixelmemory/kernels.h"
 #include "pixelmemory/shuffle_masks.h"
 #include "pixelmemory/simd_stores.h"
+#include "host/simd_target.h"
 
-namespace pixelmemory {
+QZR_TARGET_BEGIN("avx2")
+
+namespace pixelmemory::avx2 {
 namespace {
 
 __m256i Load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
@@ -205,4 +208,6 @@ const Kernels kAVX2StreamingKernels = {
     .streaming = true,
 };
 
-}  // namespace pixelmemory
+}  // namespace pixelmemory::avx2
+
+QZR_TARGET_END()

@@ -9,10 +9,14 @@
 #include "pixelmemory/simd_stores.h"
 
 #include "pixelmemory/simd128_access.h"
+#include "host/simd_target.h"
 
-namespace pixelmemory {
+QZR_TARGET_BEGIN("ssse3")
+
+namespace pixelmemory::ssse3 {
 namespace {
 
+using pixelmemory::Load;
 __m128i Load(const masks::Mask& mask) { return Load(mask.data()); }
 
 constexpr std::size_t kStep = 16;  // pixels per loop turn
@@ -136,4 +140,6 @@ const Kernels kSSSE3StreamingKernels = {
     .streaming = true,
 };
 
-}  // namespace pixelmemory
+}  // namespace pixelmemory::ssse3
+
+QZR_TARGET_END()

@@ -35,20 +35,6 @@ constexpr Service kAnsweringServices[] = {
     Service::memoryBlockGetPtr,
 };
 
-// Services that give back what the plug-in took (a reference, a description lock, a string's storage).
-// Without them nothing taken can be given back: a host that offers the taking service and withholds its
-// release leaks by its own design, so these are swept as failing calls only where they answer, which
-// they do not.
-constexpr Service kReleasingServices[] = {Service::REALUnlockObject, Service::unlockPictureDescription,
-                                          Service::REALUnlockString};
-
-bool Releases(Service service) {
-    for (Service releasing : kReleasingServices) {
-        if (releasing == service) return true;
-    }
-    return false;
-}
-
 // The result line of an outcome.
 std::string ResultLine(const std::string& outcome) { return outcome.substr(0, outcome.find('\n')); }
 
@@ -199,10 +185,10 @@ TEST_F(FaultSweep, EveryServiceWithheldAndFailingOnEachCallGivesTheFailureOrTheR
     }
     }
     // Each service withheld from the start, by a host that loads the libraries without it: a plug-in that
-    // resolved a service once keeps it, as it may.
+    // resolved a service once keeps it, as it may. The releasing services too: without one, the plug-in
+    // takes nothing that it would give back through it, and leaks nothing.
     for (std::size_t s = 0; s < testhost::kServiceCount; ++s) {
         const auto service = static_cast<Service>(s);
-        if (Releases(service)) continue;
         const std::string name = NameOf(service);
         bool reached = false;
         for (const Swept& one : swept) reached = reached || one.calls[s] > 0;

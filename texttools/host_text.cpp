@@ -25,7 +25,8 @@ hostabi::HostString* BuildResultString(const void* bytes, std::size_t count, std
         return length ? BuildTagged(bytes, *length, encoding) : nullptr;
     }
     const std::optional<std::size_t> units = Utf16ResultCount(count);
-    if (!units) return nullptr;
+    // The UTF-16 string is the plug-in's until converted, and must be given back then.
+    if (!units || !host::OffersREALUnlockString()) return nullptr;
     hostabi::HostString* utf16 = BuildTagged(bytes, *units, hostabi::TextEncodingUTF16);
     if (utf16 == nullptr) return nullptr;
     hostabi::HostString* utf8 = host::REALConvertString(utf16, hostabi::TextEncodingUTF8);
@@ -34,7 +35,7 @@ hostabi::HostString* BuildResultString(const void* bytes, std::size_t count, std
 }
 
 ConvertedString::ConvertedString(hostabi::HostString* string, std::uint32_t encoding)
-    : converted_(host::REALConvertString(string, encoding)) {}
+    : converted_(host::OffersREALUnlockString() ? host::REALConvertString(string, encoding) : nullptr) {}
 
 ConvertedString::~ConvertedString() {
     if (converted_ != nullptr) host::REALUnlockString(converted_);

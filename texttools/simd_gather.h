@@ -1,8 +1,8 @@
 // Moving the bytes of 16 that a mask keeps together, by SSSE3's byte shuffle, for the kernels that drop
-// bytes (tag removal, the ISO 8859-1 encoder, percent decoding). Included only by files compiled for SSSE3
-// or above: the functions lie in an unnamed namespace so that each file compiles its own copy (one inline
-// function shared by two could be linked with the other file's instructions); the table is data, one
-// copy for them all.
+// bytes (tag removal, the ISO 8859-1 encoder, percent decoding). The functions carry SSSE3 as their own
+// target and are always inlined, so they exist only inside the kernels of SSSE3 and above that call them
+// (a call from code of a lower level fails to compile) and no copy of them is left for the linker to
+// share with other code; the table is data, one copy for them all.
 #pragma once
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -40,13 +40,15 @@ inline constexpr GatherTables kGatherOfMask = [] {
 
 namespace {
 
-__m128i LoadGather(const std::array<std::uint8_t, 8>& positions) {
+#define QZR_GATHER_FUNCTION [[gnu::always_inline, gnu::target("ssse3")]] inline
+
+QZR_GATHER_FUNCTION __m128i LoadGather(const std::array<std::uint8_t, 8>& positions) {
     return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(positions.data()));
 }
 
 // Writes the bytes of the 16 in `bytes` whose bits are set in `keep` to `out`, in order, by one shuffle
 // per half; answers how many. Stores up to 8 bytes past them.
-std::size_t GatherKept(__m128i bytes, unsigned keep, unsigned char* out) {
+QZR_GATHER_FUNCTION std::size_t GatherKept(__m128i bytes, unsigned keep, unsigned char* out) {
     const unsigned low = keep & 0xFF;
     const unsigned high = keep >> 8 & 0xFF;
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, LoadGather(kGatherOfMask.lowHalf[low])));
@@ -55,6 +57,8 @@ std::size_t GatherKept(__m128i bytes, unsigned keep, unsigned char* out) {
                      _mm_shuffle_epi8(bytes, LoadGather(kGatherOfMask.highHalf[high])));
     return lowCount + kGatherOfMask.count[high];
 }
+
+#undef QZR_GATHER_FUNCTION
 
 }  // namespace
 }  // namespace texttools

@@ -1,7 +1,10 @@
-// A library built like a plug-in but with the faults the binary check exists to find: a function-local
-// static with a dynamic initialiser, which the compiler guards, and on Windows an import that Windows XP
-// does not have. It is never loaded.
+// A library built like a plug-in but with the faults the binary checks exist to find: a function-local
+// static with a dynamic initialiser, which the compiler guards, on Windows an import that Windows XP
+// does not have, and instructions above SSE2 in code that runs on every processor (file_wide_avx2.cpp).
+// It is never loaded.
 #include <cstdint>
+
+#include "shared_helper.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -23,7 +26,13 @@ std::uint64_t Now() {
 
 }  // namespace
 
+int SumOfLanesAvx2(const int* values);
+namespace fixture::ssse3 {
+int Widest(const int* values);
+}  // namespace fixture::ssse3
+
 extern "C" FIXTURE_EXPORT std::uint64_t REALPluginMain() {
     static const std::uint64_t first = Now();
-    return first;
+    const int values[8] = {1, 2, 3, 4, 5, 6, 7, static_cast<int>(first)};
+    return first + static_cast<std::uint64_t>(SumOfLanes(values) + SumOfLanesAvx2(values) + fixture::ssse3::Widest(values));
 }

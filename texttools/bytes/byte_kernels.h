@@ -17,9 +17,10 @@ namespace texttools {
 enum class BitOperation : std::uint8_t { And, Or, Xor };
 
 // Calls run(op) with the operation as a compile-time constant (std::integral_constant), so that each
-// kernel's loop is compiled once per operation.
+// kernel's loop is compiled once per operation. Always inlined: in a kernel of a level above the
+// baseline, `run` is of that level, and only there can it be inlined.
 template <typename Run>
-inline void ForOperation(BitOperation operation, Run run) {
+[[gnu::always_inline]] inline void ForOperation(BitOperation operation, Run run) {
     switch (operation) {
         case BitOperation::And: return run(std::integral_constant<BitOperation, BitOperation::And>{});
         case BitOperation::Or: return run(std::integral_constant<BitOperation, BitOperation::Or>{});

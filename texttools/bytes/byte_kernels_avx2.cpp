@@ -1,5 +1,5 @@
 // The AVX2 kernels: the comparison 32 bytes at a time, four registers a step while they agree, and the
-// streaming combinations 32 bytes a store. Compiled for AVX2 by the file's own flags and called only
+// streaming combinations 32 bytes a store. Compiled for AVX2 (host/simd_target.h) and called only
 // where UseAvx2() says so, in both builds; short texts and the ends of long ones go to the SSE2 kernels,
 // so no byte outside the spans is read.
 #include "texttools/bytes/byte_kernels.h"
@@ -11,6 +11,9 @@
 #include <cstring>
 
 #include "texttools/bytes/sse2_blocks.h"
+#include "host/simd_target.h"
+
+QZR_TARGET_BEGIN("avx2")
 
 namespace texttools::avx2 {
 namespace {
@@ -114,5 +117,7 @@ void CombineRepeatingStreaming(BitOperation operation, const unsigned char* a, c
 }
 
 }  // namespace texttools::avx2
+
+QZR_TARGET_END()
 
 #endif

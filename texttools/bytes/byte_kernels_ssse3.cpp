@@ -1,5 +1,5 @@
 // The SSSE3 percent decoder: the plain kernel's result 16 bytes a step where the escapes of a block stand
-// apart, their digits dropped by one shuffle per half block. Compiled for SSSE3 by attribute and called
+// apart, their digits dropped by one shuffle per half block. Compiled for SSSE3 (host/simd_target.h) and called
 // only where UseSsse3() says so (the 32-bit library assumes SSE2 alone).
 #include "texttools/bytes/byte_kernels.h"
 #include "texttools/bytes/byte_tables.h"
@@ -7,6 +7,9 @@
 #if defined(QZR_HAVE_SSSE3_KERNELS)
 #include "texttools/simd_gather.h"
 #include "texttools/bytes/sse2_blocks.h"
+#include "host/simd_target.h"
+
+QZR_TARGET_BEGIN("ssse3")
 
 namespace texttools::ssse3 {
 
@@ -44,5 +47,7 @@ std::size_t DecodePercent(const unsigned char* text, std::size_t size, bool plus
 }
 
 }  // namespace texttools::ssse3
+
+QZR_TARGET_END()
 
 #endif

@@ -1,7 +1,6 @@
-// The SSE2 building blocks of the byte kernels, shared by the files of each instruction set. Included
-// after a file has chosen its instruction set: all of it lies in an unnamed namespace so that each file
-// compiles its own copy (one inline function shared by two could be linked with the other file's
-// instructions).
+// The SSE2 building blocks of the byte kernels, shared by the files of each instruction set. Compiled for
+// SSE2, the baseline, in every file (the higher levels include it ahead of their region and inline it
+// into their kernels), and in an unnamed namespace: each file has its own copy.
 #pragma once
 
 #if defined(__i386__) || defined(__x86_64__)

@@ -4,8 +4,10 @@
 #include "texttools/codepages/code_page_simd.h"
 
 #if defined(__i386__) || defined(__x86_64__)
+#include "host/simd_target.h"
 #include "texttools/simd_gather.h"
 
+QZR_TARGET_BEGIN("ssse3")
 namespace texttools::ssse3 {
 
 std::size_t EncodeBlocksDroppingHigh(const unsigned char* units, std::size_t count, unsigned char* bytes,
@@ -29,6 +31,7 @@ std::size_t EncodeBlocksDroppingHigh(const unsigned char* units, std::size_t cou
 }
 
 }  // namespace texttools::ssse3
+QZR_TARGET_END()
 #else
 namespace texttools::ssse3 {
 

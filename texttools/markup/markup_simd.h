@@ -56,7 +56,11 @@ struct TagWalk {
 TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth);
 // The same with SSSE3, and with AVX2 (stopping when fewer than 64 bytes are left), which the caller has
 // checked for.
-TagWalk RemoveTagBlocksSsse3(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth);
-TagWalk RemoveTagBlocksAvx2(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth);
+namespace ssse3 {
+TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth);
+}  // namespace ssse3
+namespace avx2 {
+TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth);
+}  // namespace avx2
 
 }  // namespace texttools::markup_simd

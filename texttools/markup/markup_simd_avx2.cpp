@@ -6,13 +6,17 @@
 #define QZR_MARKUP_SHUFFLE 1
 #include <immintrin.h>
 
+#include "host/simd_target.h"
 #include "texttools/markup/markup_tag_chunks.h"
 
-namespace texttools::markup_simd {
+QZR_TARGET_BEGIN("avx2")
+#include "texttools/markup/markup_tag_walk.h"  // in the region: the walk runs with the level
+
+namespace texttools::markup_simd::avx2 {
 
 namespace {
 
-// A chunk of 32 bytes for the walk of markup_tag_chunks.h: the running sum within each 16-byte lane,
+// A chunk of 32 bytes for the walk of markup_tag_walk.h: the running sum within each 16-byte lane,
 // then the low lane's total carried into the high lane.
 struct Chunk32 {
     static constexpr std::size_t kBytes = 32;
@@ -45,7 +49,7 @@ struct Chunk32 {
 
 }  // namespace
 
-TagWalk RemoveTagBlocksAvx2(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth) {
+TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth) {
     return WalkTagChunks<Chunk32>(text, count, out, depth,
                                   [](const unsigned char*, __m256i bytes, unsigned keep, unsigned char* kept) {
                                       const std::size_t low = GatherKept(_mm256_castsi256_si128(bytes), keep & 0xFFFF, kept);
@@ -53,5 +57,7 @@ TagWalk RemoveTagBlocksAvx2(const unsigned char* text, std::size_t count, unsign
                                   });
 }
 
-}  // namespace texttools::markup_simd
+}  // namespace texttools::markup_simd::avx2
+
+QZR_TARGET_END()
 #endif

@@ -1,9 +1,8 @@
-// The walk of tag removal over chunks of bytes, shared by the SSE2 and the SSSE3 kernel over 16 bytes,
-// which differ only in how they move a chunk's kept bytes together, and the AVX2 kernel over 32.
-// Included by those kernels' files alone, after each has chosen its instruction set (and
-// defined QZR_MARKUP_SHUFFLE where it has SSSE3's): all of it lies in an unnamed namespace so that each
-// file compiles its own copy (one inline function shared by two could be linked with the other file's
-// instructions).
+// The pieces of tag removal over chunks of bytes that the SSE2, SSSE3 and AVX2 kernels share: the rule
+// byte by byte, and the chunk of 16 bytes (the walk itself is markup_tag_walk.h). Included by those
+// kernels' files alone (each defines QZR_MARKUP_SHUFFLE where it has SSSE3's), ahead of their instruction
+// set's region, so all of it is compiled for SSE2, the baseline, in an unnamed namespace: each file has
+// its own copy.
 #pragma once
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -42,7 +41,6 @@ std::size_t RemoveTagsOfChunk(const unsigned char* chunk, unsigned char* out, st
     return written;
 }
 
-
 // A chunk of 16 bytes as the walk below sees it: its brackets, and the running sum of +1 per '<' and
 // -1 per '>' after each byte, which plus the depth the chunk starts at is the depth after that byte.
 struct Chunk16 {
@@ -74,36 +72,6 @@ struct Chunk16 {
     unsigned brackets;
     __m128i sums;
 };
-
-// Walks chunks of the type `Chunk` (Chunk16 or one with the same members) while two chunks' bytes are
-// left. `compact(at, bytes, keep, out)` writes the bytes of the chunk at `at` (loaded in `bytes`) whose
-// bits are set in `keep`, in order, to `out`, and answers how many; it may store up to a chunk's bytes
-// past what it writes, and read up to two chunks' bytes from `at` (what it writes never runs ahead of
-// what was read, so the stores stay within `count`).
-template <typename Chunk, typename Compact>
-TagWalk WalkTagChunks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth,
-                      Compact compact) {
-    std::size_t read = 0;
-    std::size_t written = 0;
-    while (count - read >= 2 * Chunk::kBytes) {
-        const unsigned char* const at = text + read;
-        read += Chunk::kBytes;
-        // No branch on whether the chunk has brackets: in markup that changes from chunk to chunk past
-        // what a processor predicts, and a chunk without brackets is kept or dropped whole below.
-        const Chunk chunk(at);
-        const auto depths = chunk.DepthsFrom(depth);
-        // A '>' with no tag open leaves the depth at 0 where the sum would go below it: byte by byte, as
-        // is nesting deeper than the lanes hold.
-        if (depth > kDeepestInLanes || Chunk::BelowZero(depths) != 0) {
-            written += RemoveTagsOfChunk<Chunk::kBytes>(at, out + written, depth);
-            continue;
-        }
-        // Kept: the bytes at depth 0 that are no bracket (a '>' back to depth 0 is one).
-        written += compact(at, chunk.bytes, Chunk::AtZero(depths) & ~chunk.brackets, out + written);
-        depth += chunk.Change();
-    }
-    return {read, written, depth};
-}
 
 }  // namespace
 }  // namespace texttools::markup_simd

@@ -1,0 +1,167 @@
+# Checks that a built library runs on a processor with nothing above SSE2 wherever it has not asked:
+#   cmake -DPLUGIN=<file> -DOBJDUMP=<objdump of the library's format> -P CheckInstructionSets.cmake
+# The library as built (unstripped, so that its disassembly names every function) may hold SSE3, SSSE3,
+# SSE4, AVX and above only in the kernels of the level that has them, which run where the processor
+# reports that level. A function is a level's own when its name (the function's own, not the template
+# arguments or parameters it mentions) lies in a namespace named after the level, `ssse3` or `avx2` at
+# any depth (composer::avx2::CopyRow, texttools::markup_simd::ssse3::RemoveTagBlocks, the unnamed
+# namespaces and lambdas within them), or when it is a template instantiated for something private to a
+# level's file (a type of an unnamed namespace within a level's namespace, a lambda of a level's
+# function): no other file can instantiate that template so, and so none can share its code. Every
+# other function runs wherever the library loads: one with
+# instructions above SSE2 (a template or inline function of a header that a level's file compiled and
+# the linker kept for everyone, or a kernel outside its level's namespace) would fault on an older
+# processor, and so would an SSSE3 kernel with AVX in it. Any of them is a fatal error.
+cmake_minimum_required(VERSION 3.25)
+
+foreach(argument IN ITEMS PLUGIN OBJDUMP)
+  if(NOT DEFINED ${argument} OR "${${argument}}" STREQUAL "")
+    message(FATAL_ERROR "CheckInstructionSets: -D${argument}=... is required")
+  endif()
+endforeach()
+if(NOT EXISTS "${PLUGIN}")
+  message(FATAL_ERROR "${PLUGIN}: no such file (was it built?)")
+endif()
+
+# The instructions above SSE2 by the level that brings them; a higher rank needs a higher level.
+set(rank_names "SSE2" "SSE3" "SSSE3" "SSE4 or a bit-counting extension" "AVX" "AVX-512")
+set(sse3_mnemonics "lddqu" "movddup" "movs[hl]dup" "haddp[sd]" "hsubp[sd]" "addsubp[sd]" "fisttp[a-z]*"
+                   "monitor" "mwait")
+set(ssse3_mnemonics "pshufb" "palignr" "pmaddubsw" "phadd[a-z]*" "phsub[a-z]*" "pabs[bwd]" "psign[bwd]"
+                    "pmulhrsw")
+# tzcnt is not among them: it is the encoding of `rep bsf`, which compilers emit for any x86 processor,
+# where it runs as bsf.
+set(sse4_mnemonics "pblendw" "pblendvb" "blendv?p[sd]" "pminsb" "pminsd" "pminuw" "pminud" "pmaxsb" "pmaxsd"
+                   "pmaxuw" "pmaxud" "pmulld" "pmuldq"
+                   "ptest" "pextr[bdq]" "pinsr[bdq]" "pmov[sz]x[a-z]*" "pcmpeqq" "pcmpgtq" "packusdw"
+                   "rounds?[sp][sd]" "dpp[sd]" "mpsadbw" "phminposuw" "insertps" "extractps" "movntdqa"
+                   "pcmp[ei]stri" "pcmp[ei]strm" "crc32[a-z]*" "popcnt[a-z]*" "lzcnt[a-z]*" "andn"
+                   "bextr" "blsi" "blsmsk" "blsr" "bzhi" "mulx" "pdep" "pext" "rorx" "sarx" "shlx" "shrx")
+list(JOIN sse3_mnemonics "|" sse3_pattern)
+list(JOIN ssse3_mnemonics "|" ssse3_pattern)
+list(JOIN sse4_mnemonics "|" sse4_pattern)
+# Every VEX- or EVEX-encoded instruction is written with a leading v (AT&T syntax, as objdump prints).
+set(avx_pattern "v[a-z0-9]+")
+
+execute_process(COMMAND "${OBJDUMP}" -d -C --no-show-raw-insn "${PLUGIN}"
+  OUTPUT_VARIABLE dump ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -d ${PLUGIN} failed (${status}):\n${errors}")
+endif()
+string(REPLACE ";" "," dump "${dump}")
+
+# One pass picks out what matters, in order: each function's heading ("<address> <name>:") and every
+# instruction above SSE2 (its mnemonic after the address's tab, or an operand in a 256- or 512-bit
+# register).
+string(REGEX MATCHALL
+  "\n[0-9a-f]+ <[^\n]*>:\n|:\t(${avx_pattern}|${sse4_pattern}|${ssse3_pattern}|${sse3_pattern})[ \n]|%[yz]mm[0-9]+"
+  items "${dump}")
+string(REGEX MATCHALL "\n[0-9a-f]+ <[^\n]*>:\n" headings "${dump}")
+list(LENGTH headings function_count)
+if(function_count EQUAL 0)
+  message(FATAL_ERROR "${PLUGIN}: the disassembly names no function (stripped?): the check needs the "
+                      "library as built")
+endif()
+
+# rank_of(<out> <item>): the rank of an instruction or register that the pass picked out.
+function(rank_of out_variable item)
+  if(item MATCHES "^%zmm")
+    set(rank 5)
+  elseif(item MATCHES "^%ymm" OR item MATCHES "^:\t${avx_pattern}[ \n]$")
+    set(rank 4)
+  elseif(item MATCHES "^:\t(${sse4_pattern})[ \n]$")
+    set(rank 3)
+  elseif(item MATCHES "^:\t(${ssse3_pattern})[ \n]$")
+    set(rank 2)
+  else()
+    set(rank 1)
+  endif()
+  set(${out_variable} ${rank} PARENT_SCOPE)
+endfunction()
+
+# level_of(<out> <demangled name>): the rank that the function's level allows, from the namespaces of
+# its own name: the return type, template arguments, parameters, clone and ABI tags are dropped first.
+function(level_of out_variable name)
+  string(REPLACE "(anonymous namespace)" "{anonymous}" name "${name}")
+  set(full_name "${name}")
+  string(REGEX REPLACE "\\[[^]]*\\]" "" name "${name}")
+  string(REGEX REPLACE "operator(<<=|>>=|<=>|<<|>>|<=|>=|->\\*|->|<|>|\\(\\))" "operator@" name "${name}")
+  set(previous "")
+  while(NOT name STREQUAL previous)
+    set(previous "${name}")
+    string(REGEX REPLACE "<[^<>]*>" "" name "${name}")
+    string(REGEX REPLACE "\\([^()]*\\)" "" name "${name}")
+    string(REGEX REPLACE "{[^{}]*}" "{}" name "${name}")
+  endwhile()
+  string(REGEX REPLACE "( const| volatile| &&| &)+ *$" "" name "${name}")
+  string(REGEX REPLACE "^.* " "" name "${name}")
+  set(level 0)
+  if(name MATCHES "(^|::)avx2::")
+    set(level 4)
+  elseif(name MATCHES "(^|::)ssse3::")
+    set(level 2)
+  else()
+    # The arguments of a template: an entity of a level's unnamed namespace, or a lambda of a level's
+    # function, which no file but the level's own names.
+    set(word_start "(^|[^A-Za-z0-9_])")
+    set(private_of_level "::([A-Za-z0-9_]+::)*({anonymous}::|[A-Za-z0-9_]+\\([^()]*\\)( const)?::({lambda|\\$_))")
+    if(full_name MATCHES "${word_start}avx2${private_of_level}")
+      set(level 4)
+    elseif(full_name MATCHES "${word_start}ssse3${private_of_level}")
+      set(level 2)
+    endif()
+  endif()
+  set(${out_variable} ${level} PARENT_SCOPE)
+endfunction()
+
+set(faults "")
+set(kernels_avx2 0)
+set(kernels_ssse3 0)
+set(function "")
+set(function_rank 0)
+set(function_example "")
+# finish_function(): judges the function whose instructions were just read.
+macro(finish_function)
+  if(function_rank GREATER 0)
+    level_of(allowed "${function}")
+    if(function_rank GREATER allowed)
+      list(GET rank_names ${function_rank} found_name)
+      if(allowed EQUAL 0)
+        fault_text("${function}: ${found_name} (${function_example}) in a function of no level's kernels")
+      else()
+        list(GET rank_names ${allowed} level_name)
+        fault_text("${function}: ${found_name} (${function_example}) in a kernel of the ${level_name} level")
+      endif()
+    elseif(allowed EQUAL 4)
+      math(EXPR kernels_avx2 "${kernels_avx2} + 1")
+    else()
+      math(EXPR kernels_ssse3 "${kernels_ssse3} + 1")
+    endif()
+  endif()
+endmacro()
+macro(fault_text text)
+  list(APPEND faults "${text}")
+endmacro()
+
+foreach(item IN LISTS items)
+  if(item MATCHES "^\n[0-9a-f]+ <(.*)>:\n$")
+    set(next "${CMAKE_MATCH_1}")
+    finish_function()
+    set(function "${next}")
+    set(function_rank 0)
+  else()
+    rank_of(rank "${item}")
+    if(rank GREATER function_rank)
+      set(function_rank ${rank})
+      string(REGEX REPLACE "^:\t|[ \n]$" "" function_example "${item}")
+    endif()
+  endif()
+endforeach()
+finish_function()
+
+if(faults)
+  list(JOIN faults "\n  " fault_lines)
+  message(FATAL_ERROR "${PLUGIN}: instructions above SSE2 outside their level's kernels:\n  ${fault_lines}")
+endif()
+message(STATUS "${PLUGIN}: ${function_count} functions, nothing above SSE2 outside the kernels of its level "
+               "(${kernels_ssse3} SSSE3 and ${kernels_avx2} AVX2 kernels use theirs)")
