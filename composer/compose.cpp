@@ -10,13 +10,12 @@ using picture::LockedPicture;
 
 // A picture that is only read: 32-bit or 24-bit as the host holds it, else a redrawn 32-bit copy.
 bool LockSourcePicture(LockedPicture* record, void* picture) {
-    return picture::LockPicture32(record, picture) || picture::LockPicture24(record, picture) ||
-           picture::LockPicture32Converting(record, picture);
+    return picture::LockPicture32Or24(record, picture) || picture::LockPicture32Converting(record, picture);
 }
 
 // A picture that is written: never a copy, since the pixels must reach the picture itself.
 bool LockDestinationPicture(LockedPicture* record, void* picture) {
-    return picture::LockPicture32(record, picture) || picture::LockPicture24(record, picture);
+    return picture::LockPicture32Or24(record, picture);
 }
 
 // The records of one call, unlocked in reverse order of locking when the call ends, whatever the path.

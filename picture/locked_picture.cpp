@@ -12,15 +12,20 @@ namespace {
 // bitmap of `bitsPerPixel` with pixel memory that can be handed out. A bitmap without pixel memory (a
 // device bitmap reports a null bmBits), or whose rows are reported shorter than its pixels, is refused:
 // callers write through `bits` and step by `rowBytes` without checking either.
+// `bitsPerPixel` 0 accepts either 32 or 24 bits, whichever the bitmap has.
 bool ReadLockedBitmap(const hostabi::PictureDescription& description, std::int32_t bitsPerPixel,
                       platform::BitmapInfo* info) {
     if (description.kind != static_cast<std::int32_t>(hostabi::kPictureDescriptionGdiBitmap)) return false;
     if (description.bitmap == nullptr) return false;
     if (!platform::ReadBitmap(description.bitmap, info)) return false;
-    const std::int64_t pixelBytes = std::int64_t{info->width} * (bitsPerPixel / 8);
-    return info->bitsPerPixel == bitsPerPixel && info->bits != nullptr && info->rowBytes >= pixelBytes;
+    const bool depthAccepted = bitsPerPixel != 0 ? info->bitsPerPixel == bitsPerPixel
+                                                 : info->bitsPerPixel == 32 || info->bitsPerPixel == 24;
+    const std::int64_t pixelBytes = std::int64_t{info->width} * (info->bitsPerPixel / 8);
+    return depthAccepted && info->bits != nullptr && info->rowBytes >= pixelBytes;
 }
 
+// `bitsPerPixel` as for ReadLockedBitmap. One description lock and one bitmap read whatever the depth:
+// under Wine each read is a GDI call, and a 24-bit picture tried first as 32-bit would pay for two.
 bool LockPicture(LockedPicture* record, void* picture, std::int32_t bitsPerPixel) {
     std::memset(record, 0, sizeof *record);
     if (picture == nullptr) return false;
@@ -39,7 +44,7 @@ bool LockPicture(LockedPicture* record, void* picture, std::int32_t bitsPerPixel
     record->width = bitmap.width;
     record->height = bitmap.height;
     record->rowBytes = bitmap.rowBytes;
-    record->bytesPerPixel = bitsPerPixel / 8;
+    record->bytesPerPixel = bitmap.bitsPerPixel / 8;
     record->bits = static_cast<unsigned char*>(bitmap.bits);
     record->heldPicture = picture;
     return true;
@@ -57,6 +62,8 @@ hostabi::DrawPictureMethod* FindDrawPicture(void* graphics) {
 bool LockPicture32(LockedPicture* record, void* picture) { return LockPicture(record, picture, 32); }
 
 bool LockPicture24(LockedPicture* record, void* picture) { return LockPicture(record, picture, 24); }
+
+bool LockPicture32Or24(LockedPicture* record, void* picture) { return LockPicture(record, picture, 0); }
 
 bool LockPicture32Converting(LockedPicture* record, void* picture) {
     if (LockPicture32(record, picture)) return true;

@@ -49,6 +49,8 @@ struct OutputPicture {
 // pixel memory. On failure nothing is held.
 bool LockPicture32(LockedPicture* record, void* picture);
 bool LockPicture24(LockedPicture* record, void* picture);
+// Either strict lock, whichever depth the picture has, at the cost of one.
+bool LockPicture32Or24(LockedPicture* record, void* picture);
 // A 32-bit lock of the picture itself or, failing that, of a redrawn 32-bit copy that lives until
 // UnlockPicture. Only for pictures that are read: writes through a copy never reach the picture.
 bool LockPicture32Converting(LockedPicture* record, void* picture);
