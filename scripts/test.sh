@@ -22,6 +22,12 @@ done
 total_passed=0
 total_failed=0
 report=()
+# record <summary> <passed> <failed>: one line of the report, with the step's time, and the totals.
+record() {
+    report+=("$1 ($((SECONDS - started)) s with the build)")
+    total_passed=$((total_passed + $2))
+    total_failed=$((total_failed + $3))
+}
 for tree in "${trees[@]}"; do
     started=$SECONDS
     if [[ "$tree" == fuzz ]]; then
@@ -30,21 +36,14 @@ for tree in "${trees[@]}"; do
         "$QZR_ROOT/scripts/fuzz.sh" 30 2>&1 | tee "$log" || true
         summary="$(grep -E '^fuzz: [0-9]+ targets' "$log" | tail -n 1 || true)"
         if [[ "$summary" =~ ([0-9]+)\ targets.*\ ([0-9]+)\ found ]]; then
-            failed=${BASH_REMATCH[2]}
-            passed=$((BASH_REMATCH[1] - failed))
+            record "$summary" $((BASH_REMATCH[1] - BASH_REMATCH[2])) "${BASH_REMATCH[2]}"
         else
-            passed=0
-            failed=1
-            summary="fuzz: the build or a run failed"
+            record "fuzz: the build or a run failed" 0 1
         fi
-        total_passed=$((total_passed + passed))
-        total_failed=$((total_failed + failed))
-        report+=("$summary ($((SECONDS - started)) s with the build)")
         continue
     fi
     if ! (qzr_build "$tree"); then
-        report+=("$tree: the build failed")
-        total_failed=$((total_failed + 1))
+        record "$tree: the build failed" 0 1
         continue
     fi
     qzr_say "testing build/$tree"
@@ -62,9 +61,7 @@ for tree in "${trees[@]}"; do
         summary="ctest printed no summary"
     fi
     if ((status != 0 && failed == 0)); then failed=1; fi
-    total_passed=$((total_passed + passed))
-    total_failed=$((total_failed + failed))
-    report+=("$tree: $summary ($((SECONDS - started)) s with the build)")
+    record "$tree: $summary" "$passed" "$failed"
 done
 
 qzr_say "summary"
