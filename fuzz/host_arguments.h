@@ -26,6 +26,18 @@ inline testhost::SimHost& HostWith(const char* plugin) {
 // The widest picture argument: the kernels' SIMD steps of up to 64 pixels run four times, with a tail.
 inline constexpr std::int32_t kWidestPicture = 264;
 
+// The width a picture argument's width byte makes: below 192, up to 12 pixels; from 192 on, 64 steps
+// up to kWidestPicture. One rule for PictureArgument, which reads it, and WritePicture, which writes it.
+constexpr std::int32_t PictureWidthOf(std::uint8_t byte) {
+    return byte < 192 ? byte % 13 : 12 + (kWidestPicture - 12) * (byte - 191) / 64;
+}
+// The byte of the narrowest width PictureWidthOf makes that is at least `width` (up to kWidestPicture).
+constexpr std::uint8_t PictureWidthByte(std::int32_t width) {
+    return static_cast<std::uint8_t>(width <= 12 ? width : 191 + ((width - 12) * 64 + 251) / 252);
+}
+// Whether a picture argument can be exactly `width` pixels wide.
+constexpr bool IsPictureWidth(std::int32_t width) { return PictureWidthOf(PictureWidthByte(width)) == width; }
+
 // A picture argument: nil now and then, otherwise up to 12 × 12 pixels of any depth (one in four up to
 // kWidestPicture wide), with pixels from the input now and then, and now and then one of the odd forms a
 // host may hand over (another description kind, no bitmap, no pixel memory, padded rows, a wrong or
@@ -37,8 +49,7 @@ inline testhost::Arg PictureArgument(testhost::SimHost& host, FuzzInput& input, 
     const std::uint8_t how = input.Byte();
     if (how % 16 == 0) return testhost::Arg(nullptr);
     testhost::PictureSpec spec;
-    const std::uint8_t width = input.Byte();
-    spec.width = width < 192 ? width % 13 : 12 + (kWidestPicture - 12) * (width - 191) / 64;
+    spec.width = PictureWidthOf(input.Byte());
     spec.height = static_cast<std::int32_t>(input.Below(13));
     spec.depth = kDepths[how / 16 % 4];
     const std::uint8_t odd = input.Byte();
@@ -69,12 +80,12 @@ inline testhost::Arg PictureArgument(testhost::SimHost& host, FuzzInput& input, 
     return testhost::Arg::Object(host.NewPicture(spec, colors));
 }
 
-// What PictureArgument reads as a plain picture of `width` (up to 12, or above and up to kWidestPicture,
-// which it rounds up to a width it makes) × `height` (up to 12) pixels of depth 32, 24, 16 or 8
-// (`depthIndex` 0 to 3), with pixels of a pattern or white.
+// What PictureArgument reads as a plain picture of `width` × `height` (up to 12) pixels of depth 32, 24,
+// 16 or 8 (`depthIndex` 0 to 3), with pixels of a pattern or white. `width` is one a picture argument
+// can have (IsPictureWidth).
 inline void WritePicture(SeedWriter& seed, int depthIndex, std::int32_t width, std::int32_t height, bool pixels) {
     seed.Byte(static_cast<std::uint8_t>(16 * depthIndex + 1));
-    seed.Byte(static_cast<std::uint8_t>(width <= 12 ? width : 191 + ((width - 12) * 64 + 251) / 252));
+    seed.Byte(PictureWidthByte(width));
     seed.Byte(static_cast<std::uint8_t>(height));
     seed.Byte(pixels ? 0x20 | 31 : 31);
     if (!pixels) return;

@@ -28,16 +28,17 @@ std::vector<testhost::Arg> Arguments(testhost::SimHost& host, fuzz::FuzzInput& i
     return args;
 }
 
-// The checked-in corpus: every method on pictures of 72 × 4 pixels, the whole of them composed (width
-// and height 72 and 4, every other coordinate 0).
+// The checked-in corpus: every method on pictures of 75 × 4 pixels, the whole of them composed (width
+// and height 75 and 4, every other coordinate 0).
 std::vector<std::string> Seeds() {
+    static_assert(fuzz::IsPictureWidth(75));
     const testhost::SimHost& host = fuzz::HostWith("ComposerPlugin");
-    return fuzz::SeedsWithPictures(host, 72, 4, [](fuzz::SeedWriter& seed, const testhost::Parameter& parameter, int number) {
+    return fuzz::SeedsWithPictures(host, 75, 4, [](fuzz::SeedWriter& seed, const testhost::Parameter& parameter, int number) {
         if (parameter.type == testhost::ValueType::Color) {
             seed.SmallInteger(static_cast<std::uint8_t>(20 * number));
         } else if (parameter.name == "Width" || parameter.name == "Height") {
             seed.Byte(200);  // then an integer
-            seed.SmallInteger(parameter.name == "Width" ? 72 : 4);
+            seed.SmallInteger(parameter.name == "Width" ? 75 : 4);
         } else {
             seed.Byte(3);  // 3 - 3
         }

@@ -94,11 +94,12 @@ void WritePick(fuzz::SeedWriter& seed, std::int32_t low, std::int32_t value) {
     seed.Byte(static_cast<std::uint8_t>(above));
 }
 
-// The checked-in corpus: every method on pictures of 100 × 6 pixels and blocks of the same layout at
+// The checked-in corpus: every method on pictures of 102 × 6 pixels and blocks of the same layout at
 // offsets 0 to 24, with pixel steps of 4, 1, 3 and 2 bytes.
 std::vector<std::string> Seeds() {
+    static_assert(fuzz::IsPictureWidth(102));
     const testhost::SimHost& host = fuzz::HostWith("PixelMemoryPlugin");
-    return fuzz::SeedsWithPictures(host, 100, 6, [](fuzz::SeedWriter& seed, const testhost::Parameter& parameter, int number) {
+    return fuzz::SeedsWithPictures(host, 102, 6, [](fuzz::SeedWriter& seed, const testhost::Parameter& parameter, int number) {
         const std::string& name = parameter.name;
         if (parameter.type == testhost::ValueType::MemoryBlock) {
             seed.Byte(1);
@@ -112,7 +113,7 @@ std::vector<std::string> Seeds() {
         } else if (name == "offset") {
             WritePick(seed, -600, 8 * number);
         } else if (name == "width") {
-            WritePick(seed, -2, 100);
+            WritePick(seed, -2, 102);
         } else if (name == "height") {
             WritePick(seed, -2, 6);
         } else if (name == "PixelByteSize") {

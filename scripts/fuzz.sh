@@ -15,8 +15,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 export LC_NUMERIC=C  # $EPOCHREALTIME with the decimal point that awk reads
 all_targets=(coders_fuzz text_methods_fuzz picture_methods_fuzz pixel_methods_fuzz)
 # How long an input may grow: texts of a few KiB and pictures of up to 264 × 12 pixels.
-declare -A max_len=([coders_fuzz]=8192 [text_methods_fuzz]=8192 [picture_methods_fuzz]=8192
-                    [pixel_methods_fuzz]=8192)
+max_len=8192
 
 "$QZR_ROOT/scripts/setup.sh" fuzz
 qzr_build fuzz
@@ -69,7 +68,7 @@ for target in "${targets[@]}"; do
     # Large layouts are legitimate requests for up to 256 MiB (fuzz/fuzz_input.h): the limits leave
     # room for them. Every line is stamped with the time it came, for the rates.
     run_status=0
-    "$QZR_BUILD/fuzz/bin/$target" -max_total_time="$seconds" -max_len="${max_len[$target]:-8192}" \
+    "$QZR_BUILD/fuzz/bin/$target" -max_total_time="$seconds" -max_len="$max_len" \
         -rss_limit_mb=4096 -malloc_limit_mb=2048 -artifact_prefix="$faults/" -print_final_stats=1 "$corpus" 2>&1 |
         while IFS= read -r line; do printf '%s %s\n' "$EPOCHREALTIME" "$line"; done >"$log" || run_status=$?
     if ((run_status != 0)); then
