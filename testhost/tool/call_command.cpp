@@ -11,6 +11,15 @@
 #include "testhost/tool/png_file.h"
 
 namespace qzrhost {
+
+bool WriteBytes(const std::string& bytes, const std::string& path, std::string* error) {
+    std::ofstream file(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) *error = "cannot write " + path;
+    return static_cast<bool>(file);
+}
+
 namespace {
 
 using testhost::ValueType;
@@ -30,14 +39,6 @@ ArgumentBefore Snapshot(const testhost::SimHost& host, ValueType type, const tes
     if (type == ValueType::Picture) before.pixels = host.Pixels(before.object);
     if (type == ValueType::MemoryBlock) before.bytes = host.MemoryBlockBytes(before.object);
     return before;
-}
-
-bool WriteBytes(const std::string& bytes, const std::string& path, std::string* error) {
-    std::ofstream file(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file) *error = "cannot write " + path;
-    return static_cast<bool>(file);
 }
 
 // Writes what the call changed or made into `folder`; false with `error` set when a file could not be

@@ -39,6 +39,9 @@ inline int Call(const std::string& plugin, const std::string& nameOrDeclaration,
 // `error` when it is given).
 bool LoadOrReport(testhost::SimHost& host, const std::string& path, std::string* error = nullptr);
 
+// Writes `bytes` to the file at `path` (UTF-8), replacing it; false with `error` set.
+bool WriteBytes(const std::string& bytes, const std::string& path, std::string* error);
+
 // Writes a picture's colours as an RGB PNG (the fourth byte of a 32-bit picture is not written);
 // false with `error` set.
 bool WritePicturePng(const testhost::SimHost& host, const void* picture, const std::string& path, std::string* error);

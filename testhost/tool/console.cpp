@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -191,7 +192,7 @@ std::optional<Arg> ParsePngPicture(testhost::SimHost& host, std::string_view tex
 // file:PATH: the file's bytes.
 std::optional<std::string> ReadFileArgument(std::string_view text, std::string* error) {
     const std::string path(text.substr(5));
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(std::filesystem::u8path(path), std::ios::binary);  // UTF-8, as the arguments are
     if (!file.is_open()) {
         *error = "cannot open the file " + path;
         return std::nullopt;

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -307,13 +306,6 @@ std::string ArgumentFigure(const std::string& folder, const std::string& name, c
     return {};
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream file(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
-    file << bytes;
-    file.close();
-    return static_cast<bool>(file);
-}
-
 }  // namespace
 
 int Demo(const std::string& folder) {
@@ -341,8 +333,9 @@ int Demo(const std::string& folder) {
         std::int32_t start;
     } tables[] = {{"heat-red.txt", 0}, {"heat-green.txt", 255}, {"heat-blue.txt", 510}};
     for (const auto& table : tables) {
-        if (!WriteFile(folder + "/inputs/" + table.name, HeatTable(table.start))) {
-            std::fprintf(stderr, "qzrhost: cannot write %s/inputs/%s\n", folder.c_str(), table.name);
+        std::string error;
+        if (!WriteBytes(HeatTable(table.start), folder + "/inputs/" + table.name, &error)) {
+            std::fprintf(stderr, "qzrhost: %s\n", error.c_str());
             return 1;
         }
     }
@@ -428,8 +421,8 @@ int Demo(const std::string& folder) {
         page += "</div>\n</section>\n";
     }
     page += "</body></html>\n";
-    if (!WriteFile(folder + "/index.html", page)) {
-        std::fprintf(stderr, "qzrhost: cannot write %s/index.html\n", folder.c_str());
+    if (std::string error; !WriteBytes(page, folder + "/index.html", &error)) {
+        std::fprintf(stderr, "qzrhost: %s\n", error.c_str());
         return 1;
     }
     std::printf("%s\nlook at %s/index.html\n",
