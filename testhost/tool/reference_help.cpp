@@ -34,6 +34,12 @@ int HeadingLevel(const std::string& line) {
     return static_cast<int>(hashes);
 }
 
+// The backticks that begin a line, when they are three or more (a code fence), else 0.
+std::size_t FenceLength(const std::string& line) {
+    const std::size_t ticks = std::min(line.find_first_not_of('`'), line.size());
+    return ticks >= 3 ? ticks : 0;
+}
+
 struct Entry {
     std::string file;
     std::string heading;
@@ -44,12 +50,20 @@ std::vector<Entry> ReadEntries(const std::filesystem::path& file) {
     std::vector<Entry> entries;
     std::ifstream in(file);
     std::string line;
-    bool inFence = false;
+    std::size_t fence = 0;  // the open code fence's backticks; 0 outside one
     Entry* open = nullptr;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.starts_with("```")) inFence = !inFence;
-        const int level = inFence ? 0 : HeadingLevel(line);
+        // A fence closes only with as many backticks or more and nothing after them, so a block may show
+        // a shorter fence inside it.
+        const std::size_t ticks = FenceLength(line);
+        const bool closes = fence != 0 && ticks >= fence && line.find_first_not_of("` ") == std::string::npos;
+        if (closes) {
+            fence = 0;
+        } else if (fence == 0 && ticks != 0) {
+            fence = ticks;
+        }
+        const int level = fence != 0 || closes ? 0 : HeadingLevel(line);
         if (level != 0 && level <= 3) open = nullptr;
         if (level == 3) {
             std::string heading = line.substr(4);
