@@ -14,14 +14,9 @@
 # processor, and so would an SSSE3 kernel with AVX in it. Any of them is a fatal error.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(argument IN ITEMS PLUGIN OBJDUMP)
-  if(NOT DEFINED ${argument} OR "${${argument}}" STREQUAL "")
-    message(FATAL_ERROR "CheckInstructionSets: -D${argument}=... is required")
-  endif()
-endforeach()
-if(NOT EXISTS "${PLUGIN}")
-  message(FATAL_ERROR "${PLUGIN}: no such file (was it built?)")
-endif()
+set(check_name CheckInstructionSets)
+set(required PLUGIN OBJDUMP)
+include("${CMAKE_CURRENT_LIST_DIR}/CheckCommon.cmake")
 
 # The instructions above SSE2 by the level that brings them; a higher rank needs a higher level.
 set(rank_names "SSE2" "SSE3" "SSSE3" "SSE4 or a bit-counting extension" "AVX" "AVX-512")
@@ -43,11 +38,7 @@ list(JOIN sse4_mnemonics "|" sse4_pattern)
 # Every VEX- or EVEX-encoded instruction is written with a leading v (AT&T syntax, as objdump prints).
 set(avx_pattern "v[a-z0-9]+")
 
-execute_process(COMMAND "${OBJDUMP}" -d -C --no-show-raw-insn "${PLUGIN}"
-  OUTPUT_VARIABLE dump ERROR_VARIABLE errors RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -d ${PLUGIN} failed (${status}):\n${errors}")
-endif()
+run_tool(dump "${OBJDUMP}" -d -C --no-show-raw-insn)
 string(REPLACE ";" "," dump "${dump}")
 
 # One pass picks out what matters, in order: each function's heading ("<address> <name>:") and every
@@ -114,7 +105,6 @@ function(level_of out_variable name)
   set(${out_variable} ${level} PARENT_SCOPE)
 endfunction()
 
-set(faults "")
 set(kernels_avx2 0)
 set(kernels_ssse3 0)
 set(function "")
@@ -127,10 +117,10 @@ macro(finish_function)
     if(function_rank GREATER allowed)
       list(GET rank_names ${function_rank} found_name)
       if(allowed EQUAL 0)
-        fault_text("${function}: ${found_name} (${function_example}) in a function of no level's kernels")
+        fault("${function}: ${found_name} (${function_example}) in a function of no level's kernels")
       else()
         list(GET rank_names ${allowed} level_name)
-        fault_text("${function}: ${found_name} (${function_example}) in a kernel of the ${level_name} level")
+        fault("${function}: ${found_name} (${function_example}) in a kernel of the ${level_name} level")
       endif()
     elseif(allowed EQUAL 4)
       math(EXPR kernels_avx2 "${kernels_avx2} + 1")
@@ -138,9 +128,6 @@ macro(finish_function)
       math(EXPR kernels_ssse3 "${kernels_ssse3} + 1")
     endif()
   endif()
-endmacro()
-macro(fault_text text)
-  list(APPEND faults "${text}")
 endmacro()
 
 foreach(item IN LISTS items)
@@ -159,9 +146,6 @@ foreach(item IN LISTS items)
 endforeach()
 finish_function()
 
-if(faults)
-  list(JOIN faults "\n  " fault_lines)
-  message(FATAL_ERROR "${PLUGIN}: instructions above SSE2 outside their level's kernels:\n  ${fault_lines}")
-endif()
+report_faults(" instructions above SSE2 outside their level's kernels:")
 message(STATUS "${PLUGIN}: ${function_count} functions, nothing above SSE2 outside the kernels of its level "
                "(${kernels_ssse3} SSSE3 and ${kernels_avx2} AVX2 kernels use theirs)")

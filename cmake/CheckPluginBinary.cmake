@@ -28,33 +28,12 @@ set(forbidden_symbols
   "setlocale" "localeconv" "newlocale" "uselocale" "St6locale")
 list(JOIN forbidden_symbols "|" forbidden_pattern)
 
+set(check_name CheckPluginBinary)
 set(required PLUGIN FORMAT TOOL)
 if(FORMAT STREQUAL "pe")
   list(APPEND required NM STRIP)
 endif()
-foreach(argument IN LISTS required)
-  if(NOT DEFINED ${argument} OR "${${argument}}" STREQUAL "")
-    message(FATAL_ERROR "CheckPluginBinary: -D${argument}=... is required")
-  endif()
-endforeach()
-if(NOT EXISTS "${PLUGIN}")
-  message(FATAL_ERROR "${PLUGIN}: no such file (was the plug-in built?)")
-endif()
-
-set(faults "")
-macro(fault text)
-  list(APPEND faults "${text}")
-endmacro()
-
-# run_tool(<out> <tool> <arguments...>): the tool's output for the plug-in file.
-function(run_tool out_variable tool)
-  execute_process(COMMAND "${tool}" ${ARGN} "${PLUGIN}"
-    OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${tool} ${ARGN} ${PLUGIN} failed (${status}):\n${errors}")
-  endif()
-  set(${out_variable} "${output}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/CheckCommon.cmake")
 
 # fault_on_forbidden(<symbol lines>): a fault for each symbol of forbidden_symbols.
 macro(fault_on_forbidden symbol_lines)
@@ -225,8 +204,5 @@ else()
   message(FATAL_ERROR "CheckPluginBinary: FORMAT must be pe or elf, not '${FORMAT}'")
 endif()
 
-if(faults)
-  list(JOIN faults "\n  " fault_text)
-  message(FATAL_ERROR "${PLUGIN}:\n  ${fault_text}")
-endif()
+report_faults("")
 message(STATUS "${PLUGIN}: ${summary}")
