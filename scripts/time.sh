@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The timing command on Release builds: installs what is missing, builds the libraries and qzrhost, and
 # runs `qzrhost time`, which calls one registered method on generated arguments for a while and prints
-# its rate beside memcpy of the same bytes (testhost/tool/timing.h, docs/timing.md).
+# its rate beside memcpy of the same bytes (qzrhost/timing.h, docs/timing.md).
 #   scripts/time.sh native  [--seconds S] [--stack 4|16] <plugin> "<declaration>" [arguments...]   build/bench, native
 #   scripts/time.sh windows [--seconds S] [--stack 4|16] <plugin> "<declaration>" [arguments...]   the DLLs under Wine
 # e.g. scripts/time.sh windows TextToolsPlugin "StrCompBytesQZR(a as string, b as string) as integer" text:16M text:16M

@@ -12,7 +12,7 @@ unsigned char GuardByte(std::size_t i) { return static_cast<unsigned char>(0x5B 
 MemoryBlockObject::MemoryBlockObject(std::string_view bytes, bool guarded) : HostObject(kKind), size_(bytes.size()) {
     const std::size_t total = size_ + kGuardBytes;
     if (guarded) {
-        data_ = platform::MapEndingAtGuardPage(total, mapping_);
+        data_ = os::MapEndingAtGuardPage(total, mapping_);
     } else {
         heap_.reset(new (std::nothrow) unsigned char[total]);
         data_ = heap_.get();
@@ -22,7 +22,7 @@ MemoryBlockObject::MemoryBlockObject(std::string_view bytes, bool guarded) : Hos
     for (std::size_t i = 0; i < kGuardBytes; ++i) data_[size_ + i] = GuardByte(i);
 }
 
-MemoryBlockObject::~MemoryBlockObject() { platform::Unmap(mapping_); }
+MemoryBlockObject::~MemoryBlockObject() { os::Unmap(mapping_); }
 
 void MemoryBlockObject::CheckIntegrity(std::vector<std::string>& problems) const {
     for (std::size_t i = 0; i < kGuardBytes; ++i) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "testhost/objects.h"
-#include "testhost/platform.h"
+#include "testhost/os_layer.h"
 
 namespace testhost {
 
@@ -33,7 +33,7 @@ class MemoryBlockObject final : public HostObject {
   private:
     unsigned char* data_ = nullptr;
     std::size_t size_ = 0;
-    platform::GuardedMapping mapping_;
+    os::GuardedMapping mapping_;
     std::unique_ptr<unsigned char[]> heap_;
 };
 

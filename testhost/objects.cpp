@@ -35,7 +35,7 @@ const char* ObjectKindName(ObjectKind kind) {
 }
 
 StringObject::~StringObject() {
-    if (mapping_.base != nullptr) platform::Unmap(mapping_);
+    if (mapping_.base != nullptr) os::Unmap(mapping_);
 }
 
 void StringObject::ReportDamage(std::vector<std::string>& problems) const {

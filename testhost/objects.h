@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/abi.h"
-#include "testhost/platform.h"
+#include "testhost/os_layer.h"
 
 namespace testhost {
 
@@ -93,7 +93,7 @@ class StringObject final : public HostObject {
     }
     static void operator delete(void* object, Trailing) { std::free(object); }
     StringObject(std::string_view bytes, std::uint32_t encodingCode, unsigned char* storage,
-                 const platform::GuardedMapping& mapping)
+                 const os::GuardedMapping& mapping)
         : HostObject(kKind),
           encoding(encodingCode),
           storage_(storage != nullptr ? storage : reinterpret_cast<unsigned char*>(this + 1)),
@@ -108,22 +108,22 @@ class StringObject final : public HostObject {
     hostabi::HostString record_{};
     unsigned char* storage_ = nullptr;
     std::int32_t length_ = 0;
-    platform::GuardedMapping mapping_;
+    os::GuardedMapping mapping_;
 };
 
 inline std::unique_ptr<StringObject> StringObject::Make(std::string_view bytes, std::uint32_t encoding,
                                                        bool guarded) {
     // storage[0] is the host's own byte, the text follows, then one zero byte.
     const std::size_t storageSize = bytes.size() + 2;
-    platform::GuardedMapping mapping;
+    os::GuardedMapping mapping;
     unsigned char* storage = nullptr;
     if (guarded) {
-        storage = platform::MapEndingAtGuardPage(storageSize, mapping);
+        storage = os::MapEndingAtGuardPage(storageSize, mapping);
         if (storage == nullptr) return nullptr;
     }
     StringObject* object = new (Trailing{guarded ? 0 : storageSize}) StringObject(bytes, encoding, storage, mapping);
     if (object == nullptr) {
-        platform::Unmap(mapping);
+        os::Unmap(mapping);
         return nullptr;
     }
     return std::unique_ptr<StringObject>(object);

@@ -19,7 +19,7 @@ bool PictureBitmap::Create(std::int32_t pixelsPerRow, std::int32_t rows, std::in
     const std::size_t size = kHeadBytes + static_cast<std::size_t>(padded) * static_cast<std::size_t>(rows) + kTailBytes;
     unsigned char* memory = nullptr;
     if (guarded) {
-        memory = platform::MapEndingAtGuardPage(size, mapping_);
+        memory = os::MapEndingAtGuardPage(size, mapping_);
     } else {
         heap_.reset(new (std::nothrow) unsigned char[size]);
         memory = heap_.get();
@@ -37,7 +37,7 @@ bool PictureBitmap::Create(std::int32_t pixelsPerRow, std::int32_t rows, std::in
     return true;
 }
 
-PictureBitmap::~PictureBitmap() { platform::Unmap(mapping_); }
+PictureBitmap::~PictureBitmap() { os::Unmap(mapping_); }
 
 void PictureBitmap::Draw(const PictureBitmap& source, std::int32_t x, std::int32_t y, std::int32_t dw,
                          std::int32_t dh, std::int32_t sx, std::int32_t sy, std::int32_t sw, std::int32_t sh) {

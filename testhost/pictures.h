@@ -23,7 +23,7 @@
 
 #include "host/abi.h"
 #include "testhost/objects.h"
-#include "testhost/platform.h"
+#include "testhost/os_layer.h"
 
 namespace testhost {
 
@@ -94,7 +94,7 @@ class PictureBitmap {
     void* deviceBitmap_ = nullptr;  // HBITMAP without pixel memory, the handle of a picture without bits
 #else
     hostabi::NativeBitmap record_{};
-    platform::GuardedMapping mapping_;
+    os::GuardedMapping mapping_;
     std::unique_ptr<unsigned char[]> heap_;
 #endif
 };

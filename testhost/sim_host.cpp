@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "testhost/call_thunk.h"
-#include "testhost/host_services.h"
+#include "testhost/services/host_services.h"
 
 namespace testhost {
 
@@ -13,7 +13,7 @@ constinit std::atomic<SimHost*> SimHost::current_ = nullptr;
 constinit thread_local SimHost* SimHost::threadHost_ = nullptr;
 
 SimHost::SimHost(Options options)
-    : previous_(current_.load()), options_(options), thread_(platform::CurrentThread()) {
+    : previous_(current_.load()), options_(options), thread_(os::CurrentThread()) {
     current_ = this;
 }
 
@@ -22,7 +22,7 @@ SimHost::SimHost(ThreadHostOf of, Options options)
     : previous_(threadHost_),
       ownsThread_(true),
       options_(options),
-      thread_(platform::CurrentThread()),
+      thread_(os::CurrentThread()),
       hostVersion_(of.loader.hostVersion_),
       versions_(of.loader.versions_),
       methods_(of.loader.methods_),

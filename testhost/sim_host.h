@@ -49,14 +49,14 @@
 #include "host/abi.h"
 #include "testhost/call_types.h"
 #include "testhost/declaration.h"
-#include "testhost/host_services.h"
+#include "testhost/services/host_services.h"
 #include "testhost/memory_objects.h"
 #include "testhost/objects.h"
 #include "testhost/pictures.h"
 #include "testhost/plugin_library.h"
 #include "testhost/registrations.h"
-#include "testhost/service_controls.h"
-#include "testhost/service_time.h"
+#include "testhost/services/service_controls.h"
+#include "testhost/services/service_time.h"
 #include "testhost/text_encoding.h"
 
 namespace testhost {
@@ -223,7 +223,7 @@ class SimHost {
     SimHost* previous_;  // the host that was current before this one, current again after it
     bool ownsThread_ = false;  // a thread's own host: previous_ is the thread's host before it
     Options options_;
-    std::uintptr_t thread_;  // the thread served (platform::CurrentThread)
+    std::uintptr_t thread_;  // the thread served (os::CurrentThread)
     bool measureServiceTime_ = false;
     std::uint64_t serviceTicks_ = 0;
     std::uint64_t measuredServiceCalls_ = 0;
@@ -283,7 +283,7 @@ inline bool HostServices::Fails(SimHost& host, Service service) { return host.co
 inline SimHost* HostServices::Current() {
     if (SimHost* own = SimHost::threadHost_) return own;
     SimHost* host = SimHost::current_.load(std::memory_order_relaxed);
-    if (host == nullptr || host->thread_ == platform::CurrentThread()) return host;
+    if (host == nullptr || host->thread_ == os::CurrentThread()) return host;
     host->foreignCalls_.fetch_add(1, std::memory_order_relaxed);
     return nullptr;
 }

@@ -8,7 +8,7 @@
 // namespace per level (texttools::ssse3, composer::avx2, ...); natively the test reads each kernel's
 // symbol from the program's own symbol table and takes the level from that namespace. The code-page
 // kernels share texttools' level namespaces but no table: their coder calls them behind the processor
-// check, and tests/markup_kernels_test.cpp runs them at each level.
+// check, and tests/texttools/markup_kernels_test.cpp runs them at each level.
 #include <gtest/gtest.h>
 
 #include <algorithm>

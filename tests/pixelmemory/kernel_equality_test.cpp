@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "pixelmemory/kernels.h"
-#include "testhost/platform.h"
+#include "testhost/os_layer.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ constexpr std::size_t kRoom = kMaxWidth * 4 + kAlignments;
 // `bytes` bytes whose last one lies right before a faulting page.
 class GuardedBuffer {
   public:
-    GuardedBuffer() : end_(testhost::platform::MapEndingAtGuardPage(kRoom, mapping_) + kRoom) {}
-    ~GuardedBuffer() { testhost::platform::Unmap(mapping_); }
+    GuardedBuffer() : end_(testhost::os::MapEndingAtGuardPage(kRoom, mapping_) + kRoom) {}
+    ~GuardedBuffer() { testhost::os::Unmap(mapping_); }
     GuardedBuffer(const GuardedBuffer&) = delete;
     GuardedBuffer& operator=(const GuardedBuffer&) = delete;
     bool ok() const { return mapping_.base != nullptr; }
@@ -36,7 +36,7 @@ class GuardedBuffer {
     std::uint8_t* room() { return end_ - kRoom; }
 
   private:
-    testhost::platform::GuardedMapping mapping_;
+    testhost::os::GuardedMapping mapping_;
     std::uint8_t* end_;
 };
 

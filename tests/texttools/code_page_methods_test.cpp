@@ -1,5 +1,5 @@
 // The code-page coders and the byte-order markers of TextToolsPlugin, called through the simulated host.
-#include "tests/markup_cases.h"
+#include "tests/texttools/markup_cases.h"
 
 namespace {
 

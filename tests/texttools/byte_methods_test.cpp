@@ -1,7 +1,7 @@
 // Bit-wise operations with a repeated key, counting, replacing non-printable bytes and the three hex forms,
 // called through the simulated host. String storage ends at a no-access page (the host's guard pages), so
 // a read past any argument's terminating zero faults.
-#include "tests/text_tools_fixture.h"
+#include "tests/texttools/text_tools_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "testhost/tool/png_file.h"
+#include "qzrhost/png_file.h"
 
 namespace qzrhost {
 namespace {

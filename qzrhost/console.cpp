@@ -1,4 +1,4 @@
-#include "testhost/tool/console.h"
+#include "qzrhost/console.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +10,7 @@
 #include <iterator>
 #include <vector>
 
-#include "testhost/tool/png_file.h"
+#include "qzrhost/png_file.h"
 
 namespace qzrhost {
 namespace {

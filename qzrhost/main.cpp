@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "testhost/tool/call_command.h"
-#include "testhost/tool/console.h"
-#include "testhost/tool/demo.h"
-#include "testhost/tool/picture_compare.h"
-#include "testhost/tool/reference_help.h"
-#include "testhost/tool/timing.h"
+#include "qzrhost/call_command.h"
+#include "qzrhost/console.h"
+#include "qzrhost/demo.h"
+#include "qzrhost/picture_compare.h"
+#include "qzrhost/reference_help.h"
+#include "qzrhost/timing.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -1,5 +1,5 @@
 // URL escapes and quoted-printable, called through the simulated host.
-#include "tests/text_tools_fixture.h"
+#include "tests/texttools/text_tools_fixture.h"
 
 namespace {
 

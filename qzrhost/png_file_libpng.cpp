@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "testhost/tool/png_file.h"
+#include "qzrhost/png_file.h"
 
 namespace qzrhost {
 namespace {

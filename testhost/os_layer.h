@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace testhost::platform {
+namespace testhost::os {
 
 // Whole pages followed by one page that faults on any access.
 struct GuardedMapping {
@@ -34,4 +34,4 @@ inline std::uintptr_t CurrentThread() {
 }
 #endif
 
-}  // namespace testhost::platform
+}  // namespace testhost::os

@@ -1,4 +1,4 @@
-#include "testhost/service_time.h"
+#include "testhost/services/service_time.h"
 
 #include <algorithm>
 #include <chrono>

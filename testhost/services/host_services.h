@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/abi.h"
-#include "testhost/service_controls.h"
+#include "testhost/services/service_controls.h"
 
 namespace testhost {
 

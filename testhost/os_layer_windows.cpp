@@ -1,8 +1,8 @@
 #include <windows.h>
 
-#include "testhost/platform.h"
+#include "testhost/os_layer.h"
 
-namespace testhost::platform {
+namespace testhost::os {
 namespace {
 std::size_t PageSize() {
     SYSTEM_INFO info;
@@ -38,4 +38,4 @@ bool ReadMemory(void* destination, const void* source, std::size_t size) {
 
 std::uintptr_t CurrentThread() { return GetCurrentThreadId(); }
 
-}  // namespace testhost::platform
+}  // namespace testhost::os

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/text_tools_fixture.h"
+#include "tests/texttools/text_tools_fixture.h"
 
 struct StringCase {
     const char* what;

@@ -1,4 +1,4 @@
-#include "testhost/tool/picture_compare.h"
+#include "qzrhost/picture_compare.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <numeric>
 #include <set>
 
-#include "testhost/tool/png_file.h"
+#include "qzrhost/png_file.h"
 
 namespace qzrhost {
 namespace {

@@ -1,4 +1,4 @@
-#include "testhost/tool/call_command.h"
+#include "qzrhost/call_command.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -6,9 +6,9 @@
 #include <fstream>
 #include <optional>
 
-#include "testhost/tool/console.h"
-#include "testhost/tool/method_choice.h"
-#include "testhost/tool/png_file.h"
+#include "qzrhost/console.h"
+#include "qzrhost/method_choice.h"
+#include "qzrhost/png_file.h"
 
 namespace qzrhost {
 

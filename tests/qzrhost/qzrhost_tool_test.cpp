@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "testhost/tool/png_file.h"
+#include "qzrhost/png_file.h"
 
 #if defined(_WIN32)
 #include <windows.h>

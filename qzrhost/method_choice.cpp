@@ -1,4 +1,4 @@
-#include "testhost/tool/method_choice.h"
+#include "qzrhost/method_choice.h"
 
 #include <algorithm>
 #include <cctype>

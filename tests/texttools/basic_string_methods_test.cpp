@@ -1,7 +1,7 @@
 // ASCII tests, clearing in place, concatenation of binary strings and the whole-string conversions.
 #include <optional>
 
-#include "tests/text_tools_fixture.h"
+#include "tests/texttools/text_tools_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // a plug-in passes is looked up among the live objects before it is used; a pointer that is not one is
 // reported and answered with the service's zero. Here too the life of every object that the services and
 // the test share: a new string, the last reference.
-#include "testhost/host_services.h"
+#include "testhost/services/host_services.h"
 #include "testhost/sim_host.h"
 
 namespace testhost {

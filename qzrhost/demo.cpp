@@ -1,4 +1,4 @@
-#include "testhost/tool/demo.h"
+#include "qzrhost/demo.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "testhost/tool/call_command.h"
-#include "testhost/tool/png_file.h"
+#include "qzrhost/call_command.h"
+#include "qzrhost/png_file.h"
 
 namespace qzrhost {
 namespace {

@@ -1,6 +1,6 @@
 // The services on memory blocks and integer arrays. Every pointer a plug-in passes is looked up among
 // the live objects before it is used; every element read is counted.
-#include "testhost/host_services.h"
+#include "testhost/services/host_services.h"
 #include "testhost/sim_host.h"
 
 namespace testhost {

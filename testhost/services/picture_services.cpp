@@ -3,7 +3,7 @@
 // up among the live objects before it is used.
 #include <cstring>
 
-#include "testhost/host_services.h"
+#include "testhost/services/host_services.h"
 #include "testhost/sim_host.h"
 
 namespace testhost {

@@ -1,7 +1,7 @@
 // Character references, tag removal and readiness of TextToolsPlugin, called through the simulated host.
 #include <span>
 
-#include "tests/markup_cases.h"
+#include "tests/texttools/markup_cases.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "testhost/tool/timing.h"
+#include "qzrhost/timing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "testhost/call_thunk.h"
-#include "testhost/tool/console.h"
-#include "testhost/tool/method_choice.h"
+#include "qzrhost/console.h"
+#include "qzrhost/method_choice.h"
 
 namespace qzrhost {
 namespace {

@@ -1,7 +1,7 @@
 // Byte-wise and character-wise comparison of host strings.
 #include <optional>
 
-#include "tests/text_tools_fixture.h"
+#include "tests/texttools/text_tools_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "testhost/tool/reference_help.h"
+#include "qzrhost/reference_help.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 // The resolver and the registration services.
 #include <cstring>
 
-#include "testhost/host_services.h"
+#include "testhost/services/host_services.h"
 #include "testhost/sim_host.h"
 
 namespace testhost {
@@ -49,7 +49,7 @@ std::optional<std::string> ReadPluginText(const char* text, std::size_t limit) {
     while (copy.size() < limit) {
         const std::size_t size = kChunk - address % kChunk;
         char chunk[kChunk];
-        if (!platform::ReadMemory(chunk, reinterpret_cast<const void*>(address), size)) return std::nullopt;
+        if (!os::ReadMemory(chunk, reinterpret_cast<const void*>(address), size)) return std::nullopt;
         const void* end = std::memchr(chunk, '\0', size);
         if (end != nullptr) {
             copy.append(chunk, static_cast<const char*>(end) - chunk);
@@ -112,7 +112,7 @@ void HostServices::PluginRegisterMethod(hostabi::MethodDefinition* definition) {
     const ServiceTimer timed(*host);
     if (host->versions_.empty()) host->Violation("PluginRegisterMethod was called before RegisterPluginVersion");
     hostabi::MethodDefinition copy{};
-    if (definition == nullptr || !platform::ReadMemory(&copy, definition, sizeof copy)) {
+    if (definition == nullptr || !os::ReadMemory(&copy, definition, sizeof copy)) {
         host->Violation("PluginRegisterMethod got " + Address(definition) + ", not a readable method record");
         return;
     }
@@ -131,7 +131,7 @@ void HostServices::PluginRegisterClassExtension(hostabi::ClassDefinition* defini
     }
     RegisteredClass extension;
     extension.record = definition;
-    if (definition == nullptr || !platform::ReadMemory(extension.words.data(), definition, sizeof extension.words)) {
+    if (definition == nullptr || !os::ReadMemory(extension.words.data(), definition, sizeof extension.words)) {
         host->Violation("PluginRegisterClassExtension got " + Address(definition) + ", not a readable class record");
         return;
     }
@@ -159,7 +159,7 @@ void HostServices::PluginRegisterClassExtension(hostabi::ClassDefinition* defini
             if (extension.legacyTable) {
                 const auto* record = table + i * sizeof(hostabi::LegacyMethodDefinition);
                 hostabi::LegacyMethodDefinition copy{};
-                if (!platform::ReadMemory(&copy, record, sizeof copy)) {
+                if (!os::ReadMemory(&copy, record, sizeof copy)) {
                     host->Violation(where + ": legacy method record " + std::to_string(i) + " is not readable");
                     break;
                 }
@@ -167,7 +167,7 @@ void HostServices::PluginRegisterClassExtension(hostabi::ClassDefinition* defini
             } else {
                 const auto* record = table + i * sizeof(hostabi::MethodDefinition);
                 hostabi::MethodDefinition copy{};
-                if (!platform::ReadMemory(&copy, record, sizeof copy)) {
+                if (!os::ReadMemory(&copy, record, sizeof copy)) {
                     host->Violation(where + ": method record " + std::to_string(i) + " is not readable");
                     break;
                 }

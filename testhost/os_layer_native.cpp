@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "testhost/platform.h"
+#include "testhost/os_layer.h"
 
-namespace testhost::platform {
+namespace testhost::os {
 namespace {
 std::size_t PageSize() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
 }  // namespace
@@ -46,4 +46,4 @@ bool ReadMemory(void* destination, const void* source, std::size_t size) {
     return false;
 }
 
-}  // namespace testhost::platform
+}  // namespace testhost::os

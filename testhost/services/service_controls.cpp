@@ -1,4 +1,4 @@
-#include "testhost/service_controls.h"
+#include "testhost/services/service_controls.h"
 
 #include <algorithm>
 
