@@ -1,5 +1,5 @@
 // Every SIMD kernel against the plain kernel of the same table entry, byte for byte: widths 0 to 67,
-// every start alignment, rows that end exactly where their allocation ends, and the worked values of
+// every start alignment, rows that end right before a page that faults, and the worked values of
 // the pixel rules through every kernel of every level.
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "composer/row_kernels.h"
-#include "tests/composer/guarded_block.h"
 #include "tests/composer/kernel_cases.h"
+#include "tests/support/guarded_buffer.h"
 
 namespace composertest {
 namespace {
@@ -109,16 +109,16 @@ TEST(RowKernels, SimdEqualsPlainAtEveryWidthAndAlignment) {
 
 TEST(RowKernels, SimdStaysInsideRowsThatEndAtAGuardPage) {
     const std::size_t capacity = static_cast<std::size_t>(kMaxWidth) * 4;
-    GuardedBlock image(capacity), mask(capacity), actual(capacity);
+    support::GuardedBuffer image(capacity), mask(capacity), actual(capacity);
     std::vector<std::uint8_t> expected(capacity);
     Bytes random(0xFACE);
     for (SimdLevel level : SimdLevelsHere()) {
         for (const KernelCase& c : OwnCases(level)) {
             for (std::int32_t width = 0; width <= kMaxWidth; ++width) {
                 const auto n = static_cast<std::size_t>(width);
-                std::uint8_t* imageRow = image.Tail(n * c.imageBytes);
-                std::uint8_t* maskRow = mask.Tail(n * std::max(c.maskBytes, 1));
-                std::uint8_t* destRow = actual.Tail(n * c.destBytes);
+                std::uint8_t* imageRow = image.Place(n * c.imageBytes);
+                std::uint8_t* maskRow = mask.Place(n * std::max(c.maskBytes, 1));
+                std::uint8_t* destRow = actual.Place(n * c.destBytes);
                 random.Fill(imageRow, n * c.imageBytes);
                 random.Fill(maskRow, n * std::max(c.maskBytes, 1));
                 random.Fill(destRow, n * c.destBytes);

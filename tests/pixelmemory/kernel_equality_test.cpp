@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "pixelmemory/kernels.h"
-#include "testhost/os_layer.h"
+#include "tests/support/guarded_buffer.h"
 
 namespace {
 
@@ -23,30 +23,6 @@ using pixelmemory::Stores;
 constexpr std::size_t kMaxWidth = 67;
 constexpr std::size_t kAlignments = 16;
 constexpr std::size_t kRoom = kMaxWidth * 4 + kAlignments;
-
-// `bytes` bytes whose last one lies right before a faulting page.
-class GuardedBuffer {
-  public:
-    GuardedBuffer() : end_(testhost::os::MapEndingAtGuardPage(kRoom, mapping_) + kRoom) {}
-    ~GuardedBuffer() { testhost::os::Unmap(mapping_); }
-    GuardedBuffer(const GuardedBuffer&) = delete;
-    GuardedBuffer& operator=(const GuardedBuffer&) = delete;
-    bool ok() const { return mapping_.base != nullptr; }
-    // The last `kRoom` bytes of the mapping.
-    std::uint8_t* room() { return end_ - kRoom; }
-
-  private:
-    testhost::os::GuardedMapping mapping_;
-    std::uint8_t* end_;
-};
-
-// A run of `size` bytes followed by `after` bytes before the guard page: after = 0 ends at the guard,
-// and 16 values of `after` give the 16 start alignments.
-struct Placement {
-    std::size_t size;
-    std::size_t after;
-    std::size_t start() const { return kRoom - after - size; }
-};
 
 struct Tables {
     InstructionSet set;
@@ -66,8 +42,7 @@ std::vector<Tables> SupportedSimdTables() {
 // every width and every pair of placements, and compares the whole room of both destinations.
 template <typename Run>
 void ExpectSameAsPlain(std::size_t sourceBytesPerPixel, std::size_t destinationBytesPerPixel, Run run) {
-    GuardedBuffer source, destination;
-    ASSERT_TRUE(source.ok() && destination.ok());
+    support::GuardedBuffer source(kRoom), destination(kRoom);
     // Random bytes, drawn once; each case takes its contents from a different place in them.
     std::vector<std::uint8_t> pool(4 * kRoom);
     std::mt19937 random(12345);
@@ -77,15 +52,16 @@ void ExpectSameAsPlain(std::size_t sourceBytesPerPixel, std::size_t destinationB
     for (std::size_t width = 0; width <= kMaxWidth; ++width) {
         for (std::size_t sourceAfter = 0; sourceAfter < kAlignments; ++sourceAfter) {
             for (std::size_t destinationAfter = 0; destinationAfter < kAlignments; ++destinationAfter) {
-                const Placement from{width * sourceBytesPerPixel, sourceAfter};
-                const Placement to{width * destinationBytesPerPixel, destinationAfter};
                 draw = (draw + 131) % (pool.size() - 2 * kRoom);
-                std::memcpy(source.room(), pool.data() + draw, kRoom);
-                std::memcpy(destination.room(), pool.data() + draw + kRoom, kRoom);
-                std::memcpy(expected.data(), destination.room(), kRoom);
-                run(/*simd=*/true, source.room() + from.start(), destination.room() + to.start(), width);
-                run(/*simd=*/false, source.room() + from.start(), expected.data() + to.start(), width);
-                if (std::memcmp(expected.data(), destination.room(), kRoom) != 0) {
+                std::memcpy(source.Room(), pool.data() + draw, kRoom);
+                std::uint8_t* const room = destination.Room();
+                std::memcpy(room, pool.data() + draw + kRoom, kRoom);
+                std::memcpy(expected.data(), room, kRoom);
+                const std::uint8_t* from = source.Place(width * sourceBytesPerPixel, sourceAfter);
+                std::uint8_t* to = destination.Place(width * destinationBytesPerPixel, destinationAfter);
+                run(/*simd=*/true, from, to, width);
+                run(/*simd=*/false, from, expected.data() + (to - room), width);
+                if (std::memcmp(expected.data(), destination.Room(), kRoom) != 0) {
                     ADD_FAILURE() << "width " << width << ", source ending " << sourceAfter
                                   << " bytes before the guard, destination " << destinationAfter;
                     return;

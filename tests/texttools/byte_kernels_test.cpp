@@ -1,6 +1,8 @@
 // The SSE2 byte kernels against the plain ones, byte for byte: every length from 0 to 67 at every start
-// offset within a block, on buffers that end exactly where their allocation ends (AddressSanitizer reports
-// a read or write one byte further natively), with bytes chosen so that each kernel's special values occur.
+// alignment, on inputs and outputs that end at most 15 bytes before a page that faults and at 0 bytes
+// for one alignment of each length (a read or write one byte further crashes, natively and under Wine;
+// natively AddressSanitizer also reports a touch of the bytes in between), with bytes chosen so that
+// each kernel's special values occur.
 #include "texttools/bytes/byte_kernels.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +10,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "tests/support/guarded_buffer.h"
 #include "texttools/bytes/basic_ops.h"
 
 namespace {
@@ -21,20 +23,26 @@ namespace {
 
 using namespace texttools;
 
-// `size` bytes in an allocation of exactly that size (so are the outputs: a vector allocates exactly its
-// size), filled from `alphabet` at random.
+// `size` bytes followed by `after` bytes and then a page that faults: zeros for an output, or filled
+// from `alphabet` at random.
 class ExactBuffer {
   public:
-    ExactBuffer(std::size_t size, std::string_view alphabet, std::mt19937& random)
-        : bytes_(new unsigned char[size == 0 ? 1 : size]), size_(size) {
+    explicit ExactBuffer(std::size_t size, std::size_t after = 0)
+        : memory_(size + after), bytes_(memory_.Place(size, after)), size_(size) {}
+    ExactBuffer(std::size_t size, std::string_view alphabet, std::mt19937& random, std::size_t after = 0)
+        : ExactBuffer(size, after) {
         std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
         for (std::size_t i = 0; i < size; ++i) bytes_[i] = static_cast<unsigned char>(alphabet[pick(random)]);
     }
-    unsigned char* data() { return bytes_.get(); }
+    unsigned char* data() { return bytes_; }
     std::size_t size() const { return size_; }
+    // The first `count` bytes (all of them by default), to compare.
+    std::vector<unsigned char> Contents(std::size_t count) const { return {bytes_, bytes_ + count}; }
+    std::vector<unsigned char> Contents() const { return Contents(size_); }
 
   private:
-    std::unique_ptr<unsigned char[]> bytes_;
+    support::GuardedBuffer memory_;
+    unsigned char* bytes_;
     std::size_t size_;
 };
 
@@ -64,34 +72,38 @@ const std::vector<Alphabet>& Alphabets() {
 }
 
 constexpr std::size_t kLongest = 67;
-constexpr std::size_t kOffsets = 16;
+constexpr std::size_t kAlignments = 16;
 
-// Runs `check(text, size)` on every length and offset, for every alphabet.
+// Runs `check(text, size)` on every length, ending 0 to 15 bytes before the guard page (and so at every
+// start alignment), for every alphabet.
 template <typename Check>
 void ForEveryShape(Check check) {
     std::mt19937 random(20261223);
     for (const Alphabet& alphabet : Alphabets()) {
         for (std::size_t size = 0; size <= kLongest; ++size) {
-            for (std::size_t offset = 0; offset < kOffsets; ++offset) {
-                ExactBuffer buffer(offset + size, alphabet.bytes, random);
-                SCOPED_TRACE(::testing::Message() << alphabet.what << ", size " << size << ", offset " << offset);
-                check(buffer.data() + offset, size, random);
+            for (std::size_t after = 0; after < kAlignments; ++after) {
+                ExactBuffer buffer(size, alphabet.bytes, random, after);
+                SCOPED_TRACE(::testing::Message() << alphabet.what << ", size " << size << ", " << after
+                                                  << " bytes before the guard");
+                check(buffer.data(), size, random);
                 if (::testing::Test::HasFatalFailure()) return;
             }
         }
     }
 }
 
+// The plain kernels' outputs, which the SIMD ones are compared with.
 std::vector<unsigned char> Output(std::size_t size) { return std::vector<unsigned char>(size); }
 
 TEST(ByteKernels, CombineMatchesPlain) {
     ForEveryShape([](const unsigned char* a, std::size_t size, std::mt19937& random) {
         ExactBuffer b(size, AllBytes(), random);
         for (BitOperation operation : {BitOperation::And, BitOperation::Or, BitOperation::Xor}) {
-            auto expected = Output(size), actual = Output(size);
+            auto expected = Output(size);
+            ExactBuffer actual(size);
             plain::Combine(operation, a, b.data(), expected.data(), size);
             sse2::Combine(operation, a, b.data(), actual.data(), size);
-            ASSERT_EQ(actual, expected) << static_cast<int>(operation);
+            ASSERT_EQ(actual.Contents(), expected) << static_cast<int>(operation);
         }
     });
 }
@@ -101,16 +113,18 @@ TEST(ByteKernels, CombineRepeatingMatchesPlain) {
         for (std::size_t keySize : {1, 2, 4, 8, 16}) {
             ExactBuffer key(keySize, AllBytes(), random);
             for (BitOperation operation : {BitOperation::And, BitOperation::Or, BitOperation::Xor}) {
-                auto expected = Output(size), actual = Output(size);
+                auto expected = Output(size);
+                ExactBuffer actual(size);
                 plain::CombineRepeating(operation, a, key.data(), keySize, expected.data(), size);
                 sse2::CombineRepeating(operation, a, key.data(), keySize, actual.data(), size);
-                ASSERT_EQ(actual, expected) << static_cast<int>(operation) << " key " << keySize;
+                ASSERT_EQ(actual.Contents(), expected) << static_cast<int>(operation) << " key " << keySize;
             }
         }
     });
 }
 
-// The streaming forms over lengths around their steps, at every alignment of the output to 32 bytes.
+// The streaming forms over lengths around their steps, at every alignment of the output to 32 bytes (the
+// output ends 0 to 31 bytes before its guard page).
 TEST(ByteKernels, StreamingCombinationsMatchPlain) {
     using Combination = void (*)(BitOperation, const unsigned char*, const unsigned char*, unsigned char*, std::size_t);
     using RepeatingCombination =
@@ -126,28 +140,28 @@ TEST(ByteKernels, StreamingCombinationsMatchPlain) {
 #endif
     std::mt19937 random(5);
     for (std::size_t size : {0, 1, 15, 16, 17, 63, 64, 65, 79, 80, 127, 128, 129, 159, 160, 161, 255, 256, 300, 1000}) {
-        for (std::size_t outOffset = 0; outOffset < 32; ++outOffset) {
-            ExactBuffer a(size + outOffset % 16, AllBytes(), random);  // the input at an offset of its own
+        for (std::size_t outAfter = 0; outAfter < 32; ++outAfter) {
+            ExactBuffer a(size, AllBytes(), random, outAfter % 16);  // the input at an alignment of its own
             ExactBuffer b(size, AllBytes(), random);
-            const unsigned char* x = a.data() + outOffset % 16;
+            const unsigned char* x = a.data();
             for (BitOperation operation : {BitOperation::And, BitOperation::Or, BitOperation::Xor}) {
-                SCOPED_TRACE(::testing::Message() << "size " << size << ", output offset " << outOffset
-                                                  << ", operation " << static_cast<int>(operation));
+                SCOPED_TRACE(::testing::Message() << "size " << size << ", output " << outAfter
+                                                  << " bytes before the guard, operation "
+                                                  << static_cast<int>(operation));
                 auto expected = Output(size);
                 plain::Combine(operation, x, b.data(), expected.data(), size);
                 for (const auto& [form, combine] : forms) {
-                    ExactBuffer actual(outOffset + size, "x", random);
-                    combine(operation, x, b.data(), actual.data() + outOffset, size);
-                    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), actual.data() + outOffset)) << form;
+                    ExactBuffer actual(size, outAfter);
+                    combine(operation, x, b.data(), actual.data(), size);
+                    ASSERT_EQ(actual.Contents(), expected) << form;
                 }
                 for (std::size_t keySize : {1, 2, 4, 8, 16}) {
                     ExactBuffer key(keySize, AllBytes(), random);
                     plain::CombineRepeating(operation, x, key.data(), keySize, expected.data(), size);
                     for (const auto& [form, combine] : repeatingForms) {
-                        ExactBuffer actual(outOffset + size, "x", random);
-                        combine(operation, x, key.data(), keySize, actual.data() + outOffset, size);
-                        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), actual.data() + outOffset))
-                            << form << " repeating, key " << keySize;
+                        ExactBuffer actual(size, outAfter);
+                        combine(operation, x, key.data(), keySize, actual.data(), size);
+                        ASSERT_EQ(actual.Contents(), expected) << form << " repeating, key " << keySize;
                     }
                 }
             }
@@ -208,19 +222,21 @@ TEST(ByteKernels, CountingMatchesPlain) {
 
 TEST(ByteKernels, CountByteAcrossManyBlocks) {
     // More than 255 blocks of matches: the per-lane counters are folded before they could wrap.
-    const std::vector<unsigned char> text(16 * 1000 + 7, 'x');
+    std::mt19937 random(1);
+    ExactBuffer text(16 * 1000 + 7, "x", random);
     EXPECT_EQ(sse2::CountByte(text.data(), text.size(), 'x'), text.size());
 }
 
 TEST(ByteKernels, CountByteAroundEveryCounterRound) {
     // Each lane counts up to 255 blocks before the lanes are folded: a text of whole rounds, then a round
     // and a byte, then a round and a block less one, with every byte a match, so that a lane one count too
-    // many wraps to 0. Each text ends where its allocation ends.
+    // many wraps to 0. Each text ends at a guard page.
     constexpr std::size_t kRound = 255 * 16;
+    std::mt19937 random(1);
     for (std::size_t rounds : {1, 2}) {
         for (std::size_t extra : {0, 1, 15, 16, 17}) {
             const std::size_t size = rounds * kRound + extra;
-            const std::vector<unsigned char> text(size, 'a');
+            ExactBuffer text(size, "a", random);
             EXPECT_EQ(sse2::CountByte(text.data(), size, 'a'), size) << size;
             EXPECT_EQ(plain::CountByte(text.data(), size, 'a'), size) << size;
         }
@@ -229,20 +245,23 @@ TEST(ByteKernels, CountByteAroundEveryCounterRound) {
 
 TEST(ByteKernels, ReplaceAndHexMatchPlain) {
     ForEveryShape([](const unsigned char* text, std::size_t size, std::mt19937&) {
-        auto expected = Output(size), actual = Output(size);
+        auto expected = Output(size);
+        ExactBuffer actual(size);
         plain::ReplaceNonPrintable(text, size, '.', expected.data());
         sse2::ReplaceNonPrintable(text, size, '.', actual.data());
-        ASSERT_EQ(actual, expected);
+        ASSERT_EQ(actual.Contents(), expected);
 
-        auto expectedHex = Output(2 * size), actualHex = Output(2 * size);
+        auto expectedHex = Output(2 * size);
+        ExactBuffer actualHex(2 * size);
         plain::EncodeHex(text, size, expectedHex.data());
         sse2::EncodeHex(text, size, actualHex.data());
-        ASSERT_EQ(actualHex, expectedHex);
+        ASSERT_EQ(actualHex.Contents(), expectedHex);
 
-        auto expectedBytes = Output(size / 2), actualBytes = Output(size / 2);
+        auto expectedBytes = Output(size / 2);
+        ExactBuffer actualBytes(size / 2);
         plain::DecodeHex(text, size / 2, expectedBytes.data());
         sse2::DecodeHex(text, size / 2, actualBytes.data());
-        ASSERT_EQ(actualBytes, expectedBytes);
+        ASSERT_EQ(actualBytes.Contents(), expectedBytes);
     });
 }
 
@@ -255,12 +274,12 @@ TEST(ByteKernels, PercentDecodingMatchesPlain) {
     auto check = [&forms](const unsigned char* text, std::size_t size, std::mt19937&) {
         for (const auto& [form, decode] : forms) {
             for (bool plusIsSpace : {false, true}) {
-                auto expected = Output(size), actual = Output(size);
+                auto expected = Output(size);
+                ExactBuffer actual(size);
                 const std::size_t written = plain::DecodePercent(text, size, plusIsSpace, expected.data());
                 ASSERT_EQ(decode(text, size, plusIsSpace, actual.data()), written) << form << " " << plusIsSpace;
                 expected.resize(written);
-                actual.resize(written);
-                ASSERT_EQ(actual, expected) << form << " " << plusIsSpace;
+                ASSERT_EQ(actual.Contents(written), expected) << form << " " << plusIsSpace;
             }
         }
     };
@@ -307,11 +326,11 @@ TEST(ByteKernels, CopyingRunsMatchPlain) {
              [&](unsigned char* out) { return plain::CopyQuotedPrintableLiterals(text, size, out); }},
         };
         for (const Kernel& kernel : kernels) {
-            auto expected = Output(size), actual = Output(size);
+            auto expected = Output(size);
+            ExactBuffer actual(size);
             const std::size_t run = kernel.plain(expected.data());
             ASSERT_EQ(kernel.sse2(actual.data()), run) << kernel.what;
-            ASSERT_TRUE(std::equal(actual.begin(), actual.begin() + static_cast<std::ptrdiff_t>(run), text))
-                << kernel.what;
+            ASSERT_EQ(actual.Contents(run), std::vector<unsigned char>(text, text + run)) << kernel.what;
         }
     });
 }

@@ -1,14 +1,16 @@
 // The coders, with their SSE2 kernels and without, against the rules written out one value at a time,
 // on texts of every length from 0 to 67 at every start alignment, mixing the values that stop a block at
-// every position. Inputs and outputs end exactly where their allocation ends, so a read or write past
-// them is caught (natively by AddressSanitizer).
+// every position. Inputs and outputs end at a page that faults, or a few bytes before it for the other
+// alignments, so that a read or write past them crashes (natively and under Wine; natively
+// AddressSanitizer also reports a touch of the bytes in between).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/guarded_buffer.h"
 #include "tests/support/tag_rule.h"
 #include "texttools/codepages/code_pages.h"
 #include "texttools/markup/entity_table.h"
@@ -34,23 +36,33 @@ class Picker {
     std::uint32_t state_;
 };
 
-// `bytes` copied to the end of a block of `offset` + size bytes: the text starts at any alignment and
-// ends where its memory ends.
+// `bytes` and the zero byte after a host string's text, followed by `after` bytes and then a page that
+// faults: 0 to 3 bytes give the text every alignment of its two-byte units.
 class PlacedBytes {
   public:
-    PlacedBytes(const std::vector<unsigned char>& bytes, std::size_t offset)
-        : block_(std::make_unique<unsigned char[]>(offset + bytes.size() + 1)), data_(block_.get() + offset),
-          size_(bytes.size()) {
+    PlacedBytes(const std::vector<unsigned char>& bytes, std::size_t after)
+        : memory_(bytes.size() + 1 + after), data_(memory_.Place(bytes.size() + 1, after)), size_(bytes.size()) {
         std::copy(bytes.begin(), bytes.end(), data_);
-        data_[size_] = 0;  // the zero byte after a host string's text
+        data_[size_] = 0;
     }
     const unsigned char* data() const { return data_; }
     std::size_t size() const { return size_; }
 
   private:
-    std::unique_ptr<unsigned char[]> block_;
+    support::GuardedBuffer memory_;
     unsigned char* data_;
     std::size_t size_;
+};
+
+// Room for a coder's output of `size` bytes that ends at a page that faults.
+class GuardedOutput {
+  public:
+    explicit GuardedOutput(std::size_t size) : memory_(size), data_(memory_.Place(size)) {}
+    unsigned char* get() { return data_; }
+
+  private:
+    support::GuardedBuffer memory_;
+    unsigned char* data_;
 };
 
 std::vector<unsigned char> UnitBytes(const std::u16string& units) {
@@ -89,7 +101,7 @@ TEST_P(KernelTest, CodePageEncodingEqualsTheLowestIndexScan) {
     for (CodePage page : {CodePage::Iso8859, CodePage::Cp1252}) {
         const texttools::CodePageTable& table = texttools::TableOf(page);
         for (std::size_t length = 0; length <= kLongestShortText; ++length) {
-            for (std::size_t offset = 0; offset < kAlignments; ++offset) {
+            for (std::size_t after = 0; after < kAlignments; ++after) {
                 const std::u16string units = RandomUnits(picker, length, alphabet);
                 std::string expected;
                 for (char16_t unit : units) {
@@ -100,11 +112,12 @@ TEST_P(KernelTest, CodePageEncodingEqualsTheLowestIndexScan) {
                         }
                     }
                 }
-                const PlacedBytes text(UnitBytes(units), offset);
-                auto out = std::make_unique<unsigned char[]>(length);  // exactly one byte per unit
+                const PlacedBytes text(UnitBytes(units), after);
+                GuardedOutput out(length);  // exactly one byte per unit
                 const std::size_t written = texttools::EncodeToCodePage(page, {text.data(), length}, out.get());
                 ASSERT_EQ(std::string(out.get(), out.get() + written), expected)
-                    << "page " << static_cast<int>(page) << ", length " << length << ", offset " << offset;
+                    << "page " << static_cast<int>(page) << ", length " << length << ", " << after
+                    << " bytes before the guard";
             }
         }
     }
@@ -116,18 +129,19 @@ TEST_P(KernelTest, CodePageDecodingEqualsTheTable) {
     for (CodePage page : {CodePage::Iso8859, CodePage::Cp1252}) {
         const texttools::CodePageTable& table = texttools::TableOf(page);
         for (std::size_t length = 0; length <= kLongestShortText; ++length) {
-            for (std::size_t offset = 0; offset < kAlignments; ++offset) {
+            for (std::size_t after = 0; after < kAlignments; ++after) {
                 std::vector<unsigned char> bytes;
                 std::u16string expected;
                 for (std::size_t i = 0; i < length; ++i) {
                     bytes.push_back(alphabet[picker.Next(alphabet.size())]);
                     expected.push_back(table[bytes.back()]);
                 }
-                const PlacedBytes text(bytes, offset);
-                auto out = std::make_unique<unsigned char[]>(2 * length);
+                const PlacedBytes text(bytes, after);
+                GuardedOutput out(2 * length);
                 texttools::DecodeFromCodePage(page, {text.data(), length}, out.get());
                 ASSERT_EQ(std::vector<unsigned char>(out.get(), out.get() + 2 * length), UnitBytes(expected))
-                    << "page " << static_cast<int>(page) << ", length " << length << ", offset " << offset;
+                    << "page " << static_cast<int>(page) << ", length " << length << ", " << after
+                    << " bytes before the guard";
             }
         }
     }
@@ -183,12 +197,13 @@ TEST_P(KernelTest, HtmlEncodingEqualsTheRule) {
     texts.push_back(std::u16string(3000, u'\u03d1'));  // the longest reference for every unit
     texts.push_back(std::u16string(3000, u'"'));       // the longest below 0x80 for every unit
     for (const std::u16string& units : texts) {
-        for (std::size_t offset = 0; offset < kAlignments; ++offset) {
-            const PlacedBytes text(UnitBytes(units), offset);
+        for (std::size_t after = 0; after < kAlignments; ++after) {
+            const PlacedBytes text(UnitBytes(units), after);
             const std::u16string expected = EncodeByTheRule(units);
             texttools::WideTextBuffer out(text.size() + 4096);
             texttools::EncodeHtmlReferences({text.data(), units.size()}, out);
-            ASSERT_EQ(Units(out), expected) << "length " << units.size() << ", offset " << offset;
+            ASSERT_EQ(Units(out), expected)
+                << "length " << units.size() << ", " << after << " bytes before the guard";
             // Bounded first: the units plus, for each that the rule does not pass unchanged, 5 below 0x80
             // and 9 above, into a block of just the size for that, which a write past ends for the
             // sanitizer.
@@ -197,10 +212,12 @@ TEST_P(KernelTest, HtmlEncodingEqualsTheRule) {
                 if (EncodeByTheRule(std::u16string(1, unit)) != std::u16string(1, unit)) bound += unit < 0x80 ? 5 : 9;
             }
             const texttools::HtmlEncoding encoding({text.data(), units.size()});
-            ASSERT_EQ(encoding.unitsBound(), bound) << "length " << units.size() << ", offset " << offset;
+            ASSERT_EQ(encoding.unitsBound(), bound)
+                << "length " << units.size() << ", " << after << " bytes before the guard";
             texttools::WideTextBuffer sized(encoding.capacity());
             texttools::EncodeHtmlReferences(encoding, sized);
-            ASSERT_EQ(Units(sized), expected) << "length " << units.size() << ", offset " << offset;
+            ASSERT_EQ(Units(sized), expected)
+                << "length " << units.size() << ", " << after << " bytes before the guard";
         }
     }
 }
@@ -227,7 +244,7 @@ TEST_P(KernelTest, HtmlDecodingFindsEveryAmpersand) {
     // A reference or a lone ampersand at every position of texts of every length.
     Picker picker(4);
     for (std::size_t length = 0; length <= kLongestShortText; ++length) {
-        for (std::size_t offset = 0; offset < kAlignments; ++offset) {
+        for (std::size_t after = 0; after < kAlignments; ++after) {
             std::u16string units;
             std::u16string expected;
             while (units.size() < length) {
@@ -245,10 +262,11 @@ TEST_P(KernelTest, HtmlDecodingFindsEveryAmpersand) {
                         expected += u"x\u00e9";
                 }
             }
-            const PlacedBytes text(UnitBytes(units), offset);
+            const PlacedBytes text(UnitBytes(units), after);
             texttools::WideTextBuffer out(text.size() + 4096);
             texttools::DecodeHtmlReferences({text.data(), units.size()}, out);
-            ASSERT_EQ(Units(out), expected) << "length " << units.size() << ", offset " << offset;
+            ASSERT_EQ(Units(out), expected)
+                << "length " << units.size() << ", " << after << " bytes before the guard";
         }
     }
 }
@@ -284,16 +302,17 @@ TEST_P(KernelTest, TagRemovalEqualsTheRule) {
     deep.insert(deep.end(), 40, 'z');
     texts.push_back(deep);
     for (const std::vector<unsigned char>& bytes : texts) {
-        for (std::size_t offset = 0; offset < kAlignments; ++offset) {
+        for (std::size_t after = 0; after < kAlignments; ++after) {
             for (const std::string replacement : {"", "-", "xyz"}) {
-                const PlacedBytes text(bytes, offset);
+                const PlacedBytes text(bytes, after);
                 texttools::ByteTextBuffer out(text.size() + 10, 0);
                 const texttools::ByteText with = {reinterpret_cast<const unsigned char*>(replacement.data()),
                                                   replacement.size()};
                 texttools::RemoveHtmlTags({text.data(), text.size()}, with, out);
                 const std::string result = out.count() != 0 ? std::string(out.bytes(), out.bytes() + out.count()) : "";
                 ASSERT_EQ(result, support::RemoveTagsByTheRule({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, replacement))
-                    << "length " << bytes.size() << ", offset " << offset << ", replacement " << replacement;
+                    << "length " << bytes.size() << ", " << after << " bytes before the guard, replacement "
+                    << replacement;
             }
         }
     }
