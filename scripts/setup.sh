@@ -46,8 +46,13 @@ for group in "${groups[@]}"; do
     esac
 done
 
+# A name without an architecture means the machine's own (or an architecture-independent package): the
+# same package installed for another architecture as well (libpng-dev:i386 beside libpng-dev) is not it.
 is_installed() {
-    [[ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" == installed ]]
+    local architecture="${1#*:}"
+    [[ "$1" == *:* ]] || architecture="$(dpkg --print-architecture)"
+    dpkg-query -W -f='${Architecture} ${db:Status-Status}\n' "$1" 2>/dev/null |
+        grep -Eqx "($architecture|all) installed"
 }
 
 command -v dpkg-query >/dev/null || qzr_die "this is not a Debian system: install by hand ${wanted[*]}"
