@@ -71,7 +71,8 @@ const std::vector<Alphabet>& Alphabets() {
     return alphabets;
 }
 
-constexpr std::size_t kLongest = 67;
+// Past the combining loops' step of four blocks, the blocks after it and the last partial one.
+constexpr std::size_t kLongest = 4 * 16 + 3 * 16 + 15;
 constexpr std::size_t kAlignments = 16;
 
 // Runs `check(text, size)` on every length, ending 0 to 15 bytes before the guard page (and so at every

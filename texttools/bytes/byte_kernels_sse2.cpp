@@ -58,11 +58,23 @@ void CombineShort(const unsigned char* a, const unsigned char* b, unsigned char*
     }
 }
 
+// The combining loops take four blocks a step. A loop of one block a step is some 30 bytes of code, and
+// where the link happens to place it across a 64-byte line of code, each of its short steps has to be
+// fetched from two lines of the decoded-instruction cache: 4 KiB then took a third longer (on Zen 3),
+// and any unrelated change elsewhere in the library could move it there. Four blocks a step do enough
+// work for the second line to cost nothing, wherever the loop lands.
+constexpr std::size_t kCombineStep = 4 * kBlock;
+
 // From 16 bytes on, whole blocks and one last block that ends with the text.
 template <BitOperation operation>
 void CombineBlocks(const unsigned char* a, const unsigned char* b, unsigned char* out, std::size_t count) {
     if (count < kBlock) return CombineShort<operation>(a, b, out, count);
     std::size_t i = 0;
+    for (; i + kCombineStep <= count; i += kCombineStep) {
+        for (std::size_t k = 0; k < kCombineStep; k += kBlock) {
+            Store(out + i + k, Apply<operation>(Load(a + i + k), Load(b + i + k)));
+        }
+    }
     for (; i + kBlock <= count; i += kBlock) Store(out + i, Apply<operation>(Load(a + i), Load(b + i)));
     if (i < count) {
         const std::size_t last = count - kBlock;
@@ -75,6 +87,9 @@ void CombineBlocks(const unsigned char* a, const unsigned char* b, unsigned char
 template <BitOperation operation>
 void CombineRepeatingBlocks(const unsigned char* a, __m128i y, unsigned char* out, std::size_t count) {
     std::size_t i = 0;
+    for (; i + kCombineStep <= count; i += kCombineStep) {
+        for (std::size_t k = 0; k < kCombineStep; k += kBlock) Store(out + i + k, Apply<operation>(Load(a + i + k), y));
+    }
     for (; i + kBlock <= count; i += kBlock) Store(out + i, Apply<operation>(Load(a + i), y));
     if (i == count) return;
     alignas(16) unsigned char pattern[kBlock];
@@ -87,12 +102,11 @@ void CombineRepeatingBlocks(const unsigned char* a, __m128i y, unsigned char* ou
 template <BitOperation operation, bool repeating>
 void CombineStreamingBlocks(const unsigned char* a, const unsigned char* b, std::size_t keySize, unsigned char* out,
                             std::size_t count) {
-    constexpr std::size_t kStep = 4 * kBlock;
     const std::size_t head = static_cast<std::size_t>(-reinterpret_cast<std::uintptr_t>(out)) % kBlock;
     __m128i y = _mm_setzero_si128();  // the key from the phase of the first boundary on, with `repeating`
     if constexpr (repeating) {
         const __m128i spread = SpreadKey(b, keySize);
-        if (count < head + kStep) return CombineRepeatingBlocks<operation>(a, spread, out, count);
+        if (count < head + kCombineStep) return CombineRepeatingBlocks<operation>(a, spread, out, count);
         // The spread key twice, so that 16 bytes from any position are the key from that phase on.
         alignas(16) unsigned char twice[2 * kBlock];
         Store(twice, spread);
@@ -100,12 +114,12 @@ void CombineStreamingBlocks(const unsigned char* a, const unsigned char* b, std:
         CombineShort<operation>(a, twice, out, head);
         y = Load(twice + head);
     } else {
-        if (count < head + kStep) return CombineBlocks<operation>(a, b, out, count);
+        if (count < head + kCombineStep) return CombineBlocks<operation>(a, b, out, count);
         CombineShort<operation>(a, b, out, head);
     }
     std::size_t i = head;
-    for (; i + kStep <= count; i += kStep) {
-        for (std::size_t k = 0; k < kStep; k += kBlock) {
+    for (; i + kCombineStep <= count; i += kCombineStep) {
+        for (std::size_t k = 0; k < kCombineStep; k += kBlock) {
             const __m128i v = Apply<operation>(Load(a + i + k), repeating ? y : Load(b + i + k));
             _mm_stream_si128(reinterpret_cast<__m128i*>(out + i + k), v);
         }
