@@ -90,7 +90,7 @@ void Walk(benchmark::State& state, Operation operation, Depths depths, Size size
     Picture mask(size.width, size.height, depths.mask != 0 ? depths.mask : 4, 2);
     Picture destination(size.width, size.height, depths.destination, 3);
     const composer::Placement placement{0, 0, 0, 0, size.width, size.height};
-    const composer::RowKernels& kernels = composer::KernelsFor(composer::DetectedSimdLevel());
+    const composer::RowKernels& kernels = composer::KernelsFor(host::UsableCpuLevel());
     const auto from = composer::DepthOf(depths.image), to = composer::DepthOf(depths.destination);
     const composer::PixelRows imageRows = image.Rows(), maskRows = mask.Rows(), destinationRows = destination.Rows();
     for (auto _ : state) {

@@ -67,7 +67,7 @@ bool Compose(Rule rule, void* destinationPicture, void* imagePicture, void* mask
     if (mask != nullptr && (mask->width != image->width || mask->height != image->height)) return false;
 
     // Once per call: the processor's kernels for these depths.
-    const RowKernels& kernels = KernelsFor(DetectedSimdLevel());
+    const RowKernels& kernels = KernelsFor(host::UsableCpuLevel());
     const Depth from = DepthOf(image->bytesPerPixel);
     const Depth to = DepthOf(destination->bytesPerPixel);
     const PixelRows destinationRows = RowsOf(*destination);

@@ -1,6 +1,4 @@
-// The kernel tables, one per instruction-set level, as constant data, and the processor check.
-#include <atomic>
-
+// The kernel tables, one per instruction-set level, as constant data.
 #include "composer/row_kernel_list.h"
 
 namespace composer {
@@ -83,18 +81,6 @@ constexpr RowKernels kSse2Kernels = WithSse2(kPlainKernels);
 constexpr RowKernels kSsse3Kernels = WithSsse3(kSse2Kernels);
 constexpr RowKernels kAvx2Kernels = WithAvx2(kSsse3Kernels);
 
-SimdLevel DetectSimdLevel() {
-#if defined(__i386__) || defined(__x86_64__)
-    // GCC's check includes the operating system's support for the AVX registers.
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return SimdLevel::Avx2;
-    if (__builtin_cpu_supports("ssse3")) return SimdLevel::Ssse3;
-    return SimdLevel::Sse2;  // the DLL's baseline, and x86-64's
-#else
-    return SimdLevel::Plain;
-#endif
-}
-
 }  // namespace
 
 const RowKernels& PlainKernels() { return kPlainKernels; }
@@ -107,17 +93,6 @@ const RowKernels& KernelsFor(SimdLevel level) {
         case SimdLevel::Plain: break;
     }
     return kPlainKernels;
-}
-
-SimdLevel DetectedSimdLevel() {
-    // Written at most once per process with the same value whoever writes it: a relaxed cache suffices.
-    static constinit std::atomic<int> cached{-1};
-    int level = cached.load(std::memory_order_relaxed);
-    if (level < 0) {
-        level = static_cast<int>(DetectSimdLevel());
-        cached.store(level, std::memory_order_relaxed);
-    }
-    return static_cast<SimdLevel>(level);
 }
 
 }  // namespace composer

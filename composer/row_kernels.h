@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "host/cpu_level.h"
+
 namespace composer {
 
 // The layouts a locked picture can have, as table indices.
@@ -46,8 +48,9 @@ struct RowKernels {
     ColourRow* maskColour[kDepthCount][kDepthCount];           // [image][destination]
 };
 
-// Instruction-set levels with kernels of their own, each including the ones before it.
-enum class SimdLevel : int { Plain = 0, Sse2 = 1, Ssse3 = 2, Avx2 = 3 };
+// Instruction-set levels with kernels of their own, each including the ones before it: the libraries'
+// one processor level.
+using SimdLevel = host::CpuLevel;
 
 // Destination bytes from which the frame copies through streamingCopy: beyond what the caches of
 // current processors hold, where stores that bypass them save reading the destination in.
@@ -56,10 +59,8 @@ inline constexpr std::int64_t kStreamingCopyBytes = std::int64_t{8} << 20;
 // The complete table of plain kernels.
 const RowKernels& PlainKernels();
 // The kernels for `level`: the plain table with the SIMD kernels of that level and the levels below it
-// put in where they pay. A level above what the processor offers must not be run.
+// put in where they pay. A level above host::UsableCpuLevel() must not be run; the frame reads that once
+// per call.
 const RowKernels& KernelsFor(SimdLevel level);
-// The highest level this processor runs, detected on first use and cached. The frame reads it once per
-// call.
-SimdLevel DetectedSimdLevel();
 
 }  // namespace composer

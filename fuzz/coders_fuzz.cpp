@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
+#include "host/cpu_level.h"
 #include "tests/support/tag_rule.h"
 #include "texttools/bytes/byte_kernels.h"
 #include "texttools/codepages/code_pages.h"
@@ -23,7 +24,7 @@ namespace fuzz {
 
 namespace {
 
-using texttools::markup_simd::Level;
+using host::CpuLevel;
 
 // `bytes` in a block of exactly their size and the zero byte that ends a host string's text.
 class ExactText {
@@ -178,18 +179,16 @@ std::string Contents(const texttools::WideTextBuffer& buffer) {
                                : std::string(reinterpret_cast<const char*>(buffer.bytes()), 2 * buffer.count());
 }
 
-constexpr Level kLevels[] = {Level::kPlain, Level::kSse2, Level::kSsse3, Level::kAvx2};
-
 // What `run` answers at every level the processor has, which must all agree with the plain level.
 template <typename Run>
 void SameAtEveryLevel(const char* what, Run run) {
-    texttools::markup_simd::LimitForTesting(Level::kPlain);
+    host::CapCpuLevel(CpuLevel::Plain);
     const std::string expected = run();
-    for (Level level : kLevels) {
-        texttools::markup_simd::LimitForTesting(level);
+    for (CpuLevel level : host::kCpuLevels) {
+        host::CapCpuLevel(level);
         if (run() != expected) Fail(std::string(what) + ": a SIMD level differs from the plain one");
     }
-    texttools::markup_simd::LimitForTesting(Level::kAvx2);
+    host::CapCpuLevel(CpuLevel::Avx2);
 }
 
 void MarkupCoders(FuzzInput& input) {

@@ -1,4 +1,4 @@
-// Which kernels run: the processor's instruction sets, found once, and per set the plain table with
+// Which kernels run: the processor's level (host/cpu_level.h), and per set the plain table with
 // that set's own kernels (and those of the sets below it) laid over it. A set's streaming table is its
 // cached table with the streaming kernels of that set and the sets below laid over it, so a large result
 // streams even where a higher set has only a cached kernel.
@@ -9,26 +9,13 @@
 // runtime into the DLL (and an import that Windows XP lacks).
 #include <atomic>
 #include <iterator>
-#include <cpuid.h>
 #include <immintrin.h>
 
+#include "host/cpu_level.h"
 #include "pixelmemory/kernels.h"
 
 namespace pixelmemory {
 namespace {
-
-// The operating system saves the SSE and AVX registers (XCR0 bits 1 and 2).
-__attribute__((target("xsave"))) bool OsSavesAvxState() { return (_xgetbv(0) & 0x6) == 0x6; }
-
-InstructionSet Detect() {
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return InstructionSet::SSE2;
-    const bool ssse3 = (ecx & bit_SSSE3) != 0;
-    const bool avx = (ecx & bit_OSXSAVE) != 0 && (ecx & bit_AVX) != 0 && OsSavesAvxState();
-    const bool avx2 = avx && __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ebx & bit_AVX2) != 0;
-    if (avx2) return InstructionSet::AVX2;
-    return ssse3 ? InstructionSet::SSSE3 : InstructionSet::SSE2;
-}
 
 template <typename Kernel, std::size_t N>
 void Overlay(Kernel* (&into)[N], Kernel* const (&from)[N]) {
@@ -98,16 +85,12 @@ const char* NameOf(InstructionSet set) {
     return "?";
 }
 
-InstructionSet DetectedInstructionSet() {
-    // -1 until the first call; two calls racing both store the same answer.
-    static constinit std::atomic<int> detected{-1};
-    int value = detected.load(std::memory_order_relaxed);
-    if (value < 0) {
-        value = static_cast<int>(Detect());
-        detected.store(value, std::memory_order_relaxed);
-    }
-    return static_cast<InstructionSet>(value);
-}
+// The libraries' one processor level, whose levels are the sets in the same order.
+static_assert(static_cast<int>(InstructionSet::Plain) == static_cast<int>(host::CpuLevel::Plain) &&
+              static_cast<int>(InstructionSet::SSE2) == static_cast<int>(host::CpuLevel::Sse2) &&
+              static_cast<int>(InstructionSet::SSSE3) == static_cast<int>(host::CpuLevel::Ssse3) &&
+              static_cast<int>(InstructionSet::AVX2) == static_cast<int>(host::CpuLevel::Avx2));
+InstructionSet DetectedInstructionSet() { return static_cast<InstructionSet>(host::UsableCpuLevel()); }
 
 const char* NameOf(Stores stores) { return stores == Stores::Streaming ? "streaming" : "cached"; }
 

@@ -71,8 +71,8 @@ inline constexpr bool StreamsPass(std::uint64_t pixels, unsigned bytesPerPixel) 
     return bytesPerPixel != 0 && pixels >= (kStreamingBytes + bytesPerPixel - 1) / bytesPerPixel;
 }
 
-// The best instruction set of this processor (SSE2 at least: the libraries require it), found once and
-// then read from a cached flag.
+// The instruction set the kernels may use: the libraries' one processor level (host/cpu_level.h), found
+// once and then read from a cached value.
 InstructionSet DetectedInstructionSet();
 // The kernels for `set`: the plain ones where that set has none of its own. Only sets the processor
 // supports may be used.

@@ -16,6 +16,8 @@ qzr_die() { printf 'error: %s\n' "$*" >&2; exit 1; }
 #   fuzz     Linux x86_64 with clang, Debug: sanitizers on, the fuzz targets only, optimised (-O1)
 #            so that a run of seconds covers more than a few thousand inputs
 #   tsan     Linux x86_64 with clang, Debug: ThreadSanitizer, the plug-ins and the concurrency test only
+#   m32      Linux 32-bit x86 (g++ -m32), Release, plain code for a Pentium II: every test runs under
+#            QEMU as that processor, which has no SSE (cmake/linux-i686-qemu.cmake)
 qzr_configure() {
     local tree="$1" options=()
     case "$tree" in
@@ -27,7 +29,9 @@ qzr_configure() {
                        -DQZR_BUILD_TESTS=OFF -DQZR_BUILD_BENCH=OFF -DQZR_BUILD_FUZZ=ON) ;;
         tsan) options=(-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DQZR_TSAN=ON -DQZR_BUILD_TESTS=ON
                        -DQZR_BUILD_BENCH=OFF) ;;
-        *) qzr_die "unknown build tree '$tree' (native, windows, bench, fuzz or tsan)" ;;
+        m32) options=(-DCMAKE_TOOLCHAIN_FILE="$QZR_ROOT/cmake/linux-i686-qemu.cmake" -DCMAKE_BUILD_TYPE=Release
+                      -DQZR_BUILD_TESTS=ON -DQZR_BUILD_BENCH=OFF) ;;
+        *) qzr_die "unknown build tree '$tree' (native, windows, bench, fuzz, tsan or m32)" ;;
     esac
     qzr_say "configuring build/$tree"
     cmake -G Ninja -S "$QZR_ROOT" -B "$QZR_BUILD/$tree" "${options[@]}" >"$QZR_BUILD/$tree.configure.log" 2>&1 || {

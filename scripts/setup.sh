@@ -5,6 +5,9 @@
 #   scripts/setup.sh windows   the mingw-w64 cross compiler and Wine (adds the i386 architecture)
 #   scripts/setup.sh fuzz      clang and its libFuzzer, for the fuzz targets
 #   scripts/setup.sh tsan      clang and its sanitizer runtimes, for the ThreadSanitizer tree
+#   scripts/setup.sh m32       g++'s 32-bit x86 libraries, QEMU's user-mode emulator and the tool's
+#                              libpng for i386 (adds the i386 architecture), for the tree tested as a
+#                              processor without SSE
 #   scripts/setup.sh browser   headless Chromium, to screenshot the showcase's index.html (never in CI)
 #   scripts/setup.sh package   what scripts/package.sh needs beyond the windows group: the Markdown
 #                              converter of the reference page (the zip is written by Python's zipfile)
@@ -26,6 +29,7 @@ windows_packages=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i
 # libpng-dev: the fuzz and tsan trees build the simulated host with its tool too.
 fuzz_packages=(cmake ninja-build clang libclang-rt-dev libpng-dev)
 tsan_packages=(cmake ninja-build clang libclang-rt-dev googletest libpng-dev)
+m32_packages=(cmake ninja-build g++-multilib googletest qemu-user libpng-dev:i386)
 browser_packages=(chromium)
 package_packages=(python3 python3-markdown)
 
@@ -40,9 +44,10 @@ for group in "${groups[@]}"; do
         windows) wanted+=("${windows_packages[@]}" "${package_packages[@]}") needs_i386=true ;;
         fuzz) wanted+=("${fuzz_packages[@]}") ;;
         tsan) wanted+=("${tsan_packages[@]}") ;;
+        m32) wanted+=("${m32_packages[@]}") needs_i386=true ;;
         browser) wanted+=("${browser_packages[@]}") ;;
         package) wanted+=("${package_packages[@]}") ;;
-        *) qzr_die "unknown package group '$group' (native, windows, fuzz, tsan, browser or package)" ;;
+        *) qzr_die "unknown package group '$group' (native, windows, fuzz, tsan, m32, browser or package)" ;;
     esac
 done
 

@@ -2,19 +2,20 @@
 # The test command: installs what is missing (scripts/setup.sh), builds the native tree (Debug, with
 # AddressSanitizer and UndefinedBehaviorSanitizer; benchmarks built, not run), the Windows tree (the
 # 32-bit DLLs, cross compiled) and the tsan tree (clang with ThreadSanitizer: the plug-ins and the
-# concurrency test), and runs every test of each, the Windows ones under Wine; then runs each fuzz target
-# for 30 s from its checked-in seeds (scripts/fuzz.sh). Every step is tried even when one before it
+# concurrency test) and the m32 tree (32-bit x86 Linux, plain code for a processor without SSE), and runs
+# every test of each, the Windows ones under Wine, the m32 ones under QEMU as a Pentium II; then runs each
+# fuzz target for 30 s from its checked-in seeds (scripts/fuzz.sh). Every step is tried even when one before it
 # fails; the exit status is non-zero when anything failed.
-#   scripts/test.sh [native|windows|tsan|fuzz]...     (default: all four)
+#   scripts/test.sh [native|windows|tsan|m32|fuzz]...     (default: all five)
 set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 trees=("$@")
-if ((${#trees[@]} == 0)); then trees=(native windows tsan fuzz); fi
+if ((${#trees[@]} == 0)); then trees=(native windows tsan m32 fuzz); fi
 for tree in "${trees[@]}"; do
-    [[ "$tree" == native || "$tree" == windows || "$tree" == tsan || "$tree" == fuzz ]] ||
-        qzr_die "unknown build tree '$tree' (native, windows, tsan or fuzz)"
+    [[ "$tree" == native || "$tree" == windows || "$tree" == tsan || "$tree" == m32 || "$tree" == fuzz ]] ||
+        qzr_die "unknown build tree '$tree' (native, windows, tsan, m32 or fuzz)"
 done
 
 "$QZR_ROOT/scripts/setup.sh" "${trees[@]}"

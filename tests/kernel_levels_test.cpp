@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "composer/row_kernels.h"
+#include "host/cpu_level.h"
 #include "pixelmemory/kernels.h"
 #include "texttools/bytes/byte_kernels.h"
 
@@ -46,6 +48,35 @@ std::vector<std::uintptr_t> EntriesOf(const Table& table, std::size_t pointerByt
 
 std::vector<std::uintptr_t> EntriesOf(const pixelmemory::Kernels& table) {
     return EntriesOf(table, offsetof(pixelmemory::Kernels, streaming));
+}
+
+// --- The processor level and its cap --------------------------------------------------------------------
+
+host::CpuLevel Lower(host::CpuLevel a, host::CpuLevel b) { return a < b ? a : b; }
+
+TEST(CpuLevel, TheCapLowersTheLevelAndNeverRaisesIt) {
+    const host::CpuLevel processor = host::ProcessorCpuLevel();
+#if defined(__x86_64__)
+    EXPECT_GE(processor, host::CpuLevel::Sse2) << "every x86-64 processor has SSE2";
+#endif
+    for (host::CpuLevel cap : host::kCpuLevels) {
+        host::CapCpuLevel(cap);
+        EXPECT_EQ(host::UsableCpuLevel(), Lower(cap, processor)) << host::NameOf(cap);
+        EXPECT_EQ(host::ProcessorCpuLevel(), processor);
+    }
+    host::CapCpuLevel(host::CpuLevel::Avx2);
+    EXPECT_EQ(host::UsableCpuLevel(), processor);
+}
+
+// Run by CTest with the cap in the environment and this test alone, so that its question is the
+// program's first: the libraries' own tests at each level rely on it.
+TEST(CpuLevel, TheEnvironmentCapsTheFirstAnswer) {
+    const char* cap = std::getenv(host::kCpuLevelCapVariable);
+    if (cap == nullptr) GTEST_SKIP() << host::kCpuLevelCapVariable << " is not set";
+    const auto named = std::find_if(std::begin(host::kCpuLevels), std::end(host::kCpuLevels),
+                                    [cap](host::CpuLevel level) { return std::string(host::NameOf(level)) == cap; });
+    ASSERT_NE(named, std::end(host::kCpuLevels)) << cap << " names no level";
+    EXPECT_EQ(host::UsableCpuLevel(), Lower(*named, host::ProcessorCpuLevel()));
 }
 
 // --- PixelMemoryPlugin ---------------------------------------------------------------------------------
@@ -89,8 +120,6 @@ TEST(KernelLevels, PixelMemoryTablesHoldNoKernelOfAHigherSet) {
 
 #if defined(__linux__)
 
-constexpr const char* kLevelNames[] = {"plain", "sse2", "ssse3", "avx2"};
-
 // The functions of this program by their run-time address, under their mangled names, from its own
 // symbol table (which holds the hidden and local symbols too).
 class ProgramSymbols {
@@ -123,8 +152,8 @@ class ProgramSymbols {
         if (found == names_.end()) return std::nullopt;
         // Itanium mangling: _ZN, then each enclosing name as its length and its letters.
         const std::string prefix = "_ZN" + std::to_string(library.size()) + library;
-        for (int level = 0; level < static_cast<int>(std::size(kLevelNames)); ++level) {
-            const std::string name = kLevelNames[level];
+        for (int level = 0; level < host::kCpuLevelCount; ++level) {
+            const std::string name = host::NameOf(static_cast<host::CpuLevel>(level));
             if (found->second.starts_with(prefix + std::to_string(name.size()) + name)) return level;
         }
         return std::nullopt;
@@ -154,7 +183,7 @@ class ProgramSymbols {
 // Every entry of each level's table is a function of that level's namespace or of a lower one.
 template <typename Table>
 void ExpectNoHigherLevel(const ProgramSymbols& symbols, const std::string& library, int level, const Table& table) {
-    SCOPED_TRACE(library + " " + kLevelNames[level]);
+    SCOPED_TRACE(library + " " + host::NameOf(static_cast<host::CpuLevel>(level)));
     const std::vector<std::uintptr_t> entries = EntriesOf(table);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::optional<int> kernelLevel = symbols.LevelOf(entries[i], library);
@@ -178,15 +207,13 @@ class KernelNamespaces : public ::testing::Test {
 };
 
 TEST_F(KernelNamespaces, ByteKernelTablesHoldNoKernelOfAHigherLevel) {
-    using texttools::markup_simd::Level;
-    for (Level level : {Level::kPlain, Level::kSse2, Level::kSsse3, Level::kAvx2}) {
+    for (host::CpuLevel level : host::kCpuLevels) {
         ExpectNoHigherLevel(*symbols_, "texttools", static_cast<int>(level), texttools::KernelsOfLevel(level));
     }
 }
 
 TEST_F(KernelNamespaces, ComposerTablesHoldNoKernelOfAHigherLevel) {
-    using composer::SimdLevel;
-    for (SimdLevel level : {SimdLevel::Plain, SimdLevel::Sse2, SimdLevel::Ssse3, SimdLevel::Avx2}) {
+    for (host::CpuLevel level : host::kCpuLevels) {
         ExpectNoHigherLevel(*symbols_, "composer", static_cast<int>(level), composer::KernelsFor(level));
     }
 }

@@ -62,19 +62,9 @@ std::vector<composer::SimdLevel> SimdLevelsHere() {
     std::vector<composer::SimdLevel> levels;
     for (composer::SimdLevel level :
          {composer::SimdLevel::Sse2, composer::SimdLevel::Ssse3, composer::SimdLevel::Avx2}) {
-        if (level <= composer::DetectedSimdLevel()) levels.push_back(level);
+        if (level <= host::ProcessorCpuLevel()) levels.push_back(level);
     }
     return levels;
-}
-
-const char* NameOf(composer::SimdLevel level) {
-    switch (level) {
-        case composer::SimdLevel::Plain: return "plain";
-        case composer::SimdLevel::Sse2: return "SSE2";
-        case composer::SimdLevel::Ssse3: return "SSSE3";
-        case composer::SimdLevel::Avx2: return "AVX2";
-    }
-    return "?";
 }
 
 }  // namespace composertest

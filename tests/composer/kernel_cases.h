@@ -37,6 +37,5 @@ std::vector<KernelCase> AllKernelCases();
 
 // The SIMD levels that this processor runs, above Plain.
 std::vector<composer::SimdLevel> SimdLevelsHere();
-const char* NameOf(composer::SimdLevel level);
 
 }  // namespace composertest

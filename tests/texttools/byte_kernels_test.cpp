@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/cpu_level.h"
 #include "tests/support/guarded_buffer.h"
 #include "texttools/bytes/basic_ops.h"
 
@@ -96,7 +97,15 @@ void ForEveryShape(Check check) {
 // The plain kernels' outputs, which the SIMD ones are compared with.
 std::vector<unsigned char> Output(std::size_t size) { return std::vector<unsigned char>(size); }
 
-TEST(ByteKernels, CombineMatchesPlain) {
+// The SIMD forms run only on a processor that has their level, as in the libraries.
+class ByteKernels : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (host::ProcessorCpuLevel() < host::CpuLevel::Sse2) GTEST_SKIP() << "this processor lacks SSE2";
+    }
+};
+
+TEST_F(ByteKernels, CombineMatchesPlain) {
     ForEveryShape([](const unsigned char* a, std::size_t size, std::mt19937& random) {
         ExactBuffer b(size, AllBytes(), random);
         for (BitOperation operation : {BitOperation::And, BitOperation::Or, BitOperation::Xor}) {
@@ -109,7 +118,7 @@ TEST(ByteKernels, CombineMatchesPlain) {
     });
 }
 
-TEST(ByteKernels, CombineRepeatingMatchesPlain) {
+TEST_F(ByteKernels, CombineRepeatingMatchesPlain) {
     ForEveryShape([](const unsigned char* a, std::size_t size, std::mt19937& random) {
         for (std::size_t keySize : {1, 2, 4, 8, 16}) {
             ExactBuffer key(keySize, AllBytes(), random);
@@ -126,7 +135,7 @@ TEST(ByteKernels, CombineRepeatingMatchesPlain) {
 
 // The streaming forms over lengths around their steps, at every alignment of the output to 32 bytes (the
 // output ends 0 to 31 bytes before its guard page).
-TEST(ByteKernels, StreamingCombinationsMatchPlain) {
+TEST_F(ByteKernels, StreamingCombinationsMatchPlain) {
     using Combination = void (*)(BitOperation, const unsigned char*, const unsigned char*, unsigned char*, std::size_t);
     using RepeatingCombination =
         void (*)(BitOperation, const unsigned char*, const unsigned char*, std::size_t, unsigned char*, std::size_t);
@@ -170,7 +179,7 @@ TEST(ByteKernels, StreamingCombinationsMatchPlain) {
     }
 }
 
-TEST(ByteKernels, CompareMatchesPlain) {
+TEST_F(ByteKernels, CompareMatchesPlain) {
     std::vector<std::pair<const char*, int (*)(const unsigned char*, const unsigned char*, std::size_t)>> forms = {
         {"sse2", &sse2::Compare}};
 #if defined(QZR_HAVE_AVX2_KERNELS)
@@ -208,7 +217,7 @@ TEST(ByteKernels, CompareMatchesPlain) {
     }
 }
 
-TEST(ByteKernels, CountingMatchesPlain) {
+TEST_F(ByteKernels, CountingMatchesPlain) {
     ForEveryShape([](const unsigned char* text, std::size_t size, std::mt19937&) {
         for (unsigned char byte : {'a', 'b', '\0', '\x80', '\xff'}) {
             ASSERT_EQ(sse2::CountByte(text, size, byte), plain::CountByte(text, size, byte)) << int(byte);
@@ -221,14 +230,14 @@ TEST(ByteKernels, CountingMatchesPlain) {
     });
 }
 
-TEST(ByteKernels, CountByteAcrossManyBlocks) {
+TEST_F(ByteKernels, CountByteAcrossManyBlocks) {
     // More than 255 blocks of matches: the per-lane counters are folded before they could wrap.
     std::mt19937 random(1);
     ExactBuffer text(16 * 1000 + 7, "x", random);
     EXPECT_EQ(sse2::CountByte(text.data(), text.size(), 'x'), text.size());
 }
 
-TEST(ByteKernels, CountByteAroundEveryCounterRound) {
+TEST_F(ByteKernels, CountByteAroundEveryCounterRound) {
     // Each lane counts up to 255 blocks before the lanes are folded: a text of whole rounds, then a round
     // and a byte, then a round and a block less one, with every byte a match, so that a lane one count too
     // many wraps to 0. Each text ends at a guard page.
@@ -244,7 +253,7 @@ TEST(ByteKernels, CountByteAroundEveryCounterRound) {
     }
 }
 
-TEST(ByteKernels, ReplaceAndHexMatchPlain) {
+TEST_F(ByteKernels, ReplaceAndHexMatchPlain) {
     ForEveryShape([](const unsigned char* text, std::size_t size, std::mt19937&) {
         auto expected = Output(size);
         ExactBuffer actual(size);
@@ -266,7 +275,7 @@ TEST(ByteKernels, ReplaceAndHexMatchPlain) {
     });
 }
 
-TEST(ByteKernels, PercentDecodingMatchesPlain) {
+TEST_F(ByteKernels, PercentDecodingMatchesPlain) {
     using Decode = std::size_t (*)(const unsigned char*, std::size_t, bool, unsigned char*);
     std::vector<std::pair<const char*, Decode>> forms = {{"sse2", &sse2::DecodePercent}};
 #if defined(QZR_HAVE_SSSE3_KERNELS)
@@ -300,7 +309,7 @@ TEST(ByteKernels, PercentDecodingMatchesPlain) {
     }
 }
 
-TEST(ByteKernels, RunsMatchPlain) {
+TEST_F(ByteKernels, RunsMatchPlain) {
     ForEveryShape([](const unsigned char* text, std::size_t size, std::mt19937&) {
         ASSERT_EQ(sse2::RunWithout(text, size, '=', '\r', '\n'), plain::RunWithout(text, size, '=', '\r', '\n'));
         ASSERT_EQ(sse2::RunWithout(text, size, '%', '+', '%'), plain::RunWithout(text, size, '%', '+', '%'));
@@ -308,7 +317,7 @@ TEST(ByteKernels, RunsMatchPlain) {
 }
 
 // The copying kernels measure the same prefix as the plain ones and leave its bytes in `out`.
-TEST(ByteKernels, CopyingRunsMatchPlain) {
+TEST_F(ByteKernels, CopyingRunsMatchPlain) {
     ForEveryShape([](const unsigned char* text, std::size_t size, std::mt19937&) {
         struct Kernel {
             const char* what;
@@ -337,7 +346,7 @@ TEST(ByteKernels, CopyingRunsMatchPlain) {
 }
 
 // The plain kernels are the reference: a few exact answers pin them to the rules.
-TEST(ByteKernels, PlainKernelsFollowTheRules) {
+TEST(PlainByteKernels, FollowTheRules) {
     const auto* bytes = reinterpret_cast<const unsigned char*>("\x00\xff\x7f\x80 a");
     unsigned char hex[12] = {};
     plain::EncodeHex(bytes, 6, hex);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/cpu_level.h"
 #include "tests/support/guarded_buffer.h"
 #include "tests/support/tag_rule.h"
 #include "texttools/codepages/code_pages.h"
@@ -83,13 +84,16 @@ std::u16string RandomUnits(Picker& picker, std::size_t length, const std::u16str
 constexpr std::size_t kLongestShortText = 67;
 constexpr std::size_t kAlignments = 4;
 
-// Every test runs at each level: the plain paths, the SSE2 kernels, the SSSE3 and the AVX2 ones (each
-// where the machine has it; above what it has, a level repeats the one below).
-using texttools::markup_simd::Level;
-class KernelTest : public testing::TestWithParam<Level> {
+// Every test runs at each level the processor has: the plain paths, the SSE2 kernels, the SSSE3 and the
+// AVX2 ones.
+using host::CpuLevel;
+class KernelTest : public testing::TestWithParam<CpuLevel> {
   protected:
-    void SetUp() override { texttools::markup_simd::LimitForTesting(GetParam()); }
-    void TearDown() override { texttools::markup_simd::LimitForTesting(Level::kAvx2); }
+    void SetUp() override {
+        if (GetParam() > host::ProcessorCpuLevel()) GTEST_SKIP() << "this processor lacks the level";
+        host::CapCpuLevel(GetParam());
+    }
+    void TearDown() override { host::CapCpuLevel(CpuLevel::Avx2); }
 };
 
 // --- Code pages ------------------------------------------------------------------------------------------
@@ -357,11 +361,8 @@ TEST(TextBuffers, ABufferThatCannotGrowStaysEmpty) {
     EXPECT_EQ(bytes.bytes(), nullptr);
 }
 
-std::string LevelName(const testing::TestParamInfo<Level>& level) {
-    constexpr const char* kNames[] = {"plain", "sse2", "ssse3", "avx2"};
-    return kNames[static_cast<int>(level.param)];
-}
+std::string LevelName(const testing::TestParamInfo<CpuLevel>& level) { return host::NameOf(level.param); }
 
-INSTANTIATE_TEST_SUITE_P(EachLevel, KernelTest, testing::Values(Level::kPlain, Level::kSse2, Level::kSsse3, Level::kAvx2), LevelName);
+INSTANTIATE_TEST_SUITE_P(EachLevel, KernelTest, testing::ValuesIn(host::kCpuLevels), LevelName);
 
 }  // namespace

@@ -3,16 +3,21 @@
 
 #include "texttools/bytes/byte_kernels.h"
 #include "texttools/bytes/byte_tables.h"
-#include "texttools/markup/markup_simd.h"
 
 namespace texttools {
 
-bool UseSse2() { return markup_simd::Sse2Available(); }
+namespace {
+
+bool LevelUsable(host::CpuLevel level) { return static_cast<int>(host::UsableCpuLevel()) >= static_cast<int>(level); }
+
+}  // namespace
+
+bool UseSse2() { return LevelUsable(host::CpuLevel::Sse2); }
 
 #if defined(QZR_HAVE_SSE2_KERNELS)
-bool UseSsse3() { return markup_simd::Ssse3Available(); }
+bool UseSsse3() { return LevelUsable(host::CpuLevel::Ssse3); }
 
-bool UseAvx2() { return markup_simd::Avx2Available(); }
+bool UseAvx2() { return LevelUsable(host::CpuLevel::Avx2); }
 #endif
 
 namespace {
@@ -50,37 +55,19 @@ constexpr ByteKernelTable kAvx2Kernels = WithAvx2(kSsse3Kernels);
 
 }  // namespace
 
-const ByteKernelTable& KernelsOfLevel(markup_simd::Level level) {
+const ByteKernelTable& KernelsOfLevel(host::CpuLevel level) {
 #if defined(QZR_HAVE_SSE2_KERNELS)
     switch (level) {
-        case markup_simd::Level::kAvx2: return kAvx2Kernels;
-        case markup_simd::Level::kSsse3: return kSsse3Kernels;
-        case markup_simd::Level::kSse2: return kSse2Kernels;
-        case markup_simd::Level::kPlain: break;
+        case host::CpuLevel::Avx2: return kAvx2Kernels;
+        case host::CpuLevel::Ssse3: return kSsse3Kernels;
+        case host::CpuLevel::Sse2: return kSse2Kernels;
+        case host::CpuLevel::Plain: break;
     }
 #else
     (void)level;
 #endif
     return kPlainKernels;
 }
-
-namespace detail {
-
-constinit std::atomic<const ByteKernelTable*> gSelectedKernels{nullptr};
-
-// Two threads choosing at once store the same table.
-const ByteKernelTable& SelectKernels() {
-    using markup_simd::Level;
-    const Level level = markup_simd::Avx2Available()    ? Level::kAvx2
-                        : markup_simd::Ssse3Available() ? Level::kSsse3
-                        : markup_simd::Sse2Available()  ? Level::kSse2
-                                                        : Level::kPlain;
-    const ByteKernelTable* table = &KernelsOfLevel(level);
-    gSelectedKernels.store(table, std::memory_order_relaxed);
-    return *table;
-}
-
-}  // namespace detail
 
 namespace plain {
 

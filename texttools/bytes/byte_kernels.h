@@ -5,12 +5,11 @@
 // kernel tests compare the forms directly.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
-#include "texttools/markup/markup_simd.h"
+#include "host/cpu_level.h"
 
 namespace texttools {
 
@@ -28,8 +27,8 @@ template <typename Run>
     }
 }
 
-// Whether this processor runs the SSE2 kernels: always on x86-64, asked of the processor once on 32-bit x86
-// (by the markup coders' check, which also answers for the levels above).
+// Whether the SSE2 kernels may run: the libraries' one processor level (host/cpu_level.h), always at
+// least SSE2 on x86-64 unless a test caps it.
 bool UseSse2();
 
 #define QZR_BYTE_KERNELS                                                                                         \
@@ -131,22 +130,11 @@ struct ByteKernelTable {
 };
 
 // The table of one instruction-set level: its own kernels over those of the levels below. Only a level
-// the processor runs may be run; SelectedKernels() answers the highest.
-const ByteKernelTable& KernelsOfLevel(markup_simd::Level level);
+// up to host::UsableCpuLevel() may be run.
+const ByteKernelTable& KernelsOfLevel(host::CpuLevel level);
 
-namespace detail {
-// The table chosen, null until the first call asks; then one load per call instead of a processor check.
-extern constinit std::atomic<const ByteKernelTable*> gSelectedKernels;
-const ByteKernelTable& SelectKernels();
-}  // namespace detail
-
-// The kernels of this processor, chosen at the first call from the markup coders' processor check (which
-// also lets their tests lower the level: a level lowered at that moment stays for the process, which
-// changes no result, since every form gives the same bytes).
-inline const ByteKernelTable& SelectedKernels() {
-    const ByteKernelTable* table = detail::gSelectedKernels.load(std::memory_order_relaxed);
-    return table != nullptr ? *table : detail::SelectKernels();
-}
+// The kernels of the usable level: one relaxed load of the cached level per call.
+inline const ByteKernelTable& SelectedKernels() { return KernelsOfLevel(host::UsableCpuLevel()); }
 
 #define QZR_KERNEL(name) (::texttools::SelectedKernels().name)
 

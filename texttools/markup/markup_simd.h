@@ -8,17 +8,12 @@
 
 namespace texttools::markup_simd {
 
-// The instruction sets the kernels use, lowest first. SSE2 is the baseline of every kernel; SSSE3 adds
-// a byte shuffle and AVX2 registers of 32 bytes, which some kernels use where the processor has them.
-enum class Level { kPlain, kSse2, kSsse3, kAvx2 };
-
+// Whether the kernels of a level may run: the libraries' one processor level (host/cpu_level.h). SSE2 is
+// the level of every kernel here; SSSE3 adds a byte shuffle and AVX2 registers of 32 bytes, which some
+// kernels use where the processor has them.
 bool Sse2Available();
 bool Ssse3Available();
 bool Avx2Available();
-
-// Test hook: the kernels above `highest` are reported unavailable, so that each lower path runs on any
-// machine that has it.
-void LimitForTesting(Level highest);
 
 // The first byte in [start, end) equal to `a` or `b`, or `end`; 16 bytes a step.
 const unsigned char* FindEitherByte(const unsigned char* start, const unsigned char* end, unsigned char a,

@@ -1,0 +1,106 @@
+// The processor's level, asked of CPUID once. Compiled for the plain level itself: it runs before
+// anything is known of the processor.
+#include "host/cpu_level.h"
+
+#include <atomic>
+#include <cstdlib>
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
+namespace host {
+namespace {
+
+constexpr int kUnknown = -1;
+
+// Both hold a level once known. Two threads that find one at the same time store the same value, so
+// relaxed loads and stores suffice, and constant initialisation leaves no constructor to run.
+constinit std::atomic<int> gProcessorLevel{kUnknown};
+constinit std::atomic<int> gUsableLevel{kUnknown};
+
+#if defined(__i386__) || defined(__x86_64__)
+// AVX2 needs the processor's instructions and a system that saves the 32-byte registers: OSXSAVE says
+// that XGETBV can be asked, and XCR0's SSE and AVX state bits (1 and 2) that the system saves both.
+bool HasAvx2(unsigned ecxOfLeaf1) {
+    constexpr unsigned kOsxsave = 1u << 27;
+    constexpr unsigned kAvx = 1u << 28;
+    if ((ecxOfLeaf1 & kOsxsave) == 0 || (ecxOfLeaf1 & kAvx) == 0) return false;
+    unsigned xcr0Low = 0, xcr0High = 0;
+    __asm__ volatile("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+    if ((xcr0Low & 0x6) != 0x6) return false;
+    constexpr unsigned kAvx2 = 1u << 5;  // leaf 7, sub-leaf 0, EBX
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ebx & kAvx2) != 0;
+}
+#endif
+
+CpuLevel AskProcessor() {
+#if defined(__i386__) || defined(__x86_64__)
+    // __get_cpuid first asks for the highest leaf, and on 32-bit x86 first whether CPUID exists at all
+    // (whether the ID bit, 21, of EFLAGS can be toggled): a processor without it answers 0 here.
+    constexpr unsigned kSse2 = 1u << 26;  // leaf 1, EDX
+    constexpr unsigned kSsse3 = 1u << 9;  // leaf 1, ECX
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (edx & kSse2) == 0) return CpuLevel::Plain;
+    if ((ecx & kSsse3) == 0) return CpuLevel::Sse2;
+    return HasAvx2(ecx) ? CpuLevel::Avx2 : CpuLevel::Ssse3;
+#else
+    return CpuLevel::Plain;
+#endif
+}
+
+bool SameText(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// The cap that the environment sets, or the highest level when it names none.
+CpuLevel CapFromEnvironment() {
+    const char* value = std::getenv(kCpuLevelCapVariable);
+    if (value != nullptr) {
+        for (CpuLevel level : kCpuLevels) {
+            if (SameText(value, NameOf(level))) return level;
+        }
+    }
+    return CpuLevel::Avx2;
+}
+
+int Lower(CpuLevel a, CpuLevel b) { return static_cast<int>(a) < static_cast<int>(b) ? static_cast<int>(a) : static_cast<int>(b); }
+
+}  // namespace
+
+const char* NameOf(CpuLevel level) {
+    switch (level) {
+        case CpuLevel::Plain: return "plain";
+        case CpuLevel::Sse2: return "sse2";
+        case CpuLevel::Ssse3: return "ssse3";
+        case CpuLevel::Avx2: return "avx2";
+    }
+    return "?";
+}
+
+CpuLevel ProcessorCpuLevel() {
+    int level = gProcessorLevel.load(std::memory_order_relaxed);
+    if (level == kUnknown) {
+        level = static_cast<int>(AskProcessor());
+        gProcessorLevel.store(level, std::memory_order_relaxed);
+    }
+    return static_cast<CpuLevel>(level);
+}
+
+CpuLevel UsableCpuLevel() {
+    int level = gUsableLevel.load(std::memory_order_relaxed);
+    if (level == kUnknown) {
+        level = Lower(ProcessorCpuLevel(), CapFromEnvironment());
+        gUsableLevel.store(level, std::memory_order_relaxed);
+    }
+    return static_cast<CpuLevel>(level);
+}
+
+void CapCpuLevel(CpuLevel highest) { gUsableLevel.store(Lower(ProcessorCpuLevel(), highest), std::memory_order_relaxed); }
+
+}  // namespace host

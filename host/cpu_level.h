@@ -1,0 +1,35 @@
+// The instruction-set level that the three libraries' kernels may use, one for all of them. A library
+// keeps one kernel table per level (each level's kernels laid over those of the levels below) and picks
+// the table of UsableCpuLevel() once per call. Plain code is built for any x86 processor that runs the
+// host; only a kernel of a level's namespace (sse2, ssse3, avx2) has that level's instructions, and it
+// runs only from a table that this level allows.
+#pragma once
+
+namespace host {
+
+// Each level includes the ones before it: SSE2, then SSSE3's byte shuffle, then AVX2's 32-byte
+// registers (which also need the operating system to save them).
+enum class CpuLevel : int { Plain = 0, Sse2 = 1, Ssse3 = 2, Avx2 = 3 };
+inline constexpr CpuLevel kCpuLevels[] = {CpuLevel::Plain, CpuLevel::Sse2, CpuLevel::Ssse3, CpuLevel::Avx2};
+inline constexpr int kCpuLevelCount = 4;
+
+// "plain", "sse2", "ssse3" or "avx2": the namespace of the level's kernels, and its name in
+// kCpuLevelCapVariable.
+const char* NameOf(CpuLevel level);
+
+// The level the kernels may use: the processor's, lowered by a cap if one is set. Found on the first
+// call and cached, so that later calls cost one relaxed load.
+CpuLevel UsableCpuLevel();
+
+// The processor's own level, whatever the cap.
+CpuLevel ProcessorCpuLevel();
+
+// The cap, for tests that run every level this processor has: the usable level becomes the lower of
+// `highest` and the processor's (a cap never raises it). CapCpuLevel(CpuLevel::Avx2) lifts the cap.
+void CapCpuLevel(CpuLevel highest);
+
+// The environment variable read at the first call: a level's name caps the level from the start, so
+// that the tests of the built libraries, which reach them only through the host, run each level too.
+inline constexpr const char* kCpuLevelCapVariable = "QZR_CPU_LEVEL_CAP";
+
+}  // namespace host
