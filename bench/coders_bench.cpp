@@ -29,6 +29,7 @@
 #include "bench/bench_host.h"
 #include "bench/median_reporter.h"
 #include "host/growable_block.h"
+#include "tests/support/declarations.h"
 #include "texttools/bytes/basic_ops.h"
 #include "texttools/bytes/byte_ops.h"
 #include "texttools/bytes/hex_coder.h"
@@ -38,6 +39,7 @@
 namespace {
 
 using hostabi::HostString;
+using namespace declarations::texttools;
 
 constexpr char kPlugin[] = "TextToolsPlugin";
 constexpr std::int64_t kSizes[] = {16, 4 << 10, 16 << 20};
@@ -174,17 +176,6 @@ void TimeMethod(benchmark::State& state, const char* declaration, Args... args) 
     bench::MeasureHostShare(state, call);
 }
 
-constexpr char kXor[] = "StringXORQZR(a as string,b as string) as string";
-constexpr char kCount[] = "CountOccurancesQZR(s as string, find as string) as integer";
-constexpr char kCompare[] = "StrCompBytesQZR(a as string, b as string) as integer";
-constexpr char kConcat[] = "ConcatBinaryStringsQZR(a as string, b as string) as string";
-constexpr char kReplace[] = "ReplaceNonPrintableCharactersQZR(s as string, replacevalue as integer=46) as string";
-constexpr char kToHex[] = "EncodingToHexQZR(s as string) as string";
-constexpr char kFromHex[] = "DecodingFromHexQZR(s as string) as string";
-constexpr char kToUrl[] = "EncodingToURLQZR(s as string) as string";
-constexpr char kFromUrl[] = "DecodingFromURLQZR(s as string) as string";
-constexpr char kToQp[] = "EncodingToQuotedPrintableQZR(s as string) as string";
-constexpr char kFromQp[] = "DecodingFromQuotedPrintableQZR(s as string) as string";
 constexpr char kCountFind[] = "abc";
 
 void XorMethod(benchmark::State& state, std::size_t keySize) {
@@ -429,26 +420,26 @@ const std::vector<Timed>& AllTimed() {
              static std::map<std::size_t, HostString*> copies;
              HostString*& copy = copies[size];
              if (copy == nullptr) copy = bench::KeptString(InputBytes(Input::Random, size), hostabi::TextEncodingNone);
-             TimeMethod<std::int32_t>(s, kCompare, InputString(Input::Random, size), copy);
+             TimeMethod<std::int32_t>(s, kCompareBytes, InputString(Input::Random, size), copy);
          }},
         {"memcmp", Memcmp},
         {"ConcatBinaryStrings2",
          [](benchmark::State& s) {
              HostString* a = InputString(Input::Random, SizeOf(s));
-             TimeMethod<HostString*>(s, kConcat, a, a);
+             TimeMethod<HostString*>(s, kConcat2, a, a);
          }},
         {"string+string",
          [](benchmark::State& s) { TimePeer(s, Input::Random, [](const std::string& a) { return a + a; }); }},
         {"CountOccurances",
          [](benchmark::State& s) {
              static HostString* find = bench::KeptString(kCountFind, hostabi::TextEncodingNone);
-             TimeMethod<std::int32_t>(s, kCount, InputString(Input::Printable, SizeOf(s)), find);
+             TimeMethod<std::int32_t>(s, kCountOccurrences, InputString(Input::Printable, SizeOf(s)), find);
          }},
         {"memmem-count", [](benchmark::State& s) { TimePeer(s, Input::Printable, MemmemCount); }},
         {"string_view-count", [](benchmark::State& s) { TimePeer(s, Input::Printable, StringViewCount); }},
         {"ReplaceNonPrintable",
          [](benchmark::State& s) {
-             TimeMethod<HostString*>(s, kReplace, InputString(Input::Random, SizeOf(s)), std::int32_t{46});
+             TimeMethod<HostString*>(s, kReplaceNonPrintable, InputString(Input::Random, SizeOf(s)), std::int32_t{46});
          }},
         {"replace-loop", [](benchmark::State& s) { TimePeer(s, Input::Random, ReplaceLoop); }},
         {"EncodingToHex",

@@ -24,6 +24,7 @@
 #include "bench/median_reporter.h"
 #include "composer/row_kernels.h"
 #include "composer/walk.h"
+#include "tests/support/declarations.h"
 
 namespace {
 
@@ -129,13 +130,8 @@ void Walk(benchmark::State& state, Operation operation, Depths depths, Size size
 
 // --- The plug-in on the simulated host's pictures ----------------------------------------------------
 
-constexpr char kCombine[] =
-    "PictureCombineQZR(DestImage As Picture, Image As Picture, Mask As Picture, DestX As Integer, DestY As "
-    "Integer, SourceX As Integer, SourceY As Integer, Width As Integer, Height As Integer, UseColours As "
-    "Boolean, ForeColour As Integer, MaskColour As Integer) as boolean";
-constexpr char kCopy[] =
-    "PictureCopyPixelFastQZR(DestImage As Picture, Source As Picture, DestX As Integer, DestY As Integer, "
-    "SourceX As Integer, SourceY As Integer, Width As Integer, Height As Integer) as boolean";
+using declarations::composer::kCombine12;
+using declarations::composer::kCopy;
 using CombineFunction = std::int32_t(void*, void*, void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                                      std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t);
 using CopyFunction = std::int32_t(void*, void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
@@ -156,7 +152,7 @@ void* HostPicture(std::int32_t width, std::int32_t height, int bytes, std::uint3
 }
 
 void Plugin(benchmark::State& state, Operation operation, Depths depths, Size size) {
-    auto* combine = bench::FindMethod<CombineFunction>("ComposerPlugin", kCombine, state);
+    auto* combine = bench::FindMethod<CombineFunction>("ComposerPlugin", kCombine12, state);
     auto* copy = bench::FindMethod<CopyFunction>("ComposerPlugin", kCopy, state);
     if (combine == nullptr || copy == nullptr) return;
     void* image = HostPicture(size.width, size.height, depths.image, 1);

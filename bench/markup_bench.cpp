@@ -25,6 +25,7 @@
 
 #include "bench/bench_host.h"
 #include "bench/median_reporter.h"
+#include "tests/support/declarations.h"
 #include "texttools/codepages/code_pages.h"
 #include "texttools/markup/entity_table.h"
 #include "texttools/markup/html_entities.h"
@@ -34,6 +35,7 @@
 namespace {
 
 using texttools::CodePage;
+using namespace declarations::texttools;
 
 constexpr std::size_t kSizes[] = {4 << 10, 16 << 20};
 
@@ -336,10 +338,10 @@ Body HostConversion(std::uint32_t from, std::uint32_t to, bool fromUtf16) {
 }
 
 void RegisterAll() {
-    RegisterCodePage(CodePage::Iso8859, "Iso8859", Latin1Bytes, "EncodingToISO8859QZR(s as string) as string",
-                     "DecodingFromISO8859QZR(s as string) as string");
-    RegisterCodePage(CodePage::Cp1252, "Cp1252", Cp1252Bytes, "EncodingToCP1252QZR(s as string) as string",
-                     "DecodingFromCP1252QZR(s as string) as string");
+    RegisterCodePage(CodePage::Iso8859, "Iso8859", Latin1Bytes, kToIso,
+                     kFromIso);
+    RegisterCodePage(CodePage::Cp1252, "Cp1252", Cp1252Bytes, kToCp1252,
+                     kFromCp1252);
 
     // As the method encodes: into a buffer started at the size that the output needs at most.
     Register("HtmlEncode", "ours", Utf8Bytes, [](benchmark::State& state, const Sample& s) {
@@ -378,7 +380,7 @@ void RegisterAll() {
             benchmark::ClobberMemory();
         }
     });
-    Register("HtmlEncode", "method", Utf8Bytes, MethodOn("EncodingToHTMLQZR(s as string) as string", &Sample::utf8));
+    Register("HtmlEncode", "method", Utf8Bytes, MethodOn(kToHtml, &Sample::utf8));
 
     Register("HtmlDecode", "ours", EncodedHtmlBytes, [](benchmark::State& state, const Sample& s) {
         const std::vector<unsigned char> units = ToUtf16(s.encodedHtml);
@@ -389,7 +391,7 @@ void RegisterAll() {
         }
     });
     Register("HtmlDecode", "method", EncodedHtmlBytes,
-             MethodOn("DecodingFromHTMLQZR(s as string) as string", &Sample::encodedHtml));
+             MethodOn(kFromHtml, &Sample::encodedHtml));
 
     Register("TagRemoval", "ours", Utf8Bytes, [](benchmark::State& state, const Sample& s) {
         const texttools::ByteText text = {reinterpret_cast<const unsigned char*>(s.utf8.data()), s.utf8.size()};
@@ -427,7 +429,7 @@ void RegisterAll() {
         }
     });
     Register("TagRemoval", "method", Utf8Bytes,
-             MethodOn("RemoveHTMLTagsQZR(AsciiTextWithTags as string) as string", &Sample::utf8));
+             MethodOn(kRemoveTags, &Sample::utf8));
 
     Register("HostConversion", "utf8-to-utf16", Utf8Bytes,
              HostConversion(hostabi::TextEncodingUTF8, hostabi::TextEncodingUTF16, false));

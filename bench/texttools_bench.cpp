@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "bench/bench_host.h"
+#include "tests/support/declarations.h"
 
 namespace {
 
+using namespace declarations::texttools;
+
 constexpr char kPlugin[] = "TextToolsPlugin";
-constexpr char kConcatTwo[] = "ConcatBinaryStringsQZR(a as string, b as string) as string";
-constexpr char kCompareBytes[] = "StrCompBytesQZR(a as string, b as string) as integer";
-constexpr char kCompareCharacters[] = "StrCompCharactersQZR(a as string, b as string) as integer";
 
 using ConcatTwo = hostabi::HostString*(hostabi::HostString* a, hostabi::HostString* b);
 using Compare = std::int32_t(hostabi::HostString* a, hostabi::HostString* b);
@@ -28,7 +28,7 @@ std::size_t SizeOf(const benchmark::State& state) { return static_cast<std::size
 
 // Two strings of the same size: the result holds 2 × size bytes.
 void ConcatBinaryStrings(benchmark::State& state) {
-    auto* concat = bench::FindMethod<ConcatTwo>(kPlugin, kConcatTwo, state);
+    auto* concat = bench::FindMethod<ConcatTwo>(kPlugin, kConcat2, state);
     if (concat == nullptr) return;
     const std::size_t size = SizeOf(state);
     hostabi::HostString* a = bench::KeptString(bench::SampleText(size));

@@ -11,10 +11,13 @@
 
 #include "fuzz/host_arguments.h"
 #include "host/abi.h"
+#include "tests/support/declarations.h"
 
 namespace fuzz {
 
 namespace {
+
+using namespace declarations::texttools;
 
 constexpr std::uint32_t kEncodings[] = {
     hostabi::TextEncodingNone,  hostabi::TextEncodingUTF8,          hostabi::TextEncodingASCII,
@@ -77,17 +80,17 @@ void RoundTrip(testhost::SimHost& host, FuzzInput& input) {
     };
     switch (which) {
         case 0: {
-            const std::optional<std::string> hex = CallClean(host, "EncodingToHexQZR(s as string) as string", {string()});
+            const std::optional<std::string> hex = CallClean(host, kToHex, {string()});
             if (!hex) Fail("EncodingToHexQZR gave nil");
-            expect(CallClean(host, "DecodingFromHexQZR(s as string) as string", {host.NewString(*hex)}), bytes, "hex");
+            expect(CallClean(host, kFromHex, {host.NewString(*hex)}), bytes, "hex");
             break;
         }
         case 1: {
             for (std::int32_t option : {0, 1}) {
                 const std::optional<std::string> url =
-                    CallClean(host, "EncodingToURLQZR(s as string, options as integer) as string", {string(), option});
+                    CallClean(host, kToUrlWith, {string(), option});
                 if (!url) Fail("EncodingToURLQZR gave nil");
-                expect(CallClean(host, "DecodingFromURLQZR(s as string, options as integer) as string",
+                expect(CallClean(host, kFromUrlWith,
                                  {host.NewString(*url), option}),
                        bytes, "URL escapes");
             }
@@ -96,11 +99,11 @@ void RoundTrip(testhost::SimHost& host, FuzzInput& input) {
         case 2: {
             const std::int32_t lineLength = 5 + static_cast<std::int32_t>(bytes[0] & 0x7F);
             const std::optional<std::string> qp = CallClean(
-                host, "EncodingToQuotedPrintableQZR(s as string, LineLen as integer) as string", {string(), lineLength});
+                host, kToQpWith, {string(), lineLength});
             if (!qp) Fail("EncodingToQuotedPrintableQZR gave nil");
             const std::string wanted = BreaksAsLf(bytes);
             const std::optional<std::string> back =
-                CallClean(host, "DecodingFromQuotedPrintableQZR(s as string) as string", {host.NewString(*qp)});
+                CallClean(host, kFromQp, {host.NewString(*qp)});
             if (back.value_or("") != wanted) Fail("quoted-printable did not give its input back", back.value_or("(nil)"));
             break;
         }
@@ -113,9 +116,9 @@ void RoundTrip(testhost::SimHost& host, FuzzInput& input) {
                 return;
             }
             const std::optional<std::string> html =
-                CallClean(host, "EncodingToHTMLQZR(s as string) as string", {string(hostabi::TextEncodingUTF8)});
+                CallClean(host, kToHtml, {string(hostabi::TextEncodingUTF8)});
             if (!html) Fail("EncodingToHTMLQZR gave nil");
-            expect(CallClean(host, "DecodingFromHTMLQZR(s as string) as string",
+            expect(CallClean(host, kFromHtml,
                              {host.NewString(*html, hostabi::TextEncodingUTF8)}),
                    bytes, "character references");
             break;

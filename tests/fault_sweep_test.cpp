@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/declarations.h"
 #include "tests/support/method_cases.h"
 
 namespace {
@@ -163,10 +164,9 @@ TEST_F(FaultSweep, EveryServiceWithheldAndFailingOnEachCallGivesTheFailureOrTheR
         const std::array<int, testhost::kServiceCount> after = CallCounts(host);
         for (std::size_t s = 0; s < testhost::kServiceCount; ++s) one.calls[s] = after[s] - before[s];
         ExpectSettled(c.Name());
-        if (c.method->declaration.starts_with("RemoveHTMLTagsWithQZR(")) {
+        if (c.method->declaration == declarations::texttools::kRemoveTagsWith) {
             const qzrtest::CaseArguments same = qzrtest::SucceedingArguments(host, c);
-            const testhost::CallResult plain =
-                host.Call("RemoveHTMLTagsQZR(AsciiTextWithTags as string) as string", {same.args[0]});
+            const testhost::CallResult plain = host.Call(declarations::texttools::kRemoveTags, {same.args[0]});
             ASSERT_TRUE(plain.clean) << plain.report;
             one.withoutReplacement = ResultLine(qzrtest::Outcome(host, plain, same));
             ExpectSettled("RemoveHTMLTagsQZR");

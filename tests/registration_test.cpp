@@ -3,60 +3,18 @@
 // service lazily, once found never again.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
 
 #include "testhost/sim_host.h"
+#include "tests/support/declarations.h"
 
 namespace {
 
 using testhost::RegistrationKind;
 using testhost::SimHost;
 
-// The declarations host programs call, in registration order: the library's interface.
-constexpr std::array<const char*, 38> kTextToolsDeclarations = {
-        "StrCompBytesQZR(a as string, b as string) as integer",
-        "StrCompCharactersQZR(a as string, b as string) as integer",
-        "CountOccurancesQZR(s as string, find as string) as integer",
-        "ClearStringContentQZR(s as string)",
-        "DetectUnicodeMarkersQZR(s as string) as integer",
-        "GetUnicodeMarkersQZR(kind as integer) as string",
-        "StringIsHTMLreadyQZR(s as string) as boolean",
-        "StringANDQZR(a as string,b as string) as string",
-        "StringORQZR(a as string,b as string) as string",
-        "StringXORQZR(a as string,b as string) as string",
-        "UnicodeStringQZR(s as string) as string",
-        "NativeStringQZR(s as string) as string",
-        "EncodingToHTMLQZR(s as string) as string",
-        "DecodingFromHTMLQZR(s as string) as string",
-        "EncodingToURLQZR(s as string) as string",
-        "EncodingToURLQZR(s as string, options as integer) as string",
-        "DecodingFromURLQZR(s as string) as string",
-        "DecodingFromURLQZR(s as string, options as integer) as string",
-        "EncodingToQuotedPrintableQZR(s as string) as string",
-        "EncodingToQuotedPrintableQZR(s as string, LineLen as integer) as string",
-        "DecodingFromQuotedPrintableQZR(s as string) as string",
-        "HexstringQZR(input as string, hexlen as integer, linelen as integer, linestart as string, "
-        "lineend as string, spacer as string,filler as string) as string",
-        "EncodingToISO8859QZR(s as string) as string",
-        "DecodingFromISO8859QZR(s as string) as string",
-        "EncodingToCP1252QZR(s as string) as string",
-        "DecodingFromCP1252QZR(s as string) as string",
-        "EncodingToHexQZR(s as string) as string",
-        "DecodingFromHexQZR(s as string) as string",
-        "ReplaceNonPrintableCharactersQZR(s as string, replacevalue as integer=46) as string",
-        "IsASCIIStringQZR(s as string) as boolean",
-        "IsASCIIStringQZR(s as string, mode as integer) as boolean",
-        "RemoveHTMLTagsQZR(AsciiTextWithTags as string) as string",
-        "RemoveHTMLTagsWithQZR(AsciiTextWithTags as string, Replacement as string) as string",
-        "ConcatBinaryStringsQZR(a as string, b as string, c as string, d as string, e as string, f as string) as string",
-        "ConcatBinaryStringsQZR(a as string, b as string, c as string, d as string, e as string) as string",
-        "ConcatBinaryStringsQZR(a as string, b as string, c as string, d as string) as string",
-        "ConcatBinaryStringsQZR(a as string, b as string, c as string) as string",
-        "ConcatBinaryStringsQZR(a as string, b as string) as string",
-};
-
-constexpr const char* kConcatTwo = "ConcatBinaryStringsQZR(a as string, b as string) as string";
+using declarations::texttools::kConcat2;
+using declarations::texttools::kMethods;
 
 TEST(TextToolsRegistration, RegistersVersionNineThenItsThirtyEightMethodsInTableOrder) {
     SimHost host;
@@ -67,16 +25,16 @@ TEST(TextToolsRegistration, RegistersVersionNineThenItsThirtyEightMethodsInTable
     EXPECT_EQ(host.RegisteredVersions(), std::vector<std::int32_t>{9});
     EXPECT_TRUE(host.ClassExtensions().empty());
     const std::vector<testhost::RegistrationEvent>& log = host.RegistrationLog();
-    ASSERT_EQ(log.size(), 1 + kTextToolsDeclarations.size());
+    ASSERT_EQ(log.size(), 1 + kMethods.size());
     EXPECT_EQ(log[0].kind, RegistrationKind::Version);
 
     const std::vector<testhost::RegisteredMethod>& methods = host.Methods();
-    ASSERT_EQ(methods.size(), kTextToolsDeclarations.size());
+    ASSERT_EQ(methods.size(), kMethods.size());
     for (std::size_t i = 0; i < methods.size(); ++i) {
         SCOPED_TRACE("method " + std::to_string(i));
         EXPECT_EQ(log[1 + i].kind, RegistrationKind::Method);
         EXPECT_EQ(log[1 + i].index, i);
-        EXPECT_EQ(methods[i].declaration, kTextToolsDeclarations[i]);
+        EXPECT_EQ(methods[i].declaration, kMethods[i]);
         EXPECT_EQ(methods[i].flags, 4u);
         EXPECT_EQ(methods[i].secondEntry, nullptr);
         EXPECT_TRUE(loaded.library->Contains(methods[i].function));
@@ -100,7 +58,7 @@ TEST(TextToolsRegistration, HostWithOnlyRegisterPluginVersionGetsTheVersionAndNo
     EXPECT_TRUE(host.ClassExtensions().empty());
     EXPECT_EQ(host.RequestCount("RegisterPluginVersion"), 1);
     // An absent service is not remembered as absent: every registration asks again.
-    EXPECT_EQ(host.RequestCount("PluginRegisterMethod"), static_cast<int>(kTextToolsDeclarations.size()));
+    EXPECT_EQ(host.RequestCount("PluginRegisterMethod"), static_cast<int>(kMethods.size()));
 }
 
 TEST(TextToolsRegistration, HostWithoutAnyServiceIsNeverCalledThroughNull) {
@@ -123,7 +81,7 @@ TEST(TextToolsLazyResolution, MissingServiceIsAskedForAtEveryCallUntilFoundThenN
     host.ResetRequestCounts();
 
     for (int call = 1; call <= 2; ++call) {
-        const testhost::CallResult r = host.Call(kConcatTwo, {a, b});
+        const testhost::CallResult r = host.Call(kConcat2, {a, b});
         EXPECT_TRUE(r.clean) << r.report;
         EXPECT_EQ(r.string, nullptr) << "without REALBuildString there is no result";
         EXPECT_EQ(host.RequestCount("REALBuildString"), call);
@@ -131,7 +89,7 @@ TEST(TextToolsLazyResolution, MissingServiceIsAskedForAtEveryCallUntilFoundThenN
 
     host.Provide("REALBuildString");
     for (int call = 1; call <= 2; ++call) {
-        const testhost::CallResult r = host.Call(kConcatTwo, {a, b}, {.encoding = hostabi::TextEncodingNone});
+        const testhost::CallResult r = host.Call(kConcat2, {a, b}, {.encoding = hostabi::TextEncodingNone});
         EXPECT_TRUE(r.clean) << r.report;
         ASSERT_NE(r.string, nullptr);
         EXPECT_EQ(host.Bytes(r.string), "abcd");
@@ -148,7 +106,7 @@ TEST(TextToolsLazyResolution, EveryLoadStartsWithNoServiceResolved) {
         SimHost host;
         ASSERT_TRUE(host.LoadPlugin("TextToolsPlugin").clean);
         hostabi::HostString* a = host.NewString("x");
-        const testhost::CallResult r = host.Call(kConcatTwo, {a, a});
+        const testhost::CallResult r = host.Call(kConcat2, {a, a});
         EXPECT_TRUE(r.clean) << r.report;
         EXPECT_EQ(host.Bytes(r.string), "xx");
         EXPECT_EQ(host.RequestCount("REALBuildString"), 1) << "load " << load;

@@ -7,56 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/declarations.h"
 #include "tests/support/plugin_fixture.h"
 
 namespace composertest {
 
-// The declarations, byte for byte as host programs call them.
-inline constexpr char kCombine12[] =
-    "PictureCombineQZR(DestImage As Picture, Image As Picture, Mask As Picture, DestX As Integer, DestY As "
-    "Integer, SourceX As Integer, SourceY As Integer, Width As Integer, Height As Integer, UseColours As "
-    "Boolean, ForeColour As Integer, MaskColour As Integer) as boolean";
-inline constexpr char kCombine11[] =
-    "PictureCombineQZR(DestImage As Picture, Image As Picture, Mask As Picture, DestX As Integer, DestY As "
-    "Integer, SourceX As Integer, SourceY As Integer, Width As Integer, Height As Integer, UseColours As "
-    "Boolean, ForeColour As Integer) as boolean";
-inline constexpr char kCombine10[] =
-    "PictureCombineQZR(DestImage As Picture, Image As Picture, Mask As Picture, DestX As Integer, DestY As "
-    "Integer, SourceX As Integer, SourceY As Integer, Width As Integer, Height As Integer, UseColours As "
-    "Boolean) as boolean";
-inline constexpr char kCombine12Color[] =
-    "PictureCombineQZR(DestImage As Picture, Image As Picture, Mask As Picture, DestX As Integer, DestY As "
-    "Integer, SourceX As Integer, SourceY As Integer, Width As Integer, Height As Integer, UseColours As "
-    "Boolean, ForeColour As color, MaskColour As color) as boolean";
-inline constexpr char kCombine11Color[] =
-    "PictureCombineQZR(DestImage As Picture, Image As Picture, Mask As Picture, DestX As Integer, DestY As "
-    "Integer, SourceX As Integer, SourceY As Integer, Width As Integer, Height As Integer, UseColours As "
-    "Boolean, ForeColour As color) as boolean";
-inline constexpr char kCopy[] =
-    "PictureCopyPixelFastQZR(DestImage As Picture, Source As Picture, DestX As Integer, DestY As Integer, "
-    "SourceX As Integer, SourceY As Integer, Width As Integer, Height As Integer) as boolean";
-inline constexpr char kMethodCombine11[] =
-    "CombineQZR(Image As Picture, Mask As Picture, DestX As Integer, DestY As Integer, SourceX As Integer, "
-    "SourceY As Integer, Width As Integer, Height As Integer, UseColours As Boolean, ForeColour As Integer, "
-    "MaskColour As Integer) as boolean";
-inline constexpr char kMethodCombine10[] =
-    "CombineQZR(Image As Picture, Mask As Picture, DestX As Integer, DestY As Integer, SourceX As Integer, "
-    "SourceY As Integer, Width As Integer, Height As Integer, UseColours As Boolean, ForeColour As Integer) as "
-    "boolean";
-inline constexpr char kMethodCombine9[] =
-    "CombineQZR(Image As Picture, Mask As Picture, DestX As Integer, DestY As Integer, SourceX As Integer, "
-    "SourceY As Integer, Width As Integer, Height As Integer, UseColours As Boolean) as boolean";
-inline constexpr char kMethodCombine11Color[] =
-    "CombineQZR(Image As Picture, Mask As Picture, DestX As Integer, DestY As Integer, SourceX As Integer, "
-    "SourceY As Integer, Width As Integer, Height As Integer, UseColours As Boolean, ForeColour As color, "
-    "MaskColour As color) as boolean";
-inline constexpr char kMethodCombine10Color[] =
-    "CombineQZR(Image As Picture, Mask As Picture, DestX As Integer, DestY As Integer, SourceX As Integer, "
-    "SourceY As Integer, Width As Integer, Height As Integer, UseColours As Boolean, ForeColour As color) as "
-    "boolean";
-inline constexpr char kMethodCopy[] =
-    "CopyPixelFastQZR(Source As Picture, DestX As Integer, DestY As Integer, SourceX As Integer, SourceY As "
-    "Integer, Width As Integer, Height As Integer) as boolean";
+using namespace declarations::composer;
 
 // A picture as the model sees it: colours 0xRRGGBB row by row (a 32-bit picture's fourth byte in bits
 // 24 to 31), as testhost::SimHost::Pixels gives them.

@@ -13,9 +13,8 @@ namespace {
 using testhost::Arg;
 
 TEST_F(ComposerTest, RegistersSixGlobalMethodsThenSixPictureMethodsWithSharedFunctions) {
-    const std::vector<const char*> global = {kCombine12, kCombine11, kCombine10, kCombine12Color, kCombine11Color, kCopy};
-    const std::vector<const char*> picture = {kMethodCombine11, kMethodCombine10, kMethodCombine9,
-                                              kMethodCombine11Color, kMethodCombine10Color, kMethodCopy};
+    const auto& global = kGlobalMethods;
+    const auto& picture = kPictureMethods;
     ASSERT_EQ(host.Methods().size(), global.size());
     ASSERT_EQ(host.ClassExtensions().size(), 1u);
     const testhost::RegisteredClass& extension = host.ClassExtensions()[0];

@@ -24,10 +24,7 @@ TEST_F(BlockToPicture, RegistersThePictureExtensionBeforeTheTenGlobalMethods) {
     ASSERT_EQ(log.size(), 12u);
     EXPECT_EQ(log[0].kind, testhost::RegistrationKind::Version);
     EXPECT_EQ(log[1].kind, testhost::RegistrationKind::ClassExtension);
-    const char* const globals[] = {d::kARGBToPicture,       d::kABGRToPicture, d::kBGRAToPicture,
-                                   d::kRGBAToPicture,       d::kBGRToPicture,  d::kRGBToPicture,
-                                   d::kARGBEndianToPicture, d::kGreyToPicture, d::kScaledGreyToPicture,
-                                   d::kTableGreyToPicture};
+    const auto& globals = d::kGlobalMethods;
     for (std::size_t i = 0; i < std::size(globals); ++i) {
         EXPECT_EQ(log[2 + i].kind, testhost::RegistrationKind::Method);
         const testhost::RegisteredMethod& method = host.Methods().at(log[2 + i].index);
@@ -36,9 +33,7 @@ TEST_F(BlockToPicture, RegistersThePictureExtensionBeforeTheTenGlobalMethods) {
         EXPECT_EQ(method.secondEntry, nullptr);
         EXPECT_TRUE(method.parsed.has_value()) << method.declaration;
     }
-    const char* const pictureMethods[] = {d::kCopyRGB,  d::kCopyBGR,  d::kCopyARGB, d::kCopyABGR, d::kCopyRGBA,
-                                          d::kCopyBGRA, d::kCopyXRGB, d::kCopyXBGR, d::kCopyRGBX, d::kCopyBGRX,
-                                          d::kCopyARGBEndian, d::kCopyR, d::kCopyG, d::kCopyB};
+    const auto& pictureMethods = d::kPictureMethods;
     ASSERT_EQ(host.ClassExtensions().size(), 1u);
     const testhost::RegisteredClass& extension = host.ClassExtensions()[0];
     EXPECT_EQ(extension.className, "Picture");

@@ -11,66 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/declarations.h"
 #include "tests/support/plugin_fixture.h"
 
 namespace qzrtest {
 
-namespace pixelmemory_declarations {
-inline constexpr char kARGBToPicture[] =
-    "MemoryblockARGBtoPictureQZR(source as memoryblock, offset as integer, width as integer, height as integer) as "
-    "picture";
-inline constexpr char kABGRToPicture[] =
-    "MemoryblockABGRtoPictureQZR(source as memoryblock, offset as integer, width as integer, height as integer) as "
-    "picture";
-inline constexpr char kBGRAToPicture[] =
-    "MemoryblockBGRAtoPictureQZR(source as memoryblock, offset as integer, width as integer, height as integer) as "
-    "picture";
-inline constexpr char kRGBAToPicture[] =
-    "MemoryblockRGBAtoPictureQZR(source as memoryblock, offset as integer, width as integer, height as integer) as "
-    "picture";
-inline constexpr char kBGRToPicture[] =
-    "MemoryblockBGRtoPictureQZR(source as memoryblock, offset as integer, width as integer, height as integer) as "
-    "picture";
-inline constexpr char kRGBToPicture[] =
-    "MemoryblockRGBtoPictureQZR(source as memoryblock, offset as integer, width as integer, height as integer) as "
-    "picture";
-inline constexpr char kARGBEndianToPicture[] =
-    "MemoryblockARGBtoPictureQZR(source as memoryblock, offset as integer, width as integer, height as integer, "
-    "LittleEndian as boolean) as picture";
-inline constexpr char kGreyToPicture[] =
-    "MemoryblockGrayToPictureQZR(source as memoryblock, offset as integer, width as integer, height as integer, "
-    "PixelByteSize as integer) as picture";
-inline constexpr char kScaledGreyToPicture[] =
-    "MemoryblockGrayToPictureQZR(source as memoryblock, offset as integer, width as integer, height as integer, "
-    "PixelByteSize as integer, Red as integer, Blue as integer, Green as integer) as picture";
-inline constexpr char kTableGreyToPicture[] =
-    "MemoryblockGrayToPictureQZR(source as memoryblock, offset as integer, width as integer, height as integer, "
-    "PixelByteSize as integer, Red() as integer, Blue() as integer, Green() as integer) as picture";
-
-inline constexpr char kCopyRGB[] = "CopyRGBtoMemoryblockQZR(destination as memoryblock, offset as integer) as boolean";
-inline constexpr char kCopyBGR[] = "CopyBGRtoMemoryblockQZR(destination as memoryblock, offset as integer) as boolean";
-inline constexpr char kCopyARGB[] =
-    "CopyARGBtoMemoryblockQZR(destination as memoryblock, offset as integer, AlphaValue as integer) as boolean";
-inline constexpr char kCopyABGR[] =
-    "CopyABGRtoMemoryblockQZR(destination as memoryblock, offset as integer, AlphaValue as integer) as boolean";
-inline constexpr char kCopyRGBA[] =
-    "CopyRGBAtoMemoryblockQZR(destination as memoryblock, offset as integer, AlphaValue as integer) as boolean";
-inline constexpr char kCopyBGRA[] =
-    "CopyBGRAtoMemoryblockQZR(destination as memoryblock, offset as integer, AlphaValue as integer) as boolean";
-inline constexpr char kCopyXRGB[] = "CopyXRGBtoMemoryblockQZR(destination as memoryblock, offset as integer) as boolean";
-inline constexpr char kCopyXBGR[] = "CopyXBGRtoMemoryblockQZR(destination as memoryblock, offset as integer) as boolean";
-inline constexpr char kCopyRGBX[] = "CopyRGBXtoMemoryblockQZR(destination as memoryblock, offset as integer) as boolean";
-inline constexpr char kCopyBGRX[] = "CopyBGRXtoMemoryblockQZR(destination as memoryblock, offset as integer) as boolean";
-inline constexpr char kCopyARGBEndian[] =
-    "CopyARGBtoMemoryblockQZR(destination as memoryblock, offset as integer, LittleEndian as boolean, AlphaValue as "
-    "integer) as boolean";
-inline constexpr char kCopyR[] =
-    "CopyRtoMemoryblockQZR(destination as memoryblock, offset as integer, PixelByteSize as integer) as boolean";
-inline constexpr char kCopyG[] =
-    "CopyGtoMemoryblockQZR(destination as memoryblock, offset as integer, PixelByteSize as integer) as boolean";
-inline constexpr char kCopyB[] =
-    "CopyBtoMemoryblockQZR(destination as memoryblock, offset as integer, PixelByteSize as integer) as boolean";
-}  // namespace pixelmemory_declarations
+namespace pixelmemory_declarations = declarations::pixelmemory;
 
 class PixelMemoryFixture : public PluginFixture {
   protected:

@@ -5,11 +5,7 @@
 
 namespace {
 
-constexpr std::string_view kIsAscii = "IsASCIIStringQZR(s as string) as boolean";
-constexpr std::string_view kIsAsciiMode = "IsASCIIStringQZR(s as string, mode as integer) as boolean";
-constexpr std::string_view kClear = "ClearStringContentQZR(s as string)";
-constexpr std::string_view kUnicode = "UnicodeStringQZR(s as string) as string";
-constexpr std::string_view kNative = "NativeStringQZR(s as string) as string";
+using namespace declarations::texttools;
 
 struct AsciiCase {
     const char* what;
@@ -68,16 +64,7 @@ TEST_F(TextToolsTest, ClearOfNilOrEmptyDoesNothing) {
 }
 
 // The five declarations of concatenation, by operand count.
-constexpr std::string_view kConcat[7] = {
-    {},
-    {},
-    "ConcatBinaryStringsQZR(a as string, b as string) as string",
-    "ConcatBinaryStringsQZR(a as string, b as string, c as string) as string",
-    "ConcatBinaryStringsQZR(a as string, b as string, c as string, d as string) as string",
-    "ConcatBinaryStringsQZR(a as string, b as string, c as string, d as string, e as string) as string",
-    "ConcatBinaryStringsQZR(a as string, b as string, c as string, d as string, e as string, f as string) as "
-    "string",
-};
+constexpr std::string_view kConcat[7] = {{}, {}, kConcat2, kConcat3, kConcat4, kConcat5, kConcat6};
 
 TEST_F(TextToolsTest, ConcatenatesEveryOperandCountInOrder) {
     const std::uint32_t encodings[] = {hostabi::TextEncodingUTF8, hostabi::TextEncodingUTF16, hostabi::TextEncodingASCII,
@@ -127,8 +114,8 @@ TEST_F(TextToolsTest, ResultsTheHostCannotTagAreNil) {
     // would be converted from bytes read in that encoding: nil instead, with the built string released.
     host.Withhold("REALSetStringEncoding");
     EXPECT_EQ(Call(kConcat[2], {Text("a"), Text("b")}).string, nullptr);
-    EXPECT_EQ(Call("EncodingToHexQZR(s as string) as string", {Text("a")}).string, nullptr);
-    EXPECT_EQ(Call("EncodingToHTMLQZR(s as string) as string", {Text("a&b")}).string, nullptr);
+    EXPECT_EQ(Call(kToHex, {Text("a")}).string, nullptr);
+    EXPECT_EQ(Call(kToHtml, {Text("a&b")}).string, nullptr);
 }
 
 TEST_F(TextToolsTest, UnicodeStringConvertsToUtf16) {

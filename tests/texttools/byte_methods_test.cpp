@@ -5,17 +5,7 @@
 
 namespace {
 
-constexpr std::string_view kAnd = "StringANDQZR(a as string,b as string) as string";
-constexpr std::string_view kOr = "StringORQZR(a as string,b as string) as string";
-constexpr std::string_view kXor = "StringXORQZR(a as string,b as string) as string";
-constexpr std::string_view kCount = "CountOccurancesQZR(s as string, find as string) as integer";
-constexpr std::string_view kReplace =
-    "ReplaceNonPrintableCharactersQZR(s as string, replacevalue as integer=46) as string";
-constexpr std::string_view kToHex = "EncodingToHexQZR(s as string) as string";
-constexpr std::string_view kFromHex = "DecodingFromHexQZR(s as string) as string";
-constexpr std::string_view kHexstring =
-    "HexstringQZR(input as string, hexlen as integer, linelen as integer, linestart as string, lineend as string, "
-    "spacer as string,filler as string) as string";
+using namespace declarations::texttools;
 
 using ByteMethodsTest = TextToolsTest;
 
@@ -90,26 +80,29 @@ TEST_F(ByteMethodsTest, CountsNonOverlappingMatches) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << (c.s ? *c.s : "nil") << " / " << (c.find ? *c.find : "nil"));
-        EXPECT_EQ(Call(kCount, {c.s ? Raw(*c.s) : nullptr, c.find ? Raw(*c.find) : nullptr}).integer, c.count);
+        EXPECT_EQ(Call(kCountOccurrences, {c.s ? Raw(*c.s) : nullptr, c.find ? Raw(*c.find) : nullptr}).integer,
+                  c.count);
     }
     // Long texts through the block-wise search, against the rule.
     const std::string text = std::string(1000, 'a') + "ab" + std::string(37, 'b') + "aab";
-    EXPECT_EQ(Call(kCount, {Raw(text), Raw("aa")}).integer, 501);  // 1001 a in a row, then the final aab
-    EXPECT_EQ(Call(kCount, {Raw(text), Raw("ab")}).integer, 2);
-    EXPECT_EQ(Call(kCount, {Raw(text), Raw("b")}).integer, 39);
+    EXPECT_EQ(Call(kCountOccurrences, {Raw(text), Raw("aa")}).integer, 501);  // 1001 a in a row, then the final aab
+    EXPECT_EQ(Call(kCountOccurrences, {Raw(text), Raw("ab")}).integer, 2);
+    EXPECT_EQ(Call(kCountOccurrences, {Raw(text), Raw("b")}).integer, 39);
     // A one-byte find over texts of whole rounds of the block-wise count and a tail after them.
     for (std::int32_t size : {4080, 4081, 4095, 4096, 8160, 8161, 8175}) {
-        EXPECT_EQ(Call(kCount, {Raw(std::string(static_cast<std::size_t>(size), 'a')), Raw("a")}).integer, size);
+        EXPECT_EQ(Call(kCountOccurrences, {Raw(std::string(static_cast<std::size_t>(size), 'a')), Raw("a")}).integer,
+                  size);
     }
 }
 
 TEST_F(ByteMethodsTest, ReplacesEveryNonPrintableByte) {
     // The default is a dot, for the tab, the line break and each byte of UTF-8 é; DEL stays.
-    EXPECT_EQ(Result(kReplace, {Text("a\tb\nc\xc3\xa9\x7f")}, hostabi::TextEncodingASCII), "a.b.c..\x7f");
-    EXPECT_EQ(Result(kReplace, {Text("\x01 x"), 0x12A}, hostabi::TextEncodingASCII), "* x");  // the low 8 bits
-    EXPECT_EQ(Result(kReplace, {Text("\x80"), 0xE9}, hostabi::TextEncodingASCII), "\xe9");      // tagged ASCII all the same
-    EXPECT_EQ(Result(kReplace, {Text("")}, hostabi::TextEncodingASCII), std::nullopt);
-    EXPECT_EQ(Result(kReplace, {nullptr}, hostabi::TextEncodingASCII), std::nullopt);
+    EXPECT_EQ(Result(kReplaceNonPrintable, {Text("a\tb\nc\xc3\xa9\x7f")}, hostabi::TextEncodingASCII), "a.b.c..\x7f");
+    // The low 8 bits of the replacement; tagged ASCII all the same.
+    EXPECT_EQ(Result(kReplaceNonPrintable, {Text("\x01 x"), 0x12A}, hostabi::TextEncodingASCII), "* x");
+    EXPECT_EQ(Result(kReplaceNonPrintable, {Text("\x80"), 0xE9}, hostabi::TextEncodingASCII), "\xe9");
+    EXPECT_EQ(Result(kReplaceNonPrintable, {Text("")}, hostabi::TextEncodingASCII), std::nullopt);
+    EXPECT_EQ(Result(kReplaceNonPrintable, {nullptr}, hostabi::TextEncodingASCII), std::nullopt);
 }
 
 TEST_F(ByteMethodsTest, HexEncodingAndDecoding) {

@@ -3,12 +3,7 @@
 
 namespace {
 
-constexpr std::string_view kToIso = "EncodingToISO8859QZR(s as string) as string";
-constexpr std::string_view kFromIso = "DecodingFromISO8859QZR(s as string) as string";
-constexpr std::string_view kToCp1252 = "EncodingToCP1252QZR(s as string) as string";
-constexpr std::string_view kFromCp1252 = "DecodingFromCP1252QZR(s as string) as string";
-constexpr std::string_view kDetect = "DetectUnicodeMarkersQZR(s as string) as integer";
-constexpr std::string_view kGetMarker = "GetUnicodeMarkersQZR(kind as integer) as string";
+using namespace declarations::texttools;
 
 constexpr std::uint32_t kNone = hostabi::TextEncodingNone;
 constexpr std::uint32_t kUtf8 = hostabi::TextEncodingUTF8;
@@ -119,7 +114,7 @@ const DetectCase kDetectCases[] = {
 TEST_F(MarkupTest, DetectsMarkers) {
     for (const DetectCase& c : kDetectCases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Call(kDetect, {c.bytes ? Raw(*c.bytes) : nullptr}).integer, c.kind);
+        EXPECT_EQ(Call(kDetectMarkers, {c.bytes ? Raw(*c.bytes) : nullptr}).integer, c.kind);
     }
 }
 
@@ -148,7 +143,7 @@ const MarkerCase kMarkerCases[] = {
 TEST_F(MarkupTest, ReturnsMarkers) {
     for (const MarkerCase& c : kMarkerCases) {
         SCOPED_TRACE(c.kind);
-        const std::optional<std::string> marker = Result(kGetMarker, {c.kind}, c.encoding);
+        const std::optional<std::string> marker = Result(kGetMarkers, {c.kind}, c.encoding);
         EXPECT_EQ(marker, c.bytes ? std::optional<std::string>(*c.bytes) : std::nullopt);
     }
 }

@@ -5,8 +5,7 @@
 
 namespace {
 
-constexpr std::string_view kCompareBytes = "StrCompBytesQZR(a as string, b as string) as integer";
-constexpr std::string_view kCompareCharacters = "StrCompCharactersQZR(a as string, b as string) as integer";
+using namespace declarations::texttools;
 
 struct ByteCase {
     const char* what;

@@ -3,13 +3,7 @@
 
 namespace {
 
-constexpr std::string_view kToUrl = "EncodingToURLQZR(s as string) as string";
-constexpr std::string_view kToUrlWith = "EncodingToURLQZR(s as string, options as integer) as string";
-constexpr std::string_view kFromUrl = "DecodingFromURLQZR(s as string) as string";
-constexpr std::string_view kFromUrlWith = "DecodingFromURLQZR(s as string, options as integer) as string";
-constexpr std::string_view kToQp = "EncodingToQuotedPrintableQZR(s as string) as string";
-constexpr std::string_view kToQpWith = "EncodingToQuotedPrintableQZR(s as string, LineLen as integer) as string";
-constexpr std::string_view kFromQp = "DecodingFromQuotedPrintableQZR(s as string) as string";
+using namespace declarations::texttools;
 
 class EscapeMethodsTest : public TextToolsTest {
   protected:

@@ -5,12 +5,7 @@
 
 namespace {
 
-constexpr std::string_view kEncode = "EncodingToHTMLQZR(s as string) as string";
-constexpr std::string_view kDecode = "DecodingFromHTMLQZR(s as string) as string";
-constexpr std::string_view kRemoveTags = "RemoveHTMLTagsQZR(AsciiTextWithTags as string) as string";
-constexpr std::string_view kRemoveTagsWith =
-    "RemoveHTMLTagsWithQZR(AsciiTextWithTags as string, Replacement as string) as string";
-constexpr std::string_view kIsReady = "StringIsHTMLreadyQZR(s as string) as boolean";
+using namespace declarations::texttools;
 
 constexpr std::uint32_t kUtf8 = hostabi::TextEncodingUTF8;
 constexpr std::uint32_t kUtf16 = hostabi::TextEncodingUTF16;
@@ -41,7 +36,7 @@ const StringCase kEncodeCases[] = {
     {"nil", std::nullopt, std::nullopt},
 };
 
-TEST_F(MarkupTest, EncodesCharacterReferences) { ExpectCases(kEncode, kEncodeCases, kUtf8); }
+TEST_F(MarkupTest, EncodesCharacterReferences) { ExpectCases(kToHtml, kEncodeCases, kUtf8); }
 
 const StringCase kDecodeCases[] = {
     {"one level only", "&amp;amp;", "&amp;"},
@@ -86,14 +81,14 @@ const StringCase kDecodeCases[] = {
     {"nil", std::nullopt, std::nullopt},
 };
 
-TEST_F(MarkupTest, DecodesCharacterReferences) { ExpectCases(kDecode, kDecodeCases, kUtf8); }
+TEST_F(MarkupTest, DecodesCharacterReferences) { ExpectCases(kFromHtml, kDecodeCases, kUtf8); }
 
 TEST_F(MarkupTest, DecodingUndoesEncoding) {
     const std::string text = "<p class=\"x\">Tom's caf\u00e9 \u2013 5 \u20ac, \u03b5 \u2264 \u03d1 \U0001F600</p>\t&";
-    const std::optional<std::string> encoded = Result(kEncode, {Text(text)}, kUtf8);
+    const std::optional<std::string> encoded = Result(kToHtml, {Text(text)}, kUtf8);
     ASSERT_TRUE(encoded.has_value());
     EXPECT_EQ(encoded->find_first_of("<>\"'\x80\xff"), std::string::npos) << *encoded;
-    EXPECT_EQ(Result(kDecode, {Text(*encoded)}, kUtf8), text);
+    EXPECT_EQ(Result(kFromHtml, {Text(*encoded)}, kUtf8), text);
 }
 
 TEST_F(MarkupTest, CodersOfLongTexts) {
@@ -104,11 +99,11 @@ TEST_F(MarkupTest, CodersOfLongTexts) {
         text += "a\u00e9<\U0001F600";
         encoded += "a&eacute;&lt;&#128512;";
     }
-    EXPECT_EQ(Result(kEncode, {Text(text)}, kUtf8), encoded);
-    EXPECT_EQ(Result(kDecode, {Text(encoded)}, kUtf8), text);
+    EXPECT_EQ(Result(kToHtml, {Text(text)}, kUtf8), encoded);
+    EXPECT_EQ(Result(kFromHtml, {Text(encoded)}, kUtf8), text);
     // Ampersands without semicolons are no references, however many there are.
     const std::string ampersands(1 << 16, '&');
-    EXPECT_EQ(Result(kDecode, {Text(ampersands)}, kUtf8), ampersands);
+    EXPECT_EQ(Result(kFromHtml, {Text(ampersands)}, kUtf8), ampersands);
 }
 
 struct TagCase {
@@ -212,22 +207,22 @@ const ReadinessCase kReadinessCases[] = {
 TEST_F(MarkupTest, Readiness) {
     for (const ReadinessCase& c : kReadinessCases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Call(kIsReady, {Text(c.text, c.encoding)}).boolean, c.ready);
+        EXPECT_EQ(Call(kIsHtmlReady, {Text(c.text, c.encoding)}).boolean, c.ready);
     }
-    EXPECT_TRUE(Call(kIsReady, {nullptr}).boolean);
+    EXPECT_TRUE(Call(kIsHtmlReady, {nullptr}).boolean);
 }
 
 TEST_F(MarkupTest, ReadinessWithoutTheEncodingIsFalse) {
     // The code 0 is MacRoman, which would let the bytes be judged as if they were; unknown, no text is ready.
     host.Withhold("REALGetStringEncoding");
-    EXPECT_FALSE(Call(kIsReady, {Text("Plain text")}).boolean);
-    EXPECT_FALSE(Call(kIsReady, {Text(Utf16(u"Plain text"), kUtf16)}).boolean);
-    EXPECT_TRUE(Call(kIsReady, {nullptr}).boolean);
+    EXPECT_FALSE(Call(kIsHtmlReady, {Text("Plain text")}).boolean);
+    EXPECT_FALSE(Call(kIsHtmlReady, {Text(Utf16(u"Plain text"), kUtf16)}).boolean);
+    EXPECT_TRUE(Call(kIsHtmlReady, {nullptr}).boolean);
 }
 
 TEST_F(MarkupTest, CodersWithoutTheHostsConversionAreNil) {
     host.Withhold("REALConvertString");
-    for (std::string_view declaration : {kEncode, kDecode, kRemoveTags}) {
+    for (std::string_view declaration : {kToHtml, kFromHtml, kRemoveTags}) {
         EXPECT_EQ(Result(declaration, {Text("a&amp;<b>")}, kUtf8), std::nullopt) << declaration;
     }
     EXPECT_EQ(Result(kRemoveTagsWith, {Text("a<b>"), Text("X")}, kUtf8), std::nullopt);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/declarations.h"
 #include "tests/support/plugin_fixture.h"
 
 class TextToolsTest : public qzrtest::PluginFixture {
