@@ -99,6 +99,33 @@ struct Peer {
     YuvConvert* convert;
 };
 
+// libyuv's converters of each layout, into the picture's layout and out of it; a layout that libyuv has
+// no converter for (or one that no block is read in) has a null one, and runs without a peer.
+struct LayoutPeers {
+    Layout layout;
+    Peer unpack, pack;
+};
+const LayoutPeers kLayoutPeers[] = {
+    {Layout::RGB, {"RAWToARGB", libyuv::RAWToARGB}, {"ARGBToRAW", libyuv::ARGBToRAW}},
+    {Layout::BGR, {"RGB24ToARGB", libyuv::RGB24ToARGB}, {"ARGBToRGB24", libyuv::ARGBToRGB24}},
+    {Layout::ARGB, {"BGRAToARGB", libyuv::BGRAToARGB}, {"ARGBToBGRA", libyuv::ARGBToBGRA}},
+    {Layout::ABGR, {"RGBAToARGB", libyuv::RGBAToARGB}, {"ARGBToRGBA", libyuv::ARGBToRGBA}},
+    {Layout::RGBA, {"ABGRToARGB", libyuv::ABGRToARGB}, {"ARGBToABGR", libyuv::ARGBToABGR}},
+    {Layout::BGRA, {"ARGBCopy", libyuv::ARGBCopy}, {"ARGBCopy", libyuv::ARGBCopy}},
+    // The kept byte has no form of its own in libyuv: the nearest is its converter of the same bytes.
+    {Layout::XRGB, {}, {"ARGBToBGRA", libyuv::ARGBToBGRA}},
+    {Layout::XBGR, {}, {"ARGBToRGBA", libyuv::ARGBToRGBA}},
+    {Layout::RGBX, {}, {"ARGBToABGR", libyuv::ARGBToABGR}},
+    {Layout::BGRX, {}, {"ARGBCopy", libyuv::ARGBCopy}},
+};
+
+LayoutPeers PeersOf(Layout layout) {
+    for (const LayoutPeers& peers : kLayoutPeers) {
+        if (peers.layout == layout) return peers;
+    }
+    return {layout, {}, {}};
+}
+
 // What a conversion is compared with: the nearest libyuv call, or none.
 struct Conversion {
     std::string name;
@@ -110,14 +137,23 @@ struct Conversion {
 
 std::vector<Conversion> Conversions() {
     std::vector<Conversion> conversions;
-    const Peer unpackPeers[] = {
-        {"RAWToARGB", libyuv::RAWToARGB},     {"RGB24ToARGB", libyuv::RGB24ToARGB}, {"BGRAToARGB", libyuv::BGRAToARGB},
-        {"RGBAToARGB", libyuv::RGBAToARGB},   {"ABGRToARGB", libyuv::ABGRToARGB},   {"ARGBCopy", libyuv::ARGBCopy},
+    // A peer's call on the shared buffers, from a source of `sourceBytes` per pixel into a destination of
+    // `destinationBytes`; none without a peer.
+    const auto peerCall = [](Peer peer, bool intoPicture, int sourceBytes, int destinationBytes) {
+        std::function<void(const Size&)> call;
+        if (peer.convert == nullptr) return call;
+        call = [=](const Size& size) {
+            std::uint8_t* picture = Shared().picture.data();
+            std::uint8_t* block = Shared().block.data();
+            peer.convert(intoPicture ? block : picture, sourceBytes * size.width, intoPicture ? picture : block,
+                         destinationBytes * size.width, size.width, size.height);
+        };
+        return call;
     };
-    const Layout unpacked[] = {Layout::RGB, Layout::BGR, Layout::ARGB, Layout::ABGR, Layout::RGBA, Layout::BGRA};
-    for (std::size_t i = 0; i < std::size(unpacked); ++i) {
-        const Layout layout = unpacked[i];
-        const Peer peer = unpackPeers[i];
+    for (std::size_t l = 0; l < pixelmemory::kLayoutCount; ++l) {
+        const auto layout = static_cast<Layout>(l);
+        if (!pixelmemory::LayoutOf(layout).readableFromBlock) continue;
+        const Peer peer = PeersOf(layout).unpack;
         const int n = pixelmemory::LayoutOf(layout).bytesPerPixel;
         conversions.push_back({
             std::string("Unpack") + pixelmemory::LayoutOf(layout).name,
@@ -125,23 +161,13 @@ std::vector<Conversion> Conversions() {
             [layout](const pixelmemory::Kernels& kernels, const Size& size) {
                 pixelmemory::UnpackImage(kernels, layout, Shared().block.data(), PictureOf(Shared().picture, size));
             },
-            peer.name,
-            [peer, n](const Size& size) {
-                peer.convert(Shared().block.data(), n * size.width, Shared().picture.data(), 4 * size.width,
-                             size.width, size.height);
-            },
+            peer.convert != nullptr ? peer.name : "",
+            peerCall(peer, /*intoPicture=*/true, n, 4),
         });
     }
-
-    const Peer packPeers[] = {
-        {"ARGBToRAW", libyuv::ARGBToRAW},   {"ARGBToRGB24", libyuv::ARGBToRGB24}, {"ARGBToBGRA", libyuv::ARGBToBGRA},
-        {"ARGBToRGBA", libyuv::ARGBToRGBA}, {"ARGBToABGR", libyuv::ARGBToABGR},   {"ARGBCopy", libyuv::ARGBCopy},
-        {"ARGBToBGRA", libyuv::ARGBToBGRA}, {"ARGBToRGBA", libyuv::ARGBToRGBA},   {"ARGBToABGR", libyuv::ARGBToABGR},
-        {"ARGBCopy", libyuv::ARGBCopy},
-    };
     for (std::size_t l = 0; l < pixelmemory::kLayoutCount; ++l) {
         const auto layout = static_cast<Layout>(l);
-        const Peer peer = packPeers[l];
+        const Peer peer = PeersOf(layout).pack;
         const int n = pixelmemory::LayoutOf(layout).bytesPerPixel;
         conversions.push_back({
             std::string("Pack") + pixelmemory::LayoutOf(layout).name,
@@ -149,11 +175,8 @@ std::vector<Conversion> Conversions() {
             [layout](const pixelmemory::Kernels& kernels, const Size& size) {
                 pixelmemory::PackImage(kernels, layout, PictureOf(Shared().picture, size), Shared().block.data(), 0x80);
             },
-            peer.name,
-            [peer, n](const Size& size) {
-                peer.convert(Shared().picture.data(), 4 * size.width, Shared().block.data(), n * size.width,
-                             size.width, size.height);
-            },
+            peer.convert != nullptr ? peer.name : "",
+            peerCall(peer, /*intoPicture=*/false, 4, n),
         });
     }
 

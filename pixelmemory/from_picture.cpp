@@ -31,6 +31,8 @@ std::int32_t WritePicture(void* picture, const BlockFrame& frame, Write write) {
     return written;
 }
 
+}  // namespace
+
 std::int32_t PackFromPicture(Layout layout, void* picture, void* destination, std::int32_t offset,
                              std::int32_t alphaValue) {
     const auto alpha = static_cast<std::uint8_t>(alphaValue);  // the low 8 bits, whatever the value
@@ -48,32 +50,7 @@ std::int32_t ChannelFromPicture(int channel, void* picture, void* destination, s
                         });
 }
 
-}  // namespace
-
 namespace methods {
-
-template <Layout L>
-std::int32_t CopyToMemoryblock(void* picture, void* destination, std::int32_t offset) {
-    static_assert(!LayoutHasAlpha(LayoutOf(L)), "a layout with an alpha byte takes an AlphaValue");
-    return PackFromPicture(L, picture, destination, offset, 0);
-}
-template std::int32_t CopyToMemoryblock<Layout::RGB>(void*, void*, std::int32_t);
-template std::int32_t CopyToMemoryblock<Layout::BGR>(void*, void*, std::int32_t);
-template std::int32_t CopyToMemoryblock<Layout::XRGB>(void*, void*, std::int32_t);
-template std::int32_t CopyToMemoryblock<Layout::XBGR>(void*, void*, std::int32_t);
-template std::int32_t CopyToMemoryblock<Layout::RGBX>(void*, void*, std::int32_t);
-template std::int32_t CopyToMemoryblock<Layout::BGRX>(void*, void*, std::int32_t);
-
-template <Layout L>
-std::int32_t CopyWithAlphaToMemoryblock(void* picture, void* destination, std::int32_t offset,
-                                        std::int32_t alphaValue) {
-    static_assert(LayoutHasAlpha(LayoutOf(L)));
-    return PackFromPicture(L, picture, destination, offset, alphaValue);
-}
-template std::int32_t CopyWithAlphaToMemoryblock<Layout::ARGB>(void*, void*, std::int32_t, std::int32_t);
-template std::int32_t CopyWithAlphaToMemoryblock<Layout::ABGR>(void*, void*, std::int32_t, std::int32_t);
-template std::int32_t CopyWithAlphaToMemoryblock<Layout::RGBA>(void*, void*, std::int32_t, std::int32_t);
-template std::int32_t CopyWithAlphaToMemoryblock<Layout::BGRA>(void*, void*, std::int32_t, std::int32_t);
 
 std::int32_t CopyARGBToMemoryblockEndian(void* picture, void* destination, std::int32_t offset,
                                          std::int32_t littleEndian, std::int32_t alphaValue) {
@@ -83,15 +60,6 @@ std::int32_t CopyARGBToMemoryblockEndian(void* picture, void* destination, std::
                                                : (hasAlpha ? Layout::ARGB : Layout::XRGB);
     return PackFromPicture(layout, picture, destination, offset, alphaValue);
 }
-
-template <Channel C>
-std::int32_t CopyChannelToMemoryblock(void* picture, void* destination, std::int32_t offset,
-                                      std::int32_t pixelByteSize) {
-    return ChannelFromPicture(static_cast<int>(C), picture, destination, offset, pixelByteSize);
-}
-template std::int32_t CopyChannelToMemoryblock<Channel::Red>(void*, void*, std::int32_t, std::int32_t);
-template std::int32_t CopyChannelToMemoryblock<Channel::Green>(void*, void*, std::int32_t, std::int32_t);
-template std::int32_t CopyChannelToMemoryblock<Channel::Blue>(void*, void*, std::int32_t, std::int32_t);
 
 }  // namespace methods
 }  // namespace pixelmemory

@@ -1,77 +1,96 @@
-// Which kernels run: the processor's level (host/cpu_level.h), and per set the plain table with
-// that set's own kernels (and those of the sets below it) laid over it. A set's streaming table is its
-// cached table with the streaming kernels of that set and the sets below laid over it, so a large result
-// streams even where a higher set has only a cached kernel.
-//
-// The sets' tables are constant data of other files, which this file cannot read at compile time, so
-// the overlays are laid at run time, once, into storage that is itself constant-initialised. A local
-// static would do the same behind the compiler's thread-safe guard, which on Windows links the threads
-// runtime into the DLL (and an import that Windows XP lacks).
-#include <atomic>
-#include <iterator>
-#include <immintrin.h>
+// Which kernels run: the processor's level (host/cpu_level.h), and per set two constant tables made
+// at compile time from the layout table. A set's cached table is the one below it with that set's own
+// kernels laid over it; its streaming table is its cached table with the streaming forms of that set
+// and the sets below laid over it, so a large result streams even where a higher set has only a cached
+// kernel. Each layout's entry comes from the families of kernel_list.h, which have a kernel for the
+// layouts of the kinds their set handles.
+#include <cstddef>
+#include <type_traits>
+#include <utility>
 
 #include "host/cpu_level.h"
-#include "pixelmemory/kernels.h"
+#include "pixelmemory/kernel_list.h"
 
 namespace pixelmemory {
 namespace {
 
-template <typename Kernel, std::size_t N>
-void Overlay(Kernel* (&into)[N], Kernel* const (&from)[N]) {
-    for (std::size_t i = 0; i < N; ++i) {
-        if (from[i] != nullptr) into[i] = from[i];
+// Calls lay(std::integral_constant<Layout, L>{}, index of L) for every layout.
+template <typename Lay>
+constexpr void ForEachLayout(Lay lay) {
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (lay(std::integral_constant<Layout, static_cast<Layout>(I)>{}, I), ...);
+    }(std::make_index_sequence<kLayoutCount>{});
+}
+
+// Puts the kernel of `Family` for `stores` into `entry`, if the family has that form.
+template <typename Family, typename Row>
+constexpr void Lay(Row*& entry, Stores stores) {
+    if (stores == Stores::Cached) {
+        if constexpr (requires { &Family::Cached; }) entry = &Family::Cached;
+    } else {
+        if constexpr (requires { &Family::Streaming; }) entry = &Family::Streaming;
     }
 }
 
-void Overlay(Kernels& into, const Kernels& from) {
-    Overlay(into.unpack, from.unpack);
-    Overlay(into.pack, from.pack);
-    if (from.grey != nullptr) into.grey = from.grey;
-    Overlay(into.channel, from.channel);
-    into.streaming = into.streaming || from.streaming;
+constexpr Kernels PlainKernels() {
+    Kernels k{};
+    ForEachLayout([&](auto layout, std::size_t l) {
+        Lay<plain::Unpack<layout>>(k.unpack[l], Stores::Cached);
+        Lay<plain::Pack<layout>>(k.pack[l], Stores::Cached);
+    });
+    k.grey = plain::Grey::Cached;
+    k.channel[0] = plain::Channel<0>::Cached;
+    k.channel[1] = plain::Channel<1>::Cached;
+    k.channel[2] = plain::Channel<2>::Cached;
+    return k;
 }
 
-constexpr int kSetCount = static_cast<int>(std::size(kInstructionSets));
-
-struct KernelTables {
-    Kernels cached[kSetCount];
-    Kernels streaming[kSetCount];
-};
-
-void Combine(KernelTables& tables) {
-    const Kernels* const cached[] = {&kPlainKernels, &kSSE2Kernels, &kSSSE3Kernels, &kAVX2Kernels};
-    const Kernels* const streaming[] = {&kPlainKernels, &kSSE2StreamingKernels, &kSSSE3StreamingKernels,
-                                        &kAVX2StreamingKernels};
-    tables.cached[0] = kPlainKernels;
-    for (int set = 1; set < kSetCount; ++set) {
-        tables.cached[set] = tables.cached[set - 1];
-        Overlay(tables.cached[set], *cached[set]);
-    }
-    for (int set = 0; set < kSetCount; ++set) {
-        tables.streaming[set] = tables.cached[set];
-        for (int below = 1; below <= set; ++below) Overlay(tables.streaming[set], *streaming[below]);
-    }
+constexpr Kernels WithSse2(Kernels k, Stores stores) {
+    Lay<sse2::Grey>(k.grey, stores);
+    Lay<sse2::Channel<0>>(k.channel[0], stores);
+    Lay<sse2::Channel<1>>(k.channel[1], stores);
+    Lay<sse2::Channel<2>>(k.channel[2], stores);
+    return k;
 }
 
-enum TablesState : int { kEmpty, kFilling, kReady };
-constinit KernelTables gTables{};
-constinit std::atomic<int> gTablesState{kEmpty};
-
-// The first caller fills the tables; a caller that comes while they are being filled waits the few
-// hundred nanoseconds that takes. The release store publishes them to every later acquire load.
-const KernelTables& Tables() {
-    if (gTablesState.load(std::memory_order_acquire) != kReady) {
-        int expected = kEmpty;
-        if (gTablesState.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) {
-            Combine(gTables);
-            gTablesState.store(kReady, std::memory_order_release);
-        } else {
-            while (gTablesState.load(std::memory_order_acquire) != kReady) _mm_pause();
-        }
-    }
-    return gTables;
+constexpr Kernels WithSsse3(Kernels k, Stores stores) {
+    ForEachLayout([&](auto layout, std::size_t l) {
+        Lay<ssse3::Unpack<layout>>(k.unpack[l], stores);
+        Lay<ssse3::Pack<layout>>(k.pack[l], stores);
+    });
+    Lay<ssse3::Channel<0>>(k.channel[0], stores);
+    Lay<ssse3::Channel<1>>(k.channel[1], stores);
+    Lay<ssse3::Channel<2>>(k.channel[2], stores);
+    return k;
 }
+
+constexpr Kernels WithAvx2(Kernels k, Stores stores) {
+    ForEachLayout([&](auto layout, std::size_t l) {
+        Lay<avx2::Unpack<layout>>(k.unpack[l], stores);
+        Lay<avx2::Pack<layout>>(k.pack[l], stores);
+    });
+    Lay<avx2::Grey>(k.grey, stores);
+    Lay<avx2::Channel<0>>(k.channel[0], stores);
+    Lay<avx2::Channel<1>>(k.channel[1], stores);
+    Lay<avx2::Channel<2>>(k.channel[2], stores);
+    return k;
+}
+
+constexpr Kernels Streaming(Kernels k) {
+    k.streaming = true;
+    return k;
+}
+
+constexpr Kernels kPlainKernels = PlainKernels();
+constexpr Kernels kSse2Kernels = WithSse2(kPlainKernels, Stores::Cached);
+constexpr Kernels kSsse3Kernels = WithSsse3(kSse2Kernels, Stores::Cached);
+constexpr Kernels kAvx2Kernels = WithAvx2(kSsse3Kernels, Stores::Cached);
+
+constexpr Kernels kSse2StreamingKernels = Streaming(WithSse2(kSse2Kernels, Stores::Streaming));
+constexpr Kernels kSsse3StreamingKernels =
+    Streaming(WithSsse3(WithSse2(kSsse3Kernels, Stores::Streaming), Stores::Streaming));
+constexpr Kernels kAvx2StreamingKernels = Streaming(
+    WithAvx2(WithSsse3(WithSse2(kAvx2Kernels, Stores::Streaming), Stores::Streaming), Stores::Streaming));
 
 }  // namespace
 
@@ -95,9 +114,14 @@ InstructionSet DetectedInstructionSet() { return static_cast<InstructionSet>(hos
 const char* NameOf(Stores stores) { return stores == Stores::Streaming ? "streaming" : "cached"; }
 
 const Kernels& KernelsFor(InstructionSet set, Stores stores) {
-    const KernelTables& tables = Tables();
-    const int index = static_cast<int>(set);
-    return stores == Stores::Streaming ? tables.streaming[index] : tables.cached[index];
+    const bool streaming = stores == Stores::Streaming;
+    switch (set) {
+        case InstructionSet::AVX2: return streaming ? kAvx2StreamingKernels : kAvx2Kernels;
+        case InstructionSet::SSSE3: return streaming ? kSsse3StreamingKernels : kSsse3Kernels;
+        case InstructionSet::SSE2: return streaming ? kSse2StreamingKernels : kSse2Kernels;
+        case InstructionSet::Plain: break;
+    }
+    return kPlainKernels;
 }
 
 }  // namespace pixelmemory

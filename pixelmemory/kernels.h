@@ -1,7 +1,8 @@
 // Row kernels: each sees one run of pixels and nothing else (source, destination, pixel count), and
 // touches exactly the bytes of those pixels, whatever the count and however the rows are aligned. The
 // plain kernels are the reference, written as the pixel rules; the SIMD kernels of each instruction set
-// share their signatures and override them in the table of that set only where they pay.
+// share their signatures and take their place in the table of that set only where they pay
+// (kernel_list.h).
 //
 // Picture pixels are 4 bytes: blue, green, red and a fourth byte, from the lowest address. Block pixels
 // are in one of the layouts of layouts.h, or single bytes (grey levels, single channels) at a stride.
@@ -40,8 +41,8 @@ void ChannelStridedRow(const std::uint8_t* picture, int channel, std::uint8_t* b
                        std::size_t count);
 
 struct Kernels {
-    UnpackRow* unpack[kUnpackedLayoutCount];  // indexed by Layout, RGB through BGRA
-    PackRow* pack[kLayoutCount];              // indexed by Layout
+    UnpackRow* unpack[kLayoutCount];  // indexed by Layout; null for a layout that is not read from blocks
+    PackRow* pack[kLayoutCount];      // indexed by Layout
     GreyRow* grey;
     ChannelRow* channel[3];  // blue, green, red
     bool streaming;          // some kernel stores past the caches: the pass ends with a fence
@@ -74,8 +75,8 @@ inline constexpr bool StreamsPass(std::uint64_t pixels, unsigned bytesPerPixel) 
 // The instruction set the kernels may use: the libraries' one processor level (host/cpu_level.h), found
 // once and then read from a cached value.
 InstructionSet DetectedInstructionSet();
-// The kernels for `set`: the plain ones where that set has none of its own. Only sets the processor
-// supports may be used.
+// The kernels for `set`, constant tables: each layout's from the highest set up to `set` that has one.
+// Only sets the processor supports may be used.
 const Kernels& KernelsFor(InstructionSet set, Stores stores = Stores::Cached);
 // The kernels of a call's pass (see StreamsPass): the detected set, streaming for a large pass. Read
 // once per call, never per row.
@@ -84,20 +85,5 @@ inline const Kernels& KernelsForPass(std::uint64_t pixels, unsigned bytesPerPixe
 }
 // Orders the streaming stores of a pass before whatever comes after it (in this thread or another).
 void FenceStreamingStores();
-
-// The tables of each instruction set (kernels_*.cpp), null where the set has no kernel of its own; the
-// streaming tables hold the kernels whose streaming form differs.
-extern const Kernels kPlainKernels;
-extern const Kernels kSSE2Kernels, kSSE2StreamingKernels;
-// Those above the baseline are defined in their level's namespace, with the kernels they hold (the
-// binary check of instruction sets knows a level's own code by that namespace).
-namespace ssse3 {
-extern const Kernels kSSSE3Kernels, kSSSE3StreamingKernels;
-}  // namespace ssse3
-namespace avx2 {
-extern const Kernels kAVX2Kernels, kAVX2StreamingKernels;
-}  // namespace avx2
-using ssse3::kSSSE3Kernels, ssse3::kSSSE3StreamingKernels;
-using avx2::kAVX2Kernels, avx2::kAVX2StreamingKernels;
 
 }  // namespace pixelmemory

@@ -9,7 +9,7 @@
 // first (simd_stores.h). The rest of a row goes through the plain kernel.
 #include <immintrin.h>
 
-#include "pixelmemory/kernels.h"
+#include "pixelmemory/kernel_list.h"
 #include "pixelmemory/shuffle_masks.h"
 #include "pixelmemory/simd_stores.h"
 #include "host/simd_target.h"
@@ -52,7 +52,7 @@ void PackKeeping(const std::uint8_t* picture, std::uint8_t* block, std::size_t c
             Store<false>(block + 32 * q, _mm256_blendv_epi8(colours, Load(block + 32 * q), kept));
         }
     }
-    kPlainKernels.pack[static_cast<int>(L)](picture, block, count - whole, alpha);
+    plain::Pack<L>::Cached(picture, block, count - whole, alpha);
 }
 
 // A 4-byte layout with an alpha byte or none kept, eight pixels a shuffle: into the picture, or from it
@@ -66,7 +66,7 @@ void Unpack4(const std::uint8_t* block, std::uint8_t* picture, std::size_t count
     for (std::size_t i = 0; i < whole; i += kStep, block += kStep * 4, picture += kStep * 4) {
         for (int q = 0; q < 4; ++q) Store<false>(picture + 32 * q, _mm256_shuffle_epi8(Load(block + 32 * q), shuffle));
     }
-    kPlainKernels.unpack[static_cast<int>(L)](block, picture, count - whole);
+    plain::Unpack<L>::Cached(block, picture, count - whole);
 }
 
 template <Layout L>
@@ -83,7 +83,7 @@ void Pack4(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, 
             Store<false>(block + 32 * q, _mm256_or_si256(_mm256_shuffle_epi8(Load(picture + 32 * q), shuffle), alphaBytes));
         }
     }
-    kPlainKernels.pack[static_cast<int>(L)](picture, block, count - whole, alpha);
+    plain::Pack<L>::Cached(picture, block, count - whole, alpha);
 }
 
 // A 3-byte layout: each half shuffles its four pixels into its first 12 bytes, a word permutation lays
@@ -107,7 +107,7 @@ void Pack3(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, 
     for (; i + kPixels + 3 <= count; i += kPixels, picture += kPixels * 4, block += kPixels * 3) {
         Store<false>(block, _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(Load(picture), shuffle), order));
     }
-    kPlainKernels.pack[static_cast<int>(L)](picture, block, count - i, alpha);
+    plain::Pack<L>::Cached(picture, block, count - i, alpha);
 }
 
 // The picture bytes of four grey levels from `firstLevel` on, out of 16 levels broadcast to both lanes.
@@ -121,7 +121,7 @@ constexpr masks::Mask GreySpread(int firstLevel) {
 }
 
 template <bool Stream>
-void Grey(const std::uint8_t* grey, std::uint8_t* picture, std::size_t count) {
+void GreyBytes(const std::uint8_t* grey, std::uint8_t* picture, std::size_t count) {
     static constexpr masks::Mask kLevels0To3 = GreySpread(0), kLevels4To7 = GreySpread(4),
                                  kLevels8To11 = GreySpread(8), kLevels12To15 = GreySpread(12);
     // Per 16 levels: levels 0-3 and 4-7 (lanes 0 and 1) make the first 32 bytes, 8-11 and 12-15 the next.
@@ -140,7 +140,7 @@ void Grey(const std::uint8_t* grey, std::uint8_t* picture, std::size_t count) {
             Store<Stream>(picture + 64 * half + 32, _mm256_shuffle_epi8(levels, spreads[1]));
         }
     }
-    kPlainKernels.grey(grey, picture, count - whole);
+    plain::Grey::Cached(grey, picture, count - whole);
 }
 
 // How far ahead of its loads a channel kernel asks for the picture's next two cache lines. The channel
@@ -150,10 +150,10 @@ void Grey(const std::uint8_t* grey, std::uint8_t* picture, std::size_t count) {
 // slower there. A prefetch past the picture's end is harmless: it never faults.
 constexpr std::size_t kChannelPrefetchBytes = 1024;
 
-template <int Channel, bool Stream>
+template <int C, bool Stream>
 void ChannelBytes(const std::uint8_t* picture, std::uint8_t* channel, std::size_t count) {
-    static constexpr masks::Mask kSlots[4] = {masks::ChannelInto(Channel, 0), masks::ChannelInto(Channel, 1),
-                                              masks::ChannelInto(Channel, 2), masks::ChannelInto(Channel, 3)};
+    static constexpr masks::Mask kSlots[4] = {masks::ChannelInto(C, 0), masks::ChannelInto(C, 1),
+                                              masks::ChannelInto(C, 2), masks::ChannelInto(C, 3)};
     const __m256i gather[4] = {Load(kSlots[0]), Load(kSlots[1]), Load(kSlots[2]), Load(kSlots[3])};
     // Vector q leaves the bytes of its first four pixels in dword q of lane 0 and of its last four in dword
     // q of lane 1: this puts them in pixel order.
@@ -166,47 +166,57 @@ void ChannelBytes(const std::uint8_t* picture, std::uint8_t* channel, std::size_
         for (int q = 1; q < 4; ++q) bytes = _mm256_or_si256(bytes, _mm256_shuffle_epi8(Load(picture + 32 * q), gather[q]));
         Store<Stream>(channel, _mm256_permutevar8x32_epi32(bytes, laneOrder));
     }
-    kPlainKernels.channel[Channel](picture, channel, count - whole);
-}
-
-void GreyStreaming(const std::uint8_t* grey, std::uint8_t* picture, std::size_t count) {
-    RunAligned<1, 4, 32>(kPlainKernels.grey, Grey<false>, Grey<true>, grey, picture, count);
-}
-
-// Cached stores too go to a 32-byte aligned destination: a host's block is 16-byte aligned, and half
-// the unaligned 32-byte stores into it would straddle two cache lines.
-template <int Channel>
-void ChannelCached(const std::uint8_t* picture, std::uint8_t* channel, std::size_t count) {
-    RunAligned<4, 1, 32>(kPlainKernels.channel[Channel], ChannelBytes<Channel, false>, ChannelBytes<Channel, false>,
-                         picture, channel, count);
-}
-
-template <int Channel>
-void ChannelStreaming(const std::uint8_t* picture, std::uint8_t* channel, std::size_t count) {
-    RunAligned<4, 1, 32>(kPlainKernels.channel[Channel], ChannelBytes<Channel, false>, ChannelBytes<Channel, true>,
-                         picture, channel, count);
+    plain::Channel<C>::Cached(picture, channel, count - whole);
 }
 
 }  // namespace
 
-const Kernels kAVX2Kernels = {
-    .unpack = {nullptr, nullptr, Unpack4<Layout::ARGB>, Unpack4<Layout::ABGR>, Unpack4<Layout::RGBA>,
-               Unpack4<Layout::BGRA>},
-    .pack = {Pack3<Layout::RGB>, Pack3<Layout::BGR>, Pack4<Layout::ARGB>, Pack4<Layout::ABGR>, Pack4<Layout::RGBA>,
-             Pack4<Layout::BGRA>, PackKeeping<Layout::XRGB>, PackKeeping<Layout::XBGR>, PackKeeping<Layout::RGBX>,
-             PackKeeping<Layout::BGRX>},
-    .grey = Grey<false>,
-    .channel = {ChannelCached<0>, ChannelCached<1>, ChannelCached<2>},
-    .streaming = false,
-};
+template <Layout L>
+void Unpack<L, true>::Cached(const std::uint8_t* block, std::uint8_t* picture, std::size_t count) {
+    Unpack4<L>(block, picture, count);
+}
 
-const Kernels kAVX2StreamingKernels = {
-    .unpack = {},
-    .pack = {},  // the X layouts read the block where they write: streaming only slows them
-    .grey = GreyStreaming,
-    .channel = {ChannelStreaming<0>, ChannelStreaming<1>, ChannelStreaming<2>},
-    .streaming = true,
-};
+template <Layout L>
+void Pack<L>::Cached(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, std::uint8_t alpha) {
+    if constexpr (KindOf(L) == LayoutKind::ThreeBytes) {
+        Pack3<L>(picture, block, count, alpha);
+    } else if constexpr (KindOf(L) == LayoutKind::FourWithAlpha) {
+        Pack4<L>(picture, block, count, alpha);
+    } else {
+        PackKeeping<L>(picture, block, count, alpha);
+    }
+}
+
+void Grey::Cached(const std::uint8_t* grey, std::uint8_t* picture, std::size_t count) {
+    GreyBytes<false>(grey, picture, count);
+}
+
+void Grey::Streaming(const std::uint8_t* grey, std::uint8_t* picture, std::size_t count) {
+    RunAligned<1, 4, 32>(plain::Grey::Cached, GreyBytes<false>, GreyBytes<true>, grey, picture, count);
+}
+
+// Cached stores too go to a 32-byte aligned destination: a host's block is 16-byte aligned, and half
+// the unaligned 32-byte stores into it would straddle two cache lines.
+template <int C>
+void Channel<C>::Cached(const std::uint8_t* picture, std::uint8_t* channel, std::size_t count) {
+    RunAligned<4, 1, 32>(plain::Channel<C>::Cached, ChannelBytes<C, false>, ChannelBytes<C, false>, picture, channel,
+                         count);
+}
+
+template <int C>
+void Channel<C>::Streaming(const std::uint8_t* picture, std::uint8_t* channel, std::size_t count) {
+    RunAligned<4, 1, 32>(plain::Channel<C>::Cached, ChannelBytes<C, false>, ChannelBytes<C, true>, picture, channel,
+                         count);
+}
+
+#define PIXELMEMORY_INSTANTIATE(name) \
+    template struct Unpack<Layout::name>; \
+    template struct Pack<Layout::name>;
+PIXELMEMORY_LAYOUTS(PIXELMEMORY_INSTANTIATE)
+#undef PIXELMEMORY_INSTANTIATE
+template struct Channel<0>;
+template struct Channel<1>;
+template struct Channel<2>;
 
 }  // namespace pixelmemory::avx2
 

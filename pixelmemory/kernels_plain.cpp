@@ -2,13 +2,13 @@
 // that every SIMD kernel is compared with, and the tail of every SIMD kernel.
 #include <cstring>
 
-#include "pixelmemory/kernels.h"
+#include "pixelmemory/kernel_list.h"
 
 namespace pixelmemory {
-namespace {
+namespace plain {
 
 template <Layout L>
-void UnpackPlain(const std::uint8_t* block, std::uint8_t* picture, std::size_t count) {
+void Unpack<L, true>::Cached(const std::uint8_t* block, std::uint8_t* picture, std::size_t count) {
     constexpr PackedLayout layout = LayoutOf(L);
     constexpr int blue = BlockByteHolding(layout, 0);
     constexpr int green = BlockByteHolding(layout, 1);
@@ -22,7 +22,7 @@ void UnpackPlain(const std::uint8_t* block, std::uint8_t* picture, std::size_t c
 }
 
 template <Layout L>
-void PackPlain(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, std::uint8_t alpha) {
+void Pack<L>::Cached(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, std::uint8_t alpha) {
     constexpr PackedLayout layout = LayoutOf(L);
     for (std::size_t i = 0; i < count; ++i, picture += 4, block += layout.bytesPerPixel) {
         for (int b = 0; b < layout.bytesPerPixel; ++b) {
@@ -36,16 +36,25 @@ void PackPlain(const std::uint8_t* picture, std::uint8_t* block, std::size_t cou
     }
 }
 
-void GreyPlain(const std::uint8_t* grey, std::uint8_t* picture, std::size_t count) {
+void Grey::Cached(const std::uint8_t* grey, std::uint8_t* picture, std::size_t count) {
     GreyStridedRow(grey, 1, picture, count);
 }
 
-template <int Channel>
-void ChannelPlain(const std::uint8_t* picture, std::uint8_t* channel, std::size_t count) {
-    ChannelStridedRow(picture, Channel, channel, 1, count);
+template <int C>
+void Channel<C>::Cached(const std::uint8_t* picture, std::uint8_t* channel, std::size_t count) {
+    ChannelStridedRow(picture, C, channel, 1, count);
 }
 
-}  // namespace
+#define PIXELMEMORY_INSTANTIATE(name) \
+    template struct Unpack<Layout::name>; \
+    template struct Pack<Layout::name>;
+PIXELMEMORY_LAYOUTS(PIXELMEMORY_INSTANTIATE)
+#undef PIXELMEMORY_INSTANTIATE
+template struct Channel<0>;
+template struct Channel<1>;
+template struct Channel<2>;
+
+}  // namespace plain
 
 void GreyPaletteRow(const std::uint8_t* grey, std::ptrdiff_t stride, std::uint8_t* picture, std::size_t count,
                     const GreyPalette& palette) {
@@ -71,16 +80,5 @@ void ChannelStridedRow(const std::uint8_t* picture, int channel, std::uint8_t* b
         block[static_cast<std::ptrdiff_t>(i) * stride] = picture[channel];
     }
 }
-
-const Kernels kPlainKernels = {
-    .unpack = {UnpackPlain<Layout::RGB>, UnpackPlain<Layout::BGR>, UnpackPlain<Layout::ARGB>,
-               UnpackPlain<Layout::ABGR>, UnpackPlain<Layout::RGBA>, UnpackPlain<Layout::BGRA>},
-    .pack = {PackPlain<Layout::RGB>, PackPlain<Layout::BGR>, PackPlain<Layout::ARGB>, PackPlain<Layout::ABGR>,
-             PackPlain<Layout::RGBA>, PackPlain<Layout::BGRA>, PackPlain<Layout::XRGB>, PackPlain<Layout::XBGR>,
-             PackPlain<Layout::RGBX>, PackPlain<Layout::BGRX>},
-    .grey = GreyPlain,
-    .channel = {ChannelPlain<0>, ChannelPlain<1>, ChannelPlain<2>},
-    .streaming = false,
-};
 
 }  // namespace pixelmemory

@@ -1,10 +1,10 @@
 // SSSE3 kernels: every packed layout is one byte shuffle (pshufb) per four pixels, with the 3-byte
-// layouts regrouped by byte alignment (palignr), and a single channel one shuffle per four pixels too. 16 pixels per step, unaligned loads; the stores
-// unaligned, or streaming to a destination made aligned first (simd_stores.h). The rest of a row goes
-// through the plain kernel.
+// layouts regrouped by byte alignment (palignr), and a single channel one shuffle per four pixels too.
+// 16 pixels per step, unaligned loads; the stores unaligned, or streaming to a destination made aligned
+// first (simd_stores.h). The rest of a row goes through the plain kernel.
 #include <tmmintrin.h>
 
-#include "pixelmemory/kernels.h"
+#include "pixelmemory/kernel_list.h"
 #include "pixelmemory/shuffle_masks.h"
 #include "pixelmemory/simd_stores.h"
 
@@ -22,7 +22,7 @@ __m128i Load(const masks::Mask& mask) { return Load(mask.data()); }
 constexpr std::size_t kStep = 16;  // pixels per loop turn
 
 template <Layout L, bool Stream>
-void Unpack(const std::uint8_t* block, std::uint8_t* picture, std::size_t count) {
+void UnpackBytes(const std::uint8_t* block, std::uint8_t* picture, std::size_t count) {
     constexpr PackedLayout layout = LayoutOf(L);
     static constexpr masks::Mask kMask = masks::Unpack(layout);
     const __m128i shuffle = Load(kMask);
@@ -39,11 +39,11 @@ void Unpack(const std::uint8_t* block, std::uint8_t* picture, std::size_t count)
             Store<Stream>(picture + 48, _mm_shuffle_epi8(_mm_srli_si128(c, 4), shuffle));
         }
     }
-    kPlainKernels.unpack[static_cast<int>(L)](block, picture, count - whole);
+    plain::Unpack<L>::Cached(block, picture, count - whole);
 }
 
 template <Layout L, bool Stream>
-void Pack(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, std::uint8_t alpha) {
+void PackBytes(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, std::uint8_t alpha) {
     constexpr PackedLayout layout = LayoutOf(L);
     static constexpr masks::Mask kMask = masks::Pack(layout);
     static constexpr masks::Mask kAlpha = masks::BytesHolding(layout, BlockByte::Alpha);
@@ -74,17 +74,17 @@ void Pack(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, s
             }
         }
     }
-    kPlainKernels.pack[static_cast<int>(L)](picture, block, count - whole, alpha);
+    plain::Pack<L>::Cached(picture, block, count - whole, alpha);
 }
 
 // How far ahead of its loads a channel kernel asks for the picture's next cache line (as the AVX2 one).
 constexpr std::size_t kChannelPrefetchBytes = 1024;
 
 // One channel of 16 pixels: each group of four shuffled into its own 4 bytes, the groups ORed together.
-template <int Channel, bool Stream>
+template <int C, bool Stream>
 void ChannelBytes(const std::uint8_t* picture, std::uint8_t* channel, std::size_t count) {
-    static constexpr masks::Mask kSlots[4] = {masks::ChannelInto(Channel, 0), masks::ChannelInto(Channel, 1),
-                                              masks::ChannelInto(Channel, 2), masks::ChannelInto(Channel, 3)};
+    static constexpr masks::Mask kSlots[4] = {masks::ChannelInto(C, 0), masks::ChannelInto(C, 1),
+                                              masks::ChannelInto(C, 2), masks::ChannelInto(C, 3)};
     const __m128i gather[4] = {Load(kSlots[0]), Load(kSlots[1]), Load(kSlots[2]), Load(kSlots[3])};
     const std::size_t whole = count / kStep * kStep;
     for (std::size_t i = 0; i < whole; i += kStep, picture += kStep * 4, channel += kStep) {
@@ -93,52 +93,58 @@ void ChannelBytes(const std::uint8_t* picture, std::uint8_t* channel, std::size_
         for (int q = 1; q < 4; ++q) bytes = _mm_or_si128(bytes, _mm_shuffle_epi8(Load(picture + 16 * q), gather[q]));
         Store<Stream>(channel, bytes);
     }
-    kPlainKernels.channel[Channel](picture, channel, count - whole);
-}
-
-template <int Channel>
-void ChannelStreaming(const std::uint8_t* picture, std::uint8_t* channel, std::size_t count) {
-    RunAligned<4, 1, 16>(kPlainKernels.channel[Channel], ChannelBytes<Channel, false>, ChannelBytes<Channel, true>,
-                         picture, channel, count);
-}
-
-template <Layout L>
-void UnpackStreaming(const std::uint8_t* block, std::uint8_t* picture, std::size_t count) {
-    RunAligned<LayoutOf(L).bytesPerPixel, 4, 16>(kPlainKernels.unpack[static_cast<int>(L)], Unpack<L, false>,
-                                                 Unpack<L, true>, block, picture, count);
-}
-
-template <Layout L>
-void PackStreaming(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, std::uint8_t alpha) {
-    RunAligned<4, LayoutOf(L).bytesPerPixel, 16>(kPlainKernels.pack[static_cast<int>(L)], Pack<L, false>,
-                                                 Pack<L, true>, picture, block, count, alpha);
+    plain::Channel<C>::Cached(picture, channel, count - whole);
 }
 
 }  // namespace
 
-const Kernels kSSSE3Kernels = {
-    .unpack = {Unpack<Layout::RGB, false>, Unpack<Layout::BGR, false>, Unpack<Layout::ARGB, false>,
-               Unpack<Layout::ABGR, false>, Unpack<Layout::RGBA, false>, Unpack<Layout::BGRA, false>},
-    .pack = {Pack<Layout::RGB, false>, Pack<Layout::BGR, false>, Pack<Layout::ARGB, false>,
-             Pack<Layout::ABGR, false>, Pack<Layout::RGBA, false>, Pack<Layout::BGRA, false>,
-             Pack<Layout::XRGB, false>, Pack<Layout::XBGR, false>, Pack<Layout::RGBX, false>,
-             Pack<Layout::BGRX, false>},
-    .grey = nullptr,
-    .channel = {ChannelBytes<0, false>, ChannelBytes<1, false>, ChannelBytes<2, false>},
-    .streaming = false,
-};
+template <Layout L>
+void Unpack<L, true>::Cached(const std::uint8_t* block, std::uint8_t* picture, std::size_t count) {
+    UnpackBytes<L, false>(block, picture, count);
+}
 
-const Kernels kSSSE3StreamingKernels = {
-    .unpack = {UnpackStreaming<Layout::RGB>, UnpackStreaming<Layout::BGR>, UnpackStreaming<Layout::ARGB>,
-               UnpackStreaming<Layout::ABGR>, UnpackStreaming<Layout::RGBA>, UnpackStreaming<Layout::BGRA>},
-    // The X layouts read the block where they write: streaming past the caches only slows them.
-    .pack = {PackStreaming<Layout::RGB>, PackStreaming<Layout::BGR>, PackStreaming<Layout::ARGB>,
-             PackStreaming<Layout::ABGR>, PackStreaming<Layout::RGBA>, PackStreaming<Layout::BGRA>, nullptr, nullptr,
-             nullptr, nullptr},
-    .grey = nullptr,
-    .channel = {ChannelStreaming<0>, ChannelStreaming<1>, ChannelStreaming<2>},
-    .streaming = true,
-};
+template <Layout L>
+void Unpack<L, true>::Streaming(const std::uint8_t* block, std::uint8_t* picture, std::size_t count) {
+    RunAligned<LayoutOf(L).bytesPerPixel, 4, 16>(plain::Unpack<L>::Cached, UnpackBytes<L, false>,
+                                                 UnpackBytes<L, true>, block, picture, count);
+}
+
+template <Layout L, bool Streams>
+void Pack<L, Streams>::Cached(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, std::uint8_t alpha) {
+    PackBytes<L, false>(picture, block, count, alpha);
+}
+
+template <Layout L>
+void Pack<L, true>::Cached(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, std::uint8_t alpha) {
+    PackBytes<L, false>(picture, block, count, alpha);
+}
+
+template <Layout L>
+void Pack<L, true>::Streaming(const std::uint8_t* picture, std::uint8_t* block, std::size_t count,
+                              std::uint8_t alpha) {
+    RunAligned<4, LayoutOf(L).bytesPerPixel, 16>(plain::Pack<L>::Cached, PackBytes<L, false>, PackBytes<L, true>,
+                                                 picture, block, count, alpha);
+}
+
+template <int C>
+void Channel<C>::Cached(const std::uint8_t* picture, std::uint8_t* channel, std::size_t count) {
+    ChannelBytes<C, false>(picture, channel, count);
+}
+
+template <int C>
+void Channel<C>::Streaming(const std::uint8_t* picture, std::uint8_t* channel, std::size_t count) {
+    RunAligned<4, 1, 16>(plain::Channel<C>::Cached, ChannelBytes<C, false>, ChannelBytes<C, true>, picture, channel,
+                         count);
+}
+
+#define PIXELMEMORY_INSTANTIATE(name) \
+    template struct Unpack<Layout::name>; \
+    template struct Pack<Layout::name>;
+PIXELMEMORY_LAYOUTS(PIXELMEMORY_INSTANTIATE)
+#undef PIXELMEMORY_INSTANTIATE
+template struct Channel<0>;
+template struct Channel<1>;
+template struct Channel<2>;
 
 }  // namespace pixelmemory::ssse3
 

@@ -31,6 +31,8 @@ void* NewPicture(std::int32_t width, std::int32_t height, Fill fill) {
     return picture::FinishOutputPicture(&output);
 }
 
+}  // namespace
+
 void* UnpackToPicture(Layout layout, void* source, std::int32_t offset, std::int32_t width, std::int32_t height) {
     const BlockFrame frame{source, offset, BlockShape::Packed, LayoutOf(layout).bytesPerPixel};
     const std::uint8_t* block = BlockBytes(frame, width, height);
@@ -39,6 +41,8 @@ void* UnpackToPicture(Layout layout, void* source, std::int32_t offset, std::int
         UnpackImage(KernelsForImage(frame, rows), layout, block, rows);
     });
 }
+
+namespace {
 
 // How a grey method maps its levels: as they are (no palette), through a palette, or not at all when the
 // host could not give what the palette is made of.
@@ -82,18 +86,6 @@ bool ReadLevels(void* array, std::uint8_t (&levels)[256]) {
 }  // namespace
 
 namespace methods {
-
-template <Layout L>
-void* MemoryblockToPicture(void* source, std::int32_t offset, std::int32_t width, std::int32_t height) {
-    static_assert(static_cast<std::size_t>(L) < kUnpackedLayoutCount, "only RGB through BGRA are read from blocks");
-    return UnpackToPicture(L, source, offset, width, height);
-}
-template void* MemoryblockToPicture<Layout::ARGB>(void*, std::int32_t, std::int32_t, std::int32_t);
-template void* MemoryblockToPicture<Layout::ABGR>(void*, std::int32_t, std::int32_t, std::int32_t);
-template void* MemoryblockToPicture<Layout::BGRA>(void*, std::int32_t, std::int32_t, std::int32_t);
-template void* MemoryblockToPicture<Layout::RGBA>(void*, std::int32_t, std::int32_t, std::int32_t);
-template void* MemoryblockToPicture<Layout::BGR>(void*, std::int32_t, std::int32_t, std::int32_t);
-template void* MemoryblockToPicture<Layout::RGB>(void*, std::int32_t, std::int32_t, std::int32_t);
 
 void* MemoryblockARGBToPictureEndian(void* source, std::int32_t offset, std::int32_t width, std::int32_t height,
                                      std::int32_t littleEndian) {

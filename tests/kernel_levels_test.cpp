@@ -2,13 +2,12 @@
 // one of a level above: a table that hands the SSSE3 level an AVX2 kernel passes every test on a machine
 // with AVX2 and faults on one without it, so only the kernels' own levels can show it.
 //
-// How a kernel's level is known: PixelMemoryPlugin's kernels live in unnamed namespaces of their level's
-// source file, which exports them only through that level's tables (kernels.h), so those tables are the
-// lists of each level's own kernels. The byte kernels and ComposerPlugin's row kernels are declared in one
-// namespace per level (texttools::ssse3, composer::avx2, ...); natively the test reads each kernel's
-// symbol from the program's own symbol table and takes the level from that namespace. The code-page
-// kernels share texttools' level namespaces but no table: their coder calls them behind the processor
-// check, and tests/texttools/markup_kernels_test.cpp runs them at each level.
+// How a kernel's level is known: the byte kernels, ComposerPlugin's row kernels and PixelMemoryPlugin's
+// kernels are declared in one namespace per level (texttools::ssse3, composer::avx2,
+// pixelmemory::sse2, ...); natively the test reads each kernel's symbol from the program's own symbol
+// table and takes the level from that namespace. The code-page kernels share texttools' level
+// namespaces but no table: their coder calls them behind the processor check, and
+// tests/texttools/markup_kernels_test.cpp runs them at each level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,8 +45,12 @@ std::vector<std::uintptr_t> EntriesOf(const Table& table, std::size_t pointerByt
     return entries;
 }
 
+// PixelMemoryPlugin's table ends with a flag after its kernels, and has no unpacking kernel for a layout
+// that is not read from blocks.
 std::vector<std::uintptr_t> EntriesOf(const pixelmemory::Kernels& table) {
-    return EntriesOf(table, offsetof(pixelmemory::Kernels, streaming));
+    std::vector<std::uintptr_t> entries = EntriesOf(table, offsetof(pixelmemory::Kernels, streaming));
+    std::erase(entries, std::uintptr_t{0});
+    return entries;
 }
 
 // --- The processor level and its cap --------------------------------------------------------------------
@@ -79,44 +82,7 @@ TEST(CpuLevel, TheEnvironmentCapsTheFirstAnswer) {
     EXPECT_EQ(host::UsableCpuLevel(), Lower(*named, host::ProcessorCpuLevel()));
 }
 
-// --- PixelMemoryPlugin ---------------------------------------------------------------------------------
-
-TEST(KernelLevels, PixelMemoryTablesHoldNoKernelOfAHigherSet) {
-    using pixelmemory::InstructionSet;
-    using pixelmemory::Kernels;
-    // Each set's own kernels: its source file's tables.
-    const std::vector<const Kernels*> ownTables[] = {
-        {&pixelmemory::kPlainKernels},
-        {&pixelmemory::kSSE2Kernels, &pixelmemory::kSSE2StreamingKernels},
-        {&pixelmemory::kSSSE3Kernels, &pixelmemory::kSSSE3StreamingKernels},
-        {&pixelmemory::kAVX2Kernels, &pixelmemory::kAVX2StreamingKernels},
-    };
-    static_assert(std::size(ownTables) == std::size(pixelmemory::kInstructionSets));
-    std::map<std::uintptr_t, int> setOfKernel;
-    for (int set = 0; set < static_cast<int>(std::size(ownTables)); ++set) {
-        for (const Kernels* table : ownTables[set]) {
-            for (std::uintptr_t kernel : EntriesOf(*table)) {
-                if (kernel == 0) continue;
-                const auto [at, added] = setOfKernel.emplace(kernel, set);
-                EXPECT_TRUE(added || at->second == set) << "a kernel in the own tables of two sets";
-            }
-        }
-    }
-    for (InstructionSet set : pixelmemory::kInstructionSets) {
-        for (pixelmemory::Stores stores : pixelmemory::kStores) {
-            SCOPED_TRACE(std::string(pixelmemory::NameOf(set)) + " " + pixelmemory::NameOf(stores));
-            const std::vector<std::uintptr_t> entries = EntriesOf(pixelmemory::KernelsFor(set, stores));
-            for (std::size_t i = 0; i < entries.size(); ++i) {
-                const auto found = setOfKernel.find(entries[i]);
-                ASSERT_NE(found, setOfKernel.end()) << "entry " << i << " is no set's own kernel";
-                EXPECT_LE(found->second, static_cast<int>(set))
-                    << "entry " << i << " is a kernel of " << pixelmemory::NameOf(static_cast<InstructionSet>(found->second));
-            }
-        }
-    }
-}
-
-// --- The byte kernels and ComposerPlugin, by their namespaces ------------------------------------------
+// --- By the kernels' namespaces -----------------------------------------------------------------------
 
 #if defined(__linux__)
 
@@ -215,6 +181,15 @@ TEST_F(KernelNamespaces, ByteKernelTablesHoldNoKernelOfAHigherLevel) {
 TEST_F(KernelNamespaces, ComposerTablesHoldNoKernelOfAHigherLevel) {
     for (host::CpuLevel level : host::kCpuLevels) {
         ExpectNoHigherLevel(*symbols_, "composer", static_cast<int>(level), composer::KernelsFor(level));
+    }
+}
+
+TEST_F(KernelNamespaces, PixelMemoryTablesHoldNoKernelOfAHigherSet) {
+    for (pixelmemory::InstructionSet set : pixelmemory::kInstructionSets) {
+        for (pixelmemory::Stores stores : pixelmemory::kStores) {
+            SCOPED_TRACE(pixelmemory::NameOf(stores));
+            ExpectNoHigherLevel(*symbols_, "pixelmemory", static_cast<int>(set), pixelmemory::KernelsFor(set, stores));
+        }
     }
 }
 

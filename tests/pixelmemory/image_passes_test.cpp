@@ -68,7 +68,8 @@ TEST(ImagePasses, UnpackPutsPixelKOfTheBlockAtRowKDivWidth) {
     const std::vector<const pixelmemory::Kernels*> tables = SupportedTables();
     for (std::size_t t = 0; t < tables.size(); ++t) {
         for (const Shape& s : kShapes) {
-            for (std::size_t l = 0; l < pixelmemory::kUnpackedLayoutCount; ++l) {
+            for (std::size_t l = 0; l < pixelmemory::kLayoutCount; ++l) {
+                if (!pixelmemory::kLayouts[l].readableFromBlock) continue;
                 const auto layout = static_cast<Layout>(l);
                 const int n = pixelmemory::kLayouts[l].bytesPerPixel;
                 SCOPED_TRACE(Describe(t, s) + " " + pixelmemory::kLayouts[l].name);
@@ -77,7 +78,7 @@ TEST(ImagePasses, UnpackPutsPixelKOfTheBlockAtRowKDivWidth) {
                 pixelmemory::UnpackImage(*tables[t], layout, block.data(), picture.rows());
                 for (std::int32_t k = 0; k < s.width * s.height; ++k) {
                     std::uint8_t expected[4];
-                    pixelmemory::kPlainKernels.unpack[l](block.data() + k * n, expected, 1);
+                    pixelmemory::KernelsFor(InstructionSet::Plain).unpack[l](block.data() + k * n, expected, 1);
                     ASSERT_EQ(Bytes(picture.pixel(k), picture.pixel(k) + 4), Bytes(expected, expected + 4)) << k;
                 }
                 EXPECT_TRUE(picture.PaddingIntact());
@@ -104,7 +105,7 @@ TEST(ImagePasses, PackWritesPixelKAtOffsetKTimesSize) {
                 Bytes expected = block;
                 pixelmemory::PackImage(*tables[t], layout, picture.rows(), block.data(), 0x5C);
                 for (std::int32_t k = 0; k < s.width * s.height; ++k) {
-                    pixelmemory::kPlainKernels.pack[l](pixels.data() + 4 * k, expected.data() + k * n, 1, 0x5C);
+                    pixelmemory::KernelsFor(InstructionSet::Plain).pack[l](pixels.data() + 4 * k, expected.data() + k * n, 1, 0x5C);
                 }
                 EXPECT_EQ(block, expected);
                 EXPECT_TRUE(picture.PaddingIntact());

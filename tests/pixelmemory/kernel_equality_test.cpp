@@ -74,11 +74,12 @@ void ExpectSameAsPlain(std::size_t sourceBytesPerPixel, std::size_t destinationB
 class KernelEquality : public ::testing::TestWithParam<Tables> {
   protected:
     const Kernels& simd() const { return pixelmemory::KernelsFor(GetParam().set, GetParam().stores); }
-    const Kernels& plain() const { return pixelmemory::kPlainKernels; }
+    const Kernels& plain() const { return pixelmemory::KernelsFor(InstructionSet::Plain); }
 };
 
 TEST_P(KernelEquality, UnpackEveryLayout) {
-    for (std::size_t l = 0; l < pixelmemory::kUnpackedLayoutCount; ++l) {
+    for (std::size_t l = 0; l < pixelmemory::kLayoutCount; ++l) {
+        if (!pixelmemory::kLayouts[l].readableFromBlock) continue;
         SCOPED_TRACE(pixelmemory::kLayouts[l].name);
         const std::size_t bytesPerPixel = static_cast<std::size_t>(pixelmemory::kLayouts[l].bytesPerPixel);
         ExpectSameAsPlain(bytesPerPixel, 4, [&](bool simd, const std::uint8_t* from, std::uint8_t* to, std::size_t n) {
@@ -121,49 +122,37 @@ INSTANTIATE_TEST_SUITE_P(SupportedSets, KernelEquality, ::testing::ValuesIn(Supp
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KernelEquality);
 
-// Each set's tables have every kernel; a set's own kernels are the ones its cached table runs, and its
-// streaming table runs the streaming kernels of that set and the sets below it.
-TEST(KernelTables, EverySetIsCompleteAndRunsItsOwnKernels) {
-    const Kernels* cached[] = {&pixelmemory::kPlainKernels, &pixelmemory::kSSE2Kernels, &pixelmemory::kSSSE3Kernels,
-                               &pixelmemory::kAVX2Kernels};
-    const Kernels* streaming[] = {&pixelmemory::kPlainKernels, &pixelmemory::kSSE2StreamingKernels,
-                                  &pixelmemory::kSSSE3StreamingKernels, &pixelmemory::kAVX2StreamingKernels};
-    // Each entry of `table` is set, and is the one of `own` where `own` has one.
-    const auto expectComplete = [](const Kernels& table, const Kernels& own) {
-        for (std::size_t l = 0; l < pixelmemory::kUnpackedLayoutCount; ++l) {
-            ASSERT_NE(table.unpack[l], nullptr);
-            if (own.unpack[l] != nullptr) {
-                EXPECT_EQ(table.unpack[l], own.unpack[l]);
-            }
-        }
-        for (std::size_t l = 0; l < pixelmemory::kLayoutCount; ++l) {
-            ASSERT_NE(table.pack[l], nullptr);
-            if (own.pack[l] != nullptr) {
-                EXPECT_EQ(table.pack[l], own.pack[l]);
-            }
-        }
-        ASSERT_NE(table.grey, nullptr);
-        if (own.grey != nullptr) {
-            EXPECT_EQ(table.grey, own.grey);
-        }
-        for (int c = 0; c < 3; ++c) {
-            ASSERT_NE(table.channel[c], nullptr);
-            if (own.channel[c] != nullptr) {
-                EXPECT_EQ(table.channel[c], own.channel[c]);
-            }
-        }
-    };
+// Each set's tables have a kernel wherever one is read (a layout not read from blocks has no unpacking
+// kernel); a set's streaming table runs the streaming kernels of that set or of the sets below it, and
+// its cached table those that store through the caches. Which kernel a table holds, and that no table
+// holds one of a higher set, tests/kernel_levels_test.cpp checks.
+TEST(KernelTables, EverySetIsCompleteAndStreamsWhereItsSetsDo) {
     for (InstructionSet set : pixelmemory::kInstructionSets) {
-        SCOPED_TRACE(pixelmemory::NameOf(set));
-        const int index = static_cast<int>(set);
-        expectComplete(pixelmemory::KernelsFor(set, Stores::Cached), *cached[index]);
-        expectComplete(pixelmemory::KernelsFor(set, Stores::Streaming), *streaming[index]);
-        EXPECT_FALSE(pixelmemory::KernelsFor(set, Stores::Cached).streaming);
-        EXPECT_EQ(pixelmemory::KernelsFor(set, Stores::Streaming).streaming, set != InstructionSet::Plain);
+        for (Stores stores : pixelmemory::kStores) {
+            SCOPED_TRACE(std::string(pixelmemory::NameOf(set)) + " " + pixelmemory::NameOf(stores));
+            const Kernels& table = pixelmemory::KernelsFor(set, stores);
+            for (std::size_t l = 0; l < pixelmemory::kLayoutCount; ++l) {
+                EXPECT_EQ(table.unpack[l] != nullptr, pixelmemory::kLayouts[l].readableFromBlock) << l;
+                EXPECT_NE(table.pack[l], nullptr) << l;
+            }
+            EXPECT_NE(table.grey, nullptr);
+            for (int c = 0; c < 3; ++c) EXPECT_NE(table.channel[c], nullptr) << c;
+            EXPECT_EQ(table.streaming, stores == Stores::Streaming && set != InstructionSet::Plain);
+        }
     }
-    // The streaming kernels of SSSE3 stay in AVX2's streaming table where AVX2 has only cached ones.
-    EXPECT_EQ(pixelmemory::KernelsFor(InstructionSet::AVX2, Stores::Streaming).unpack[0],
-              pixelmemory::kSSSE3StreamingKernels.unpack[0]);
+    const auto index = [](Layout layout) { return static_cast<std::size_t>(layout); };
+    const Kernels& avx2Streaming = pixelmemory::KernelsFor(InstructionSet::AVX2, Stores::Streaming);
+    const Kernels& ssse3Streaming = pixelmemory::KernelsFor(InstructionSet::SSSE3, Stores::Streaming);
+    const Kernels& avx2Cached = pixelmemory::KernelsFor(InstructionSet::AVX2, Stores::Cached);
+    // AVX2 has only cached kernels for the packed layouts: SSSE3's streaming ones stay in its streaming
+    // table, while a layout that keeps the block's bytes never streams.
+    EXPECT_EQ(avx2Streaming.unpack[index(Layout::BGRA)], ssse3Streaming.unpack[index(Layout::BGRA)]);
+    EXPECT_NE(avx2Streaming.unpack[index(Layout::BGRA)], avx2Cached.unpack[index(Layout::BGRA)]);
+    EXPECT_EQ(avx2Streaming.pack[index(Layout::RGB)], ssse3Streaming.pack[index(Layout::RGB)]);
+    EXPECT_EQ(avx2Streaming.pack[index(Layout::XRGB)], avx2Cached.pack[index(Layout::XRGB)]);
+    // 3-byte block pixels are read by SSSE3's kernels at AVX2 too.
+    EXPECT_EQ(avx2Cached.unpack[index(Layout::RGB)],
+              pixelmemory::KernelsFor(InstructionSet::SSSE3, Stores::Cached).unpack[index(Layout::RGB)]);
 }
 
 }  // namespace
