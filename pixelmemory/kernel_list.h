@@ -6,12 +6,24 @@
 // that a set leaves to a lower one is empty, and the tables take each layout's kernel from the highest
 // set that has one.
 //
-// Each set's file defines the members and instantiates its families for every layout with
-// PIXELMEMORY_LAYOUTS: a SIMD file sees these declarations, never the plain bodies, so no copy of a
-// plain kernel is ever compiled for a higher instruction set.
+// Each set's file defines the members and instantiates them, its layout families for every layout
+// (PIXELMEMORY_INSTANTIATE_KERNELS): a SIMD file sees these declarations, never the plain bodies, so no
+// copy of a plain kernel is ever compiled for a higher instruction set.
 #pragma once
 
 #include "pixelmemory/kernels.h"
+
+// In a set's namespace, after its definitions: its channel kernels and, for every layout, its layout
+// families (an empty primary template instantiates to nothing).
+#define PIXELMEMORY_INSTANTIATE_CHANNELS() \
+    template struct Channel<0>;            \
+    template struct Channel<1>;            \
+    template struct Channel<2>;
+#define PIXELMEMORY_INSTANTIATE_LAYOUT(name) \
+    template struct Unpack<Layout::name>;    \
+    template struct Pack<Layout::name>;
+#define PIXELMEMORY_INSTANTIATE_KERNELS() \
+    PIXELMEMORY_LAYOUTS(PIXELMEMORY_INSTANTIATE_LAYOUT) PIXELMEMORY_INSTANTIATE_CHANNELS()
 
 namespace pixelmemory {
 

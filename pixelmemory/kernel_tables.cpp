@@ -32,24 +32,28 @@ constexpr void Lay(Row*& entry, Stores stores) {
     }
 }
 
+template <template <int> class Channel>
+constexpr void LayChannels(Kernels& k, Stores stores) {
+    Lay<Channel<0>>(k.channel[0], stores);
+    Lay<Channel<1>>(k.channel[1], stores);
+    Lay<Channel<2>>(k.channel[2], stores);
+}
+
 constexpr Kernels PlainKernels() {
     Kernels k{};
     ForEachLayout([&](auto layout, std::size_t l) {
         Lay<plain::Unpack<layout>>(k.unpack[l], Stores::Cached);
         Lay<plain::Pack<layout>>(k.pack[l], Stores::Cached);
     });
-    k.grey = plain::Grey::Cached;
-    k.channel[0] = plain::Channel<0>::Cached;
-    k.channel[1] = plain::Channel<1>::Cached;
-    k.channel[2] = plain::Channel<2>::Cached;
+    Lay<plain::Grey>(k.grey, Stores::Cached);
+    LayChannels<plain::Channel>(k, Stores::Cached);
     return k;
 }
 
+// Each set's kernels of `stores` laid over `k`: for the layouts, those its families have (kernel_list.h).
 constexpr Kernels WithSse2(Kernels k, Stores stores) {
     Lay<sse2::Grey>(k.grey, stores);
-    Lay<sse2::Channel<0>>(k.channel[0], stores);
-    Lay<sse2::Channel<1>>(k.channel[1], stores);
-    Lay<sse2::Channel<2>>(k.channel[2], stores);
+    LayChannels<sse2::Channel>(k, stores);
     return k;
 }
 
@@ -58,9 +62,7 @@ constexpr Kernels WithSsse3(Kernels k, Stores stores) {
         Lay<ssse3::Unpack<layout>>(k.unpack[l], stores);
         Lay<ssse3::Pack<layout>>(k.pack[l], stores);
     });
-    Lay<ssse3::Channel<0>>(k.channel[0], stores);
-    Lay<ssse3::Channel<1>>(k.channel[1], stores);
-    Lay<ssse3::Channel<2>>(k.channel[2], stores);
+    LayChannels<ssse3::Channel>(k, stores);
     return k;
 }
 
@@ -70,9 +72,7 @@ constexpr Kernels WithAvx2(Kernels k, Stores stores) {
         Lay<avx2::Pack<layout>>(k.pack[l], stores);
     });
     Lay<avx2::Grey>(k.grey, stores);
-    Lay<avx2::Channel<0>>(k.channel[0], stores);
-    Lay<avx2::Channel<1>>(k.channel[1], stores);
-    Lay<avx2::Channel<2>>(k.channel[2], stores);
+    LayChannels<avx2::Channel>(k, stores);
     return k;
 }
 
@@ -86,6 +86,7 @@ constexpr Kernels kSse2Kernels = WithSse2(kPlainKernels, Stores::Cached);
 constexpr Kernels kSsse3Kernels = WithSsse3(kSse2Kernels, Stores::Cached);
 constexpr Kernels kAvx2Kernels = WithAvx2(kSsse3Kernels, Stores::Cached);
 
+// A streaming table: the set's cached one with the streaming forms of that set and the sets below.
 constexpr Kernels kSse2StreamingKernels = Streaming(WithSse2(kSse2Kernels, Stores::Streaming));
 constexpr Kernels kSsse3StreamingKernels =
     Streaming(WithSsse3(WithSse2(kSsse3Kernels, Stores::Streaming), Stores::Streaming));

@@ -68,9 +68,7 @@ void Channel<C>::Streaming(const std::uint8_t* picture, std::uint8_t* channel, s
                          count);
 }
 
-template struct Channel<0>;
-template struct Channel<1>;
-template struct Channel<2>;
+PIXELMEMORY_INSTANTIATE_CHANNELS()
 
 }  // namespace sse2
 

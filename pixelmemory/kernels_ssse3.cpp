@@ -137,14 +137,7 @@ void Channel<C>::Streaming(const std::uint8_t* picture, std::uint8_t* channel, s
                          count);
 }
 
-#define PIXELMEMORY_INSTANTIATE(name) \
-    template struct Unpack<Layout::name>; \
-    template struct Pack<Layout::name>;
-PIXELMEMORY_LAYOUTS(PIXELMEMORY_INSTANTIATE)
-#undef PIXELMEMORY_INSTANTIATE
-template struct Channel<0>;
-template struct Channel<1>;
-template struct Channel<2>;
+PIXELMEMORY_INSTANTIATE_KERNELS()
 
 }  // namespace pixelmemory::ssse3
 
