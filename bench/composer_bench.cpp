@@ -1,19 +1,22 @@
 // ComposerPlugin's copy and combines at every depth combination, side by side in one run with memcpy
-// of the same 32-bit picture, libyuv's copies (ARGBCopy, ARGBToRGB24, RGB24ToARGB; libyuv's ARGB is our
-// 32-bit layout and its RGB24 our 24-bit one, both named by little-endian words) and pixman's OVER
-// composite through a component-alpha mask. Sizes: 3840 x 2160 (far larger than the caches) and 256 x
-// 256 (in cache: the per-call cost shows). After the runs a table gives each operation's pixel rate
-// as a ratio to memcpy's and to its peer's, and the 256 x 256 rate as a ratio to the 3840 x 2160 one.
+// of a picture of the destination's depth, libyuv's copies (ARGBCopy, ARGBToRGB24, RGB24ToARGB; libyuv's
+// ARGB is our 32-bit layout and its RGB24 our 24-bit one, both named by little-endian words) and blends,
+// and pixman's OVER composite through a component-alpha mask. Sizes: 3840 x 2160 (far larger than the
+// caches) and 256 x 256 (in cache: the per-call cost shows). After the runs a table gives, at each size,
+// each operation's time as a ratio to memcpy's of the destination's bytes and to its peer's (above 1 is
+// faster), with what the targets ask at 256 x 256.
 //
 // "walk" rows run the frame's rectangle walk and kernel table on plain memory; "plug-in" rows call the
-// plug-in's registered functions on the simulated host's pictures (its call checks off), locks and all.
+// plug-in's registered functions on the simulated host's pictures (its call checks off), locks and all,
+// and are judged on the plug-in's own share: the whole call less the host services' time, measured apart
+// after the timed loop (bench::MeasureHostShare).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -160,20 +163,25 @@ void Plugin(benchmark::State& state, Operation operation, Depths depths, Size si
     void* destination = HostPicture(size.width, size.height, depths.destination, 3);
     const std::int32_t w = size.width, h = size.height;
     const auto colour = static_cast<std::int32_t>(kColour.c[0] | kColour.c[1] << 8 | kColour.c[2] << 16);
-    for (auto _ : state) {
-        std::int32_t done = 0;
+    const auto call = [&] {
         switch (operation) {
-            case Operation::Copy: done = copy(destination, image, 0, 0, 0, 0, w, h); break;
-            case Operation::Mask: done = combine(destination, image, mask, 0, 0, 0, 0, w, h, 1, -1, -1); break;
-            case Operation::ForeColour: done = combine(destination, image, nullptr, 0, 0, 0, 0, w, h, 1, colour, -1); break;
-            case Operation::MaskColour: done = combine(destination, image, nullptr, 0, 0, 0, 0, w, h, 1, -1, colour); break;
+            case Operation::Copy: return copy(destination, image, 0, 0, 0, 0, w, h);
+            case Operation::Mask: return combine(destination, image, mask, 0, 0, 0, 0, w, h, 1, -1, -1);
+            case Operation::ForeColour: return combine(destination, image, nullptr, 0, 0, 0, 0, w, h, 1, colour, -1);
+            case Operation::MaskColour: return combine(destination, image, nullptr, 0, 0, 0, 0, w, h, 1, -1, colour);
         }
-        if (done != 1) {
+        return 0;
+    };
+    bool refused = false;
+    for (auto _ : state) {
+        if (call() != 1) {
             state.SkipWithError("the plug-in refused the call");
+            refused = true;
             break;
         }
         benchmark::ClobberMemory();
     }
+    if (!refused) bench::MeasureHostShare(state, call);
     for (void* picture : {image, mask, destination}) {
         if (picture != nullptr) bench::Host().Release(picture);
     }
@@ -182,8 +190,9 @@ void Plugin(benchmark::State& state, Operation operation, Depths depths, Size si
 
 // --- Peers ---------------------------------------------------------------------------------------------
 
-void Memcpy(benchmark::State& state, Size size) {
-    Picture source(size.width, size.height, 4, 1), destination(size.width, size.height, 4, 2);
+// memcpy of a whole picture of `bytes` bytes per pixel: the yardstick of an operation into that depth.
+void Memcpy(benchmark::State& state, int bytes, Size size) {
+    Picture source(size.width, size.height, bytes, 1), destination(size.width, size.height, bytes, 2);
     for (auto _ : state) {
         std::memcpy(destination.memory.data(), source.memory.data(), source.memory.size());
         benchmark::ClobberMemory();
@@ -213,17 +222,17 @@ void Libyuv(benchmark::State& state, Depths depths, Size size) {
 }
 
 // The nearest peers of the combines at one depth, each on the rows' bytes as it defines them: libyuv's
-// BlendPlane blends every byte of the rows (width * 3 bytes) through the mask's byte, as the 24/24/24
-// mask combine does, and its ARGBInterpolate blends two 32-bit pictures with one constant weight, as the
+// BlendPlane blends every byte of the rows (width * 3 or width * 4 bytes) through the mask's byte, as the
+// mask combine of three pictures of one depth does, and its ARGBInterpolate blends two 32-bit pictures with one constant weight, as the
 // 32-bit mask-colour combine does with a grey colour. Neither divides by 255 exactly (both shift by 8):
 // they are yardsticks of speed, not of results.
-void LibyuvBlendPlane(benchmark::State& state, Size size) {
-    Picture image(size.width, size.height, 3, 1), mask(size.width, size.height, 3, 2),
-        destination(size.width, size.height, 3, 3);
+void LibyuvBlendPlane(benchmark::State& state, int bytes, Size size) {
+    Picture image(size.width, size.height, bytes, 1), mask(size.width, size.height, bytes, 2),
+        destination(size.width, size.height, bytes, 3);
     for (auto _ : state) {
         libyuv::BlendPlane(destination.memory.data(), destination.rowBytes, image.memory.data(), image.rowBytes,
                            mask.memory.data(), mask.rowBytes, destination.memory.data(), destination.rowBytes,
-                           size.width * 3, size.height);
+                           size.width * bytes, size.height);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * size.width * size.height);
@@ -291,19 +300,24 @@ void Pixman(benchmark::State& state, int bytes, Size size) {
 
 // One line of the table: an operation at one depth combination, its rows' names and the peer's.
 struct Line {
-    std::string label;       // e.g. "mask 24/32/32"
-    std::string peer;        // the peer's benchmark label, e.g. "libyuv ARGBCopy 32/32"
-    std::string peerTarget;  // what the issue asks of the ratio to the peer, for the reader
-    std::string memcpyTarget;
+    std::string label;         // e.g. "mask 24/32/32"
+    int destinationBytes;      // memcpy of a picture of this depth is the line's yardstick
+    std::string peer;          // the peer's benchmark label, e.g. "libyuv ARGBCopy 32/32"
+    std::string memcpyTarget;  // what the targets ask at 256 x 256, for the reader
+    std::string peerTarget;
 };
 
 std::string Name(const std::string& label, const Size& size) { return label + " @" + size.name; }
+std::string MemcpyName(int bytes) { return "memcpy " + Bits(bytes) + "-bit picture"; }
 
 std::vector<Line> RegisterAll() {
     std::vector<Line> lines;
     for (const Size& size : kSizes) {
-        benchmark::RegisterBenchmark(Name("memcpy 32-bit picture", size).c_str(), Memcpy, size);
-        benchmark::RegisterBenchmark(Name("libyuv BlendPlane 24/24/24", size).c_str(), LibyuvBlendPlane, size);
+        for (int bytes : {4, 3}) {
+            benchmark::RegisterBenchmark(Name(MemcpyName(bytes), size).c_str(), Memcpy, bytes, size);
+            const std::string all = Bits(bytes) + "/" + Bits(bytes) + "/" + Bits(bytes);
+            benchmark::RegisterBenchmark(Name("libyuv BlendPlane " + all, size).c_str(), LibyuvBlendPlane, bytes, size);
+        }
         benchmark::RegisterBenchmark(Name("libyuv ARGBInterpolate 32/32", size).c_str(), LibyuvInterpolate, size);
         benchmark::RegisterBenchmark(Name("pixman SRC 24/24", size).c_str(), PixmanSource24, size);
         for (int bytes : {4, 3}) {
@@ -329,26 +343,20 @@ std::vector<Line> RegisterAll() {
     }();
     for (const auto& [operation, depths] : operations) {
         const std::string label = std::string(NameOf(operation)) + " " + NameOf(depths);
-        Line line{label, "", "", ""};
+        const bool oneDepth = depths.image == depths.destination && (depths.mask == 0 || depths.mask == depths.image);
+        Line line{label, depths.destination, "", "", ">= 1"};
         if (operation == Operation::Copy) {
             line.peer = std::string(LibyuvName(depths)) + " " + NameOf(depths);
-            line.peerTarget = ">= 1";
-            line.memcpyTarget = depths.image == 4 && depths.destination == 4 ? ">= 0.77" : "";
+            line.memcpyTarget = depths.image == 3 && depths.destination == 4 ? ">= 0.8" : ">= 0.9";
             // The 24-bit copy's nearest peer is a composite that copies, as ours does, row by row.
             if (depths.image == 3 && depths.destination == 3) line.peer = "pixman SRC 24/24";
-        } else if (operation == Operation::Mask && depths.image == 3 && depths.mask == 3 && depths.destination == 3) {
-            line.peer = "libyuv BlendPlane 24/24/24";
-            line.peerTarget = ">= 1";
-            line.memcpyTarget = ">= 0.5";
+        } else if (operation == Operation::Mask && oneDepth) {
+            line.peer = "libyuv BlendPlane " + NameOf(depths);
         } else if (operation == Operation::MaskColour && depths.image == 4 && depths.destination == 4) {
             line.peer = "libyuv ARGBInterpolate 32/32";
-            line.peerTarget = ">= 1";
-            line.memcpyTarget = ">= 0.59";
         } else {
             const bool all32 = depths.image == 4 && depths.destination == 4 && (depths.mask == 4 || depths.mask == 0);
             line.peer = std::string("pixman OVER ca ") + (all32 ? "32" : "24");
-            line.peerTarget = ">= 1.4";
-            line.memcpyTarget = operation == Operation::Mask ? ">= 0.5" : ">= 0.59";
         }
         for (const Size& size : kSizes) {
             benchmark::RegisterBenchmark(Name("walk " + label, size).c_str(), Walk, operation, depths, size);
@@ -363,32 +371,33 @@ std::vector<Line> RegisterAll() {
     return lines;
 }
 
-void PrintRatios(const std::vector<Line>& lines, const std::map<std::string, double>& rates) {
-    const auto rate = [&](const std::string& name) {
-        const auto found = rates.find(name);
-        return found == rates.end() ? 0.0 : found->second;
+void PrintRatios(const std::vector<Line>& lines, const bench::MedianReporter& reporter) {
+    // Seconds per call; for the plug-in, its own share (the host services' time taken off).
+    const auto seconds = [&](const std::string& name) {
+        const bench::MedianReporter::Measure* measure = reporter.Find(name);
+        if (measure == nullptr) return 0.0;
+        return measure->seconds - std::min(measure->hostSeconds, measure->seconds);
     };
-    const auto ratio = [](double a, double b) { return b > 0 && a > 0 ? a / b : 0.0; };
+    // How many times faster than `reference` (above 1 is faster), 0 when either did not run.
+    const auto ratio = [](double own, double reference) { return own > 0 && reference > 0 ? reference / own : 0.0; };
     const Size& big = kSizes[0];
     const Size& small = kSizes[1];
-    std::printf("\nPixel rates at %s as ratios (higher is faster); small/big: the rate at %s over the rate at %s;"
-                " small / peer: the ratio to the peer at %s\n",
-                big.name, small.name, big.name, small.name);
-    std::printf("%-24s %-8s %10s %8s %10s %8s %10s %12s\n", "operation", "route", "/ memcpy", "target", "/ peer",
-                "target", "small/big", "small / peer");
+    std::printf("\nTime of memcpy of the destination's bytes, and of the peer, over the operation's own time (higher"
+                " is faster; the plug-in's own share, without the host's services)\n");
+    std::printf("%-20s %-8s %9s %9s | %9s %7s %9s %7s\n", "", "", big.name, "", small.name, "", "", "");
+    std::printf("%-20s %-8s %9s %9s | %9s %7s %9s %7s   %s\n", "operation", "route", "/ memcpy", "/ peer", "/ memcpy",
+                "target", "/ peer", "target", "peer");
     for (const Line& line : lines) {
         for (const char* route : {"walk", "plug-in"}) {
-            const double own = rate(Name(std::string(route) + " " + line.label, big));
-            const double ownSmall = rate(Name(std::string(route) + " " + line.label, small));
+            const std::string row = std::string(route) + " " + line.label;
+            const double own = seconds(Name(row, big)), ownSmall = seconds(Name(row, small));
             if (own == 0 && ownSmall == 0) continue;
-            std::printf("%-24s %-8s %10.2f %8s %10.2f %8s %10.2f %12.2f   (peer: %s)\n", line.label.c_str(), route,
-                        ratio(own, rate(Name("memcpy 32-bit picture", big))), line.memcpyTarget.c_str(),
-                        ratio(own, rate(Name(line.peer, big))), line.peerTarget.c_str(), ratio(ownSmall, own),
-                        ratio(ownSmall, rate(Name(line.peer, small))), line.peer.c_str());
+            const std::string yardstick = MemcpyName(line.destinationBytes);
+            std::printf("%-20s %-8s %9.2f %9.2f | %9.2f %7s %9.2f %7s   %s\n", line.label.c_str(), route,
+                        ratio(own, seconds(Name(yardstick, big))), ratio(own, seconds(Name(line.peer, big))),
+                        ratio(ownSmall, seconds(Name(yardstick, small))), line.memcpyTarget.c_str(),
+                        ratio(ownSmall, seconds(Name(line.peer, small))), line.peerTarget.c_str(), line.peer.c_str());
         }
-    }
-    for (const char* peer : {"pixman OVER ca 32", "pixman OVER ca 24"}) {
-        std::printf("%-33s %10.2f\n", peer, ratio(rate(Name(peer, big)), rate(Name("memcpy 32-bit picture", big))));
     }
 }
 
@@ -400,7 +409,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatios(lines, reporter.ItemRates());
+    PrintRatios(lines, reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -59,28 +59,25 @@ inline void Store8(std::uint8_t* p, __m256i pixels) {
 }
 
 // 32 pixels, 96 bytes: each block of eight shrinks within its halves to 12 bytes a half (its 32-bit
-// words 0-2 and 4-6), and word permutes and blends lay the four blocks' 24 bytes end to end as three
-// 32-byte vectors.
+// words 0-2 and 4-6), one word permute a block moves its words to where the three 32-byte outputs want
+// them, and a blend of two neighbours makes each output.
 struct Narrowed32 {
     __m256i bytes[3];
 };
 inline Narrowed32 Narrow32(const std::uint8_t* source) {
     const __m256i narrow = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128,  //
                                             0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128);
-    const auto words = [](int a, int b, int c, int d, int e, int f, int g, int h) {
-        return _mm256_setr_epi32(a, b, c, d, e, f, g, h);
+    const auto block = [&](int i, __m256i words) {
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 32 * i));
+        return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(pixels, narrow), words);
     };
-    const __m256i a = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source)), narrow);
-    const __m256i b = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 32)), narrow);
-    const __m256i c = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 64)), narrow);
-    const __m256i d = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 96)), narrow);
-    // Output words: a0-a5 b0 b1 | b2-b5 c0-c3 | c4 c5 d0-d5, where a block's words 0-5 sit at 0 1 2 4 5 6.
-    return {{_mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, words(0, 1, 2, 4, 5, 6, 0, 0)),
-                                _mm256_permutevar8x32_epi32(b, words(0, 0, 0, 0, 0, 0, 0, 1)), 0xC0),
-             _mm256_blend_epi32(_mm256_permutevar8x32_epi32(b, words(2, 4, 5, 6, 0, 0, 0, 0)),
-                                _mm256_permutevar8x32_epi32(c, words(0, 0, 0, 0, 0, 1, 2, 4)), 0xF0),
-             _mm256_blend_epi32(_mm256_permutevar8x32_epi32(c, words(5, 6, 0, 0, 0, 0, 0, 0)),
-                                _mm256_permutevar8x32_epi32(d, words(0, 0, 0, 1, 2, 4, 5, 6)), 0xFC)}};
+    // A block's 24 bytes are its words 0 1 2 4 5 6 (w0-w5 below). The outputs are a0-a5 b0 b1 |
+    // b2-b5 c0-c3 | c4 c5 d0-d5: b's and c's words serve two outputs from one permute.
+    const __m256i a = block(0, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 0, 0));
+    const __m256i b = block(1, _mm256_setr_epi32(2, 4, 5, 6, 0, 0, 0, 1));
+    const __m256i c = block(2, _mm256_setr_epi32(5, 6, 0, 0, 0, 1, 2, 4));
+    const __m256i d = block(3, _mm256_setr_epi32(0, 0, 0, 1, 2, 4, 5, 6));
+    return {{_mm256_blend_epi32(a, b, 0xC0), _mm256_blend_epi32(b, c, 0xF0), _mm256_blend_epi32(c, d, 0xFC)}};
 }
 
 using W = blend::Lanes256;
@@ -98,17 +95,76 @@ inline __m256i Load8Cleared(const std::uint8_t* p) {
 
 }  // namespace
 
+// Pixels from `address` to the next 32-byte boundary of a row of 4-byte pixels, at most 7; 0 when no
+// whole number of pixels reaches one.
+inline std::int32_t PixelsTo32ByteBoundary32(const std::uint8_t* address) {
+    const auto misalignment = static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(address) & 31);
+    return (misalignment & 3) != 0 ? 0 : ((32 - misalignment) & 31) / 4;
+}
+
+// Pixels from `address` to the next 32-byte boundary of a row of 3-byte pixels: p with 3p = -address
+// modulo 32, that is p = 11 * -address (3 * 11 = 33), at most 31.
+inline std::int32_t PixelsTo32ByteBoundary24(const std::uint8_t* address) {
+    return static_cast<std::int32_t>((11 * (32 - (reinterpret_cast<std::uintptr_t>(address) & 31))) & 31);
+}
+
+// Eight 3-byte pixels as 32-bit pixels with fourth bytes 0, from one 32-byte load of which the last 8
+// bytes are not used: the caller leaves at least that much row after the block.
+inline __m256i Widen8Reading32(const std::uint8_t* p) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    // Words 0-3 (bytes 0-15) to the low half and 3-6 (bytes 12-27) to the high one: each half's pixels
+    // are then its bytes 0-11, spread alike.
+    const __m256i halves = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6));
+    return _mm256_shuffle_epi8(halves, _mm256_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128,  //
+                                                        0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128));
+}
+
 template <int SourceBytes, int DestBytes>
 void CopyRow(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width) {
     std::int32_t x = 0;
-    if constexpr (DestBytes == 4) {
-        // Two blocks a step while they last: half the loop's own instructions per pixel.
-        for (; x + 2 * kBlockPixels <= width; x += 2 * kBlockPixels) {
-            const __m256i first = Load8Cleared<SourceBytes>(source);
-            const __m256i second = Load8Cleared<SourceBytes>(source + kBlockPixels * SourceBytes);
+    // A load or store that straddles two cache lines costs two; on rows in the caches that is most of
+    // the difference between this loop and memcpy. So the pixels before a 32-byte boundary go one at a
+    // time (each read before it is written, which keeps a destination at or before its source right):
+    // for 32 to 32 bits the source's boundary, which measured faster than the destination's when the two
+    // cannot both be aligned; into 32 bits from 24 the destination's, whose stores are the larger stream.
+    if constexpr (SourceBytes == 4 && DestBytes == 4) {
+        if (width >= 4 * kBlockPixels) {
+            for (const std::int32_t lead = PixelsTo32ByteBoundary32(source); x < lead; ++x) {
+                std::uint32_t pixel;
+                std::memcpy(&pixel, source, 4);
+                pixel &= 0x00FFFFFF;
+                std::memcpy(destination, &pixel, 4);
+                source += 4;
+                destination += 4;
+            }
+        }
+    }
+    if constexpr (SourceBytes == 3 && DestBytes == 4) {
+        if (width >= 4 * kBlockPixels) {
+            x = PixelsTo32ByteBoundary32(destination);
+            ssse3::CopyRow<3, 4>(source, destination, x);
+            source += x * 3;
+            destination += x * 4;
+        }
+        // Two blocks a step, each from one 32-byte load, while three pixels (9 bytes) or more follow the
+        // step: the second load then ends inside the row.
+        for (; x + 2 * kBlockPixels + 3 <= width; x += 2 * kBlockPixels) {
+            const __m256i first = Widen8Reading32(source);
+            const __m256i second = Widen8Reading32(source + kBlockPixels * 3);
             Store8<4>(destination, first);
             Store8<4>(destination + kBlockPixels * 4, second);
-            source += 2 * kBlockPixels * SourceBytes;
+            source += 2 * kBlockPixels * 3;
+            destination += 2 * kBlockPixels * 4;
+        }
+    }
+    if constexpr (SourceBytes == 4 && DestBytes == 4) {
+        // Two blocks a step while they last: half the loop's own instructions per pixel.
+        for (; x + 2 * kBlockPixels <= width; x += 2 * kBlockPixels) {
+            const __m256i first = Load8Cleared<4>(source);
+            const __m256i second = Load8Cleared<4>(source + kBlockPixels * 4);
+            Store8<4>(destination, first);
+            Store8<4>(destination + kBlockPixels * 4, second);
+            source += 2 * kBlockPixels * 4;
             destination += 2 * kBlockPixels * 4;
         }
     }
@@ -184,12 +240,6 @@ void StreamingCopyRowTo32(const std::uint8_t* source, std::uint8_t* destination,
     CopyRow<SourceBytes, 4>(source, destination, width - x);
 }
 
-// Pixels from `address` to the next 32-byte boundary of a row of 3-byte pixels: p with 3p = -address
-// modulo 32, that is p = 11 * -address (3 * 11 = 33), at most 31.
-inline std::int32_t PixelsTo32ByteBoundary24(const std::uint8_t* address) {
-    return static_cast<std::int32_t>((11 * (32 - (reinterpret_cast<std::uintptr_t>(address) & 31))) & 31);
-}
-
 void StreamingCopyRow32To24(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width) {
     std::int32_t lead = PixelsTo32ByteBoundary24(destination);
     if (lead > width) lead = width;
@@ -207,14 +257,41 @@ void StreamingCopyRow32To24(const std::uint8_t* source, std::uint8_t* destinatio
     CopyRow<4, 3>(source, destination, width - x);
 }
 
+namespace {
+
+// Fewer than 32 bytes from `source` to `destination`, in pieces of 16, 8, 4, 2 and 1 bytes, each read
+// before it is written, from the first byte on: right for a destination at or before its source.
+inline void CopyPiecesBelow32(const std::uint8_t*& source, std::uint8_t*& destination, std::size_t bytes) {
+    const auto piece = [&](std::size_t size) {
+        std::uint8_t staged[16];
+        std::memcpy(staged, source, size);
+        std::memcpy(destination, staged, size);
+        source += size;
+        destination += size;
+    };
+    if ((bytes & 16) != 0) piece(16);
+    if ((bytes & 8) != 0) piece(8);
+    if ((bytes & 4) != 0) piece(4);
+    if ((bytes & 2) != 0) piece(2);
+    if ((bytes & 1) != 0) piece(1);
+}
+
+}  // namespace
+
 void CopyRow24To24(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width) {
-    // The row's bytes as they are, 128 a step, all loaded before any is stored, so that a destination at
-    // or before its source in the same memory is copied correctly. Only the last bytes (fewer than 32)
-    // go to the C library's memmove: the DLL's is the system's, which under Wine is much slower than
-    // glibc's on rows in the caches.
+    // The row's bytes as they are. The bytes before the source's next 32-byte boundary go first, so that
+    // no load straddles two cache lines, then 128 a step, all loaded before any is stored, so that a
+    // destination at or before its source in the same memory is copied correctly. Not the C library's
+    // memmove: the DLL's is the system's, which under Wine is much slower than glibc's on rows in the
+    // caches.
     std::size_t bytes = width > 0 ? static_cast<std::size_t>(width) * 3 : 0;
     const auto load = [](const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
     const auto store = [](std::uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); };
+    if (bytes >= 160) {
+        const std::size_t lead = (32 - (reinterpret_cast<std::uintptr_t>(source) & 31)) & 31;
+        CopyPiecesBelow32(source, destination, lead);
+        bytes -= lead;
+    }
     for (; bytes >= 128; bytes -= 128, source += 128, destination += 128) {
         const __m256i a = load(source), b = load(source + 32), c = load(source + 64), d = load(source + 96);
         store(destination, a);
@@ -223,7 +300,7 @@ void CopyRow24To24(const std::uint8_t* source, std::uint8_t* destination, std::i
         store(destination + 96, d);
     }
     for (; bytes >= 32; bytes -= 32, source += 32, destination += 32) store(destination, load(source));
-    if (bytes > 0) std::memmove(destination, source, bytes);
+    CopyPiecesBelow32(source, destination, bytes);
 }
 
 void StreamingCopyRow24To24(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width) {

@@ -1,6 +1,6 @@
 // Every SIMD kernel against the plain kernel of the same table entry, byte for byte: widths 0 to 67,
-// every start alignment, rows that end right before a page that faults, and the worked values of
-// the pixel rules through every kernel of every level.
+// every start alignment within a 32-byte vector, rows that end right before a page that faults, copies
+// onto their own memory, and the worked values of the pixel rules through every kernel of every level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,7 +23,7 @@ using composer::PlainKernels;
 using composer::SimdLevel;
 
 constexpr std::int32_t kMaxWidth = 67;
-constexpr int kAlignments = 16;
+constexpr int kAlignments = 32;  // AVX2 aligns its loads or stores to 32 bytes
 
 // A small deterministic generator: the same bytes on every run and platform.
 class Bytes {
@@ -128,6 +128,34 @@ TEST(RowKernels, SimdStaysInsideRowsThatEndAtAGuardPage) {
                 c.Run(PlainKernels(), imageRow, maskRow, expected.data(), width, colour);
                 c.Run(KernelsFor(level), imageRow, maskRow, destRow, width, colour);
                 ASSERT_EQ(0, std::memcmp(expected.data(), destRow, n * c.destBytes)) << Where(level, c, width, 0);
+            }
+        }
+    }
+}
+
+// A copy within one picture: the destination at or before its source in the same memory, as the frame
+// hands such rows to the kernels (it walks the other order itself). The result must be the plain copy of
+// the source as it was before the call, as memmove gives.
+TEST(RowKernels, SimdCopiesOntoTheirOwnMemoryAsMemmoveDoes) {
+    Bytes random(0xD1CE);
+    constexpr int kShifts[] = {0, 1, 2, 3, 4, 5, 7, 8, 12, 15, 16, 17, 24, 31, 32, 33, 48, 63, 64, 65, 96, 127, 128, 129, 160};
+    for (SimdLevel level : SimdLevelsHere()) {
+        for (const KernelCase& c : OwnCases(level)) {
+            if (!c.Copies() || c.imageBytes != c.destBytes) continue;
+            for (std::int32_t width = 0; width <= kMaxWidth; ++width) {
+                for (int alignment = 0; alignment < kAlignments; ++alignment) {
+                    for (int shift : kShifts) {
+                        const std::size_t rowBytes = static_cast<std::size_t>(width) * c.destBytes;
+                        ExactRow actual(rowBytes + static_cast<std::size_t>(shift), alignment);
+                        random.Fill(actual.row, rowBytes + shift);
+                        std::vector<std::uint8_t> expected(actual.row, actual.row + rowBytes + shift);
+                        const std::vector<std::uint8_t> source(expected.begin() + shift, expected.end());
+                        c.Run(PlainKernels(), source.data(), nullptr, expected.data(), width);
+                        c.Run(KernelsFor(level), actual.row + shift, nullptr, actual.row, width);
+                        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), actual.row))
+                            << Where(level, c, width, alignment) << ", source " << shift << " bytes after the destination";
+                    }
+                }
             }
         }
     }
