@@ -27,15 +27,7 @@ while (($# > 0)); do
 done
 
 [[ -d "$reference" ]] || qzr_die "$reference is missing: the package holds the method reference, which lives there"
-pages=()
-for page in README.md installing.md; do
-    [[ -f "$reference/$page" ]] && pages+=("$reference/$page")
-done
-for page in "$reference"/*.md; do
-    [[ -f "$page" ]] || continue
-    case "$(basename "$page")" in README.md | installing.md) ;; *) pages+=("$page") ;; esac
-done
-((${#pages[@]} > 0)) || qzr_die "$reference holds no *.md page"
+compgen -G "$reference/*.md" >/dev/null || qzr_die "$reference holds no *.md page"
 [[ -f "$reference/installing.md" ]] || qzr_die "$reference/installing.md is missing: the package needs its installation page"
 
 "$QZR_ROOT/scripts/setup.sh" windows package
@@ -62,7 +54,7 @@ for plugin in "${shipped[@]}"; do
 done
 cp "$QZR_ROOT/LICENSE" "$QZR_ROOT/CHANGES.md" "$folder/"
 cp -R "$reference/." "$folder/reference/"  # the pages and what they show (pictures), as they stand
-/usr/bin/python3 "$QZR_ROOT/scripts/reference_html.py" "$version" "$folder/reference.html" "${pages[@]}"
+/usr/bin/python3 "$QZR_ROOT/scripts/reference_html.py" "$version" "$folder/reference.html" "$reference"
 
 mkdir -p "$out"
 zip="$out/$name-win32.zip"

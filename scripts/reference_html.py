@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """One self-contained HTML page from the Markdown pages of the method reference.
 
-    reference_html.py <version> <output.html> <page.md>...
+    reference_html.py <version> <output.html> <folder>      (README.md, installing.md, then the others by name)
+    reference_html.py <version> <output.html> <page.md>...  (in the order given)
 
-The pages follow one another in the order given, each in a section of its own; links between them
+The pages follow one another, each in a section of its own; links between them
 (`TextToolsPlugin.md#hexstring`) become links within the page, and the ids of each page's headings are
-prefixed with its name so that no two pages clash. The page needs nothing else: the style is inline,
+prefixed with its name so that no two pages clash. Text outside code is text: a tag written in a page
+is shown as written, never passed on as markup. The page needs nothing else: the style is inline,
 pictures are embedded as data URLs, and a link to a file outside the pages keeps its text only (the
 file is not beside the page). A picture that is missing is named on standard error and shown as its
 description. Uses Debian's python3-markdown (scripts/setup.sh package).
@@ -23,16 +25,35 @@ body { font: 15px/1.5 system-ui, sans-serif; max-width: 60em; margin: 2em auto; 
 nav { border-bottom: 1px solid #ccc; padding-bottom: 1em; }
 section { border-bottom: 1px solid #ccc; padding-bottom: 1em; }
 code, pre { font-family: ui-monospace, monospace; font-size: 0.92em; background: #f4f4f4; }
+code { white-space: pre-wrap; }  /* an example's blanks are part of it */
 pre { padding: 0.6em; overflow-x: auto; }
 table { border-collapse: collapse; margin: 0.6em 0; }
 th, td { border: 1px solid #ccc; padding: 0.2em 0.5em; vertical-align: top; text-align: left; }
 """
 
 
-def github_slug(value, separator):
-    """Heading ids as GitHub makes them, which is what links written for the Markdown pages use."""
-    value = re.sub(r"[^\w\- ]", "", value.strip().lower())
-    return value.replace(" ", separator)
+def github_slugs():
+    """Heading ids as GitHub makes them, which is what links written for the Markdown pages use: a
+    heading whose id came before gets -1, -2, ... (the toc extension's own rule would append _1)."""
+    seen = {}
+
+    def slug(value, separator):
+        value = re.sub(r"[^\w\- ]", "", value.strip().lower()).replace(" ", separator)
+        count = seen.get(value, 0)
+        seen[value] = count + 1
+        return f"{value}-{count}" if count else value
+
+    return slug
+
+
+def text_only_markdown(slugify):
+    """The pages' Markdown with no raw HTML: a tag written in the text (an example's "<b>" outside
+    code) is shown as written, escaped, instead of reaching the page as markup."""
+    converter = markdown.Markdown(extensions=["tables", "fenced_code", "sane_lists", "toc"],
+                                  extension_configs={"toc": {"slugify": slugify}})
+    converter.preprocessors.deregister("html_block")
+    converter.inlinePatterns.deregister("html")
+    return converter
 
 
 PICTURE_TYPES = {".png": "image/png", ".jpg": "image/jpeg", ".jpeg": "image/jpeg", ".gif": "image/gif",
@@ -56,9 +77,7 @@ def embed_pictures(body, folder):
 
 def convert(path, stems):
     stem = path.stem
-    converter = markdown.Markdown(extensions=["tables", "fenced_code", "sane_lists", "toc"],
-                                  extension_configs={"toc": {"slugify": github_slug}})
-    body = converter.convert(path.read_text(encoding="utf-8"))
+    body = text_only_markdown(github_slugs()).convert(path.read_text(encoding="utf-8"))
 
     body = re.sub(r'\bid="([^"]+)"', lambda m: f'id="{stem}-{m.group(1)}"', body)
 
@@ -81,11 +100,20 @@ def convert(path, stems):
     return stem, title, body
 
 
+def pages_of(folder):
+    """The pages of a reference folder in the order of the page: the index, installing, then by name."""
+    first = ["README.md", "installing.md"]
+    return [folder / name for name in first if (folder / name).is_file()] + \
+        sorted(page for page in folder.glob("*.md") if page.name not in first)
+
+
 def main():
     if len(sys.argv) < 4:
         sys.exit(__doc__)
     version, output = sys.argv[1], pathlib.Path(sys.argv[2])
     pages = [pathlib.Path(p) for p in sys.argv[3:]]
+    if len(pages) == 1 and pages[0].is_dir():
+        pages = pages_of(pages[0])
     stems = {page.name: page.stem for page in pages}
     converted = [convert(page, stems) for page in pages]
 

@@ -39,7 +39,8 @@ wanted=()
 needs_i386=false
 for group in "${groups[@]}"; do
     case "$group" in
-        native) wanted+=("${native_packages[@]}" "${peer_packages[@]}") ;;
+        # The native tree's tests check reference.html as the package's generator makes it.
+        native) wanted+=("${native_packages[@]}" "${peer_packages[@]}" "${package_packages[@]}") ;;
         # The Windows tree's tests make the package.
         windows) wanted+=("${windows_packages[@]}" "${package_packages[@]}") needs_i386=true ;;
         fuzz) wanted+=("${fuzz_packages[@]}") ;;

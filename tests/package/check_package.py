@@ -6,7 +6,8 @@
 The zip holds exactly one folder qzr-plugins-V/ with the three DLLs, LICENSE, CHANGES.md, reference.html
 and reference/ with the files of DIR as they stand, and nothing else. Each DLL is stripped (no
 debug section), loads in a fresh Windows process (`qzrhost.exe list` under Wine) and carries the version
-resource of version V; the HTML page needs nothing outside itself and holds every page. Every fault is
+resource of version V; the HTML page needs nothing outside itself, holds every page and only the
+elements its generator writes (check_reference_html.py). Every fault is
 reported; the exit status is 1 when there was one.
 """
 import argparse
@@ -16,6 +17,8 @@ import subprocess
 import sys
 import tempfile
 import zipfile
+
+from check_reference_html import check as check_page_elements
 
 SHIPPED = ["ComposerPlugin", "PixelMemoryPlugin", "TextToolsPlugin"]
 faults = []
@@ -52,6 +55,8 @@ def check_html(page, pages):
     for markdown_page in pages:
         if f'<section id="page-{pathlib.Path(markdown_page).stem}">' not in text:
             fault(f"reference.html has no section for {markdown_page}")
+    for page_fault in check_page_elements(text):
+        fault(page_fault)
 
 
 def check_dll(dll, args):
