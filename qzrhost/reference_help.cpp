@@ -4,8 +4,9 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <vector>
+
+#include "qzrhost/reference_pages.h"
 
 namespace qzrhost {
 namespace {
@@ -25,55 +26,6 @@ std::string Key(std::string name, bool withoutClass) {
     }
     if (name.size() > 3 && name.ends_with("qzr")) name.resize(name.size() - 3);
     return name;
-}
-
-// The level of a Markdown heading line (1 to 6), or 0.
-int HeadingLevel(const std::string& line) {
-    const std::size_t hashes = line.find_first_not_of('#');
-    if (hashes == 0 || hashes > 6 || hashes == std::string::npos || line[hashes] != ' ') return 0;
-    return static_cast<int>(hashes);
-}
-
-// The backticks that begin a line, when they are three or more (a code fence), else 0.
-std::size_t FenceLength(const std::string& line) {
-    const std::size_t ticks = std::min(line.find_first_not_of('`'), line.size());
-    return ticks >= 3 ? ticks : 0;
-}
-
-struct Entry {
-    std::string file;
-    std::string heading;
-    std::vector<std::string> lines;
-};
-
-std::vector<Entry> ReadEntries(const std::filesystem::path& file) {
-    std::vector<Entry> entries;
-    std::ifstream in(file);
-    std::string line;
-    std::size_t fence = 0;  // the open code fence's backticks; 0 outside one
-    Entry* open = nullptr;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        // A fence closes only with as many backticks or more and nothing after them, so a block may show
-        // a shorter fence inside it.
-        const std::size_t ticks = FenceLength(line);
-        const bool closes = fence != 0 && ticks >= fence && line.find_first_not_of("` ") == std::string::npos;
-        if (closes) {
-            fence = 0;
-        } else if (fence == 0 && ticks != 0) {
-            fence = ticks;
-        }
-        const int level = fence != 0 || closes ? 0 : HeadingLevel(line);
-        if (level != 0 && level <= 3) open = nullptr;
-        if (level == 3) {
-            std::string heading = line.substr(4);
-            while (!heading.empty() && heading.back() == ' ') heading.pop_back();
-            entries.push_back({file.filename().string(), heading, {}});
-            open = &entries.back();
-        }
-        if (open != nullptr) open->lines.push_back(line);
-    }
-    return entries;
 }
 
 }  // namespace
@@ -102,15 +54,23 @@ int PrintReferenceEntry(const std::string& folder, const std::string& name) {
         return 1;
     }
     std::sort(pages.begin(), pages.end());
+    struct Entry {
+        std::string file;
+        ReferenceEntry entry;
+    };
     std::vector<Entry> entries;
     for (const std::filesystem::path& page : pages) {
-        for (Entry& entry : ReadEntries(page)) entries.push_back(std::move(entry));
+        const std::optional<ReferencePage> read = ReadReferencePage(page.string());
+        if (!read) continue;
+        for (const ReferenceEntry& entry : read->entries) {
+            if (!entry.heading.empty()) entries.push_back({page.filename().string(), entry});
+        }
     }
     // The name as given first; a class method's name without its class only when nothing else matches.
     std::vector<const Entry*> found;
     for (const bool withoutClass : {false, true}) {
         for (const Entry& entry : entries) {
-            if (Key(entry.heading, withoutClass) == Key(name, false)) found.push_back(&entry);
+            if (Key(entry.entry.heading, withoutClass) == Key(name, false)) found.push_back(&entry);
         }
         if (!found.empty()) break;
     }
@@ -120,7 +80,7 @@ int PrintReferenceEntry(const std::string& folder, const std::string& name) {
     }
     for (const Entry* entry : found) {
         std::printf("%s:\n", entry->file.c_str());
-        std::vector<std::string> lines = entry->lines;
+        std::vector<std::string> lines = entry->entry.lines;
         while (!lines.empty() && lines.back().empty()) lines.pop_back();
         for (const std::string& line : lines) std::printf("%s\n", line.c_str());
         std::printf("\n");

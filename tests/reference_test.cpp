@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "qzrhost/reference_pages.h"
 #include "testhost/declaration.h"
 #include "testhost/sim_host.h"
 
@@ -36,23 +37,11 @@ std::optional<std::string> ReadFile(const std::string& path) {
 }
 
 // --- The pages -------------------------------------------------------------------------------------------
+// Read as `qzrhost help` reads them (qzrhost/reference_pages.h).
 
-struct Block {
-    std::string info;  // the fence's info string
-    std::string text;
-    int line = 0;  // of the opening fence
-};
-
-struct Entry {
-    std::string heading;  // "CombineQZR" or "Picture.CombineQZR"
-    int line = 0;
-    std::vector<Block> blocks;
-};
-
-struct Page {
-    std::vector<Entry> entries;         // the level-3 headings, each running to the next heading of level 3 or less
-    std::vector<Block> outsideEntries;  // fenced blocks before the first entry or under a level-1 or 2 heading
-};
+using qzrhost::ReferenceBlock;
+using qzrhost::ReferenceEntry;
+using qzrhost::ReferencePage;
 
 std::string Trim(std::string_view text) {
     std::size_t begin = 0, end = text.size();
@@ -61,43 +50,11 @@ std::string Trim(std::string_view text) {
     return std::string(text.substr(begin, end - begin));
 }
 
-Page ParsePage(const std::string& markdown) {
-    Page page;
-    std::istringstream lines(markdown);
-    std::string line;
-    int number = 0;
-    std::optional<Block> open;
-    std::size_t fence = 0;
-    while (std::getline(lines, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::size_t ticks = 0;
-        while (ticks < line.size() && line[ticks] == '`') ++ticks;
-        if (open) {
-            if (ticks >= fence && Trim(line.substr(ticks)).empty()) {
-                (page.entries.empty() ? page.outsideEntries : page.entries.back().blocks).push_back(*open);
-                open.reset();
-            } else {
-                open->text += line + "\n";
-            }
-            continue;
-        }
-        if (ticks >= 3) {
-            open = Block{Trim(line.substr(ticks)), "", number};
-            fence = ticks;
-            continue;
-        }
-        std::size_t level = 0;
-        while (level < line.size() && line[level] == '#') ++level;
-        if (level == 0 || level >= line.size() || line[level] != ' ') continue;
-        if (level == 3) {
-            page.entries.push_back({Trim(line.substr(level)), number, {}});
-        } else if (level < 3 && !page.entries.empty()) {
-            // The entry ends here: what follows until the next entry is outside every entry.
-            page.entries.push_back({"", number, {}});
-        }
-    }
-    return page;
+// Every fenced block of the page: those before the first entry, then each entry's.
+std::vector<ReferenceBlock> AllBlocks(const ReferencePage& page) {
+    std::vector<ReferenceBlock> blocks = page.beforeEntries;
+    for (const ReferenceEntry& entry : page.entries) blocks.insert(blocks.end(), entry.blocks.begin(), entry.blocks.end());
+    return blocks;
 }
 
 // --- The calls of an example ----------------------------------------------------------------------------
@@ -219,24 +176,29 @@ std::string PagePath(const std::string& page) { return std::string(QZR_REFERENCE
 // --- The parsing itself, on small pages ------------------------------------------------------------------
 
 TEST(ReferenceParsing, FindsEntriesTheirBlocksAndWhatLiesOutside) {
-    const Page page = ParsePage(
+    const ReferencePage page = qzrhost::ParseReferencePage(
         "# Title\n```declaration\nLostQZR()\n```\n### AQZR\ntext\n```declaration\nAQZR(x as integer)\n"
         "AQZR()\n```\n```example\nDim a As Integer = AQZR(1)\n```\n## Next part\n```declaration\nStrayQZR()\n```\n"
-        "### Picture.BQZR\n````example\n```\n````\n");
+        "### Picture.BQZR\n````example\n```\n### NoHeadingQZR\n````\n#### Detail\nmore\n");
     ASSERT_EQ(page.entries.size(), 3u);
     EXPECT_EQ(page.entries[0].heading, "AQZR");
     ASSERT_EQ(page.entries[0].blocks.size(), 2u);
     EXPECT_EQ(page.entries[0].blocks[0].info, "declaration");
     EXPECT_EQ(page.entries[0].blocks[0].text, "AQZR(x as integer)\nAQZR()\n");
+    EXPECT_EQ(page.entries[0].blocks[0].line, 7);
     EXPECT_EQ(page.entries[0].blocks[1].info, "example");
+    EXPECT_EQ(page.entries[0].lines.front(), "### AQZR");
+    EXPECT_EQ(page.entries[0].lines.back(), "```");
     EXPECT_EQ(page.entries[1].heading, "");  // the level-2 heading ended the entry
     ASSERT_EQ(page.entries[1].blocks.size(), 1u);
     EXPECT_EQ(page.entries[1].blocks[0].text, "StrayQZR()\n");
     EXPECT_EQ(page.entries[2].heading, "Picture.BQZR");
     ASSERT_EQ(page.entries[2].blocks.size(), 1u);
-    EXPECT_EQ(page.entries[2].blocks[0].text, "```\n");  // a longer fence holds a shorter one
-    ASSERT_EQ(page.outsideEntries.size(), 1u);
-    EXPECT_EQ(page.outsideEntries[0].text, "LostQZR()\n");
+    // A longer fence holds a shorter one, and a heading inside a block is none.
+    EXPECT_EQ(page.entries[2].blocks[0].text, "```\n### NoHeadingQZR\n");
+    EXPECT_EQ(page.entries[2].lines.back(), "more");  // a level-4 heading stays in its entry
+    ASSERT_EQ(page.beforeEntries.size(), 1u);
+    EXPECT_EQ(page.beforeEntries[0].text, "LostQZR()\n");
 }
 
 TEST(ReferenceParsing, CountsTheArgumentsOfEveryCallOutsideStringsAndComments) {
@@ -278,20 +240,20 @@ TEST(Reference, EachLibrarysPageShowsExactlyTheDeclarationsItRegistersEachInItsM
         const std::string path = PagePath(std::string(library) + ".md");
         const std::optional<std::string> markdown = ReadFile(path);
         ASSERT_TRUE(markdown) << "cannot read " << path;
-        const Page page = ParsePage(*markdown);
+        const ReferencePage page = qzrhost::ParseReferencePage(*markdown);
 
         const std::vector<Registered> registered = RegistrationsOf(library);
         ASSERT_FALSE(registered.empty());
         // Where the page shows each declaration: "Class.declaration" or the declaration -> entry heading.
         std::map<std::string, std::string> shown;
-        for (const Block& block : page.outsideEntries) {
+        for (const ReferenceBlock& block : page.beforeEntries) {
             if (block.info == "declaration") {
                 ADD_FAILURE() << path << ":" << block.line << ": a declaration block outside a method's entry";
             }
         }
-        for (const Entry& entry : page.entries) {
+        for (const ReferenceEntry& entry : page.entries) {
             bool hasExample = false;
-            for (const Block& block : entry.blocks) {
+            for (const ReferenceBlock& block : entry.blocks) {
                 if (block.info == "example") hasExample = true;
                 if (block.info != "declaration") continue;
                 if (entry.heading.empty()) {
@@ -318,7 +280,7 @@ TEST(Reference, EachLibrarysPageShowsExactlyTheDeclarationsItRegistersEachInItsM
 
         std::set<std::string> headings;
         for (const Registered& method : registered) headings.insert(HeadingOf(method));
-        for (const Entry& entry : page.entries) {
+        for (const ReferenceEntry& entry : page.entries) {
             if (!entry.heading.empty() && !headings.contains(entry.heading)) {
                 ADD_FAILURE() << path << ":" << entry.line << ": the level-3 heading " << entry.heading
                               << " names no method that " << library << " registers";
@@ -359,10 +321,8 @@ TEST(Reference, EveryMethodAnExampleCallsIsRegisteredWithThatManyArguments) {
         const std::string path = PagePath(pageName);
         const std::optional<std::string> markdown = ReadFile(path);
         if (!markdown) continue;  // reported by EveryPageOfTheReferenceExists
-        const Page page = ParsePage(*markdown);
-        std::vector<Block> blocks = page.outsideEntries;
-        for (const Entry& entry : page.entries) blocks.insert(blocks.end(), entry.blocks.begin(), entry.blocks.end());
-        for (const Block& block : blocks) {
+        const ReferencePage page = qzrhost::ParseReferencePage(*markdown);
+        for (const ReferenceBlock& block : AllBlocks(page)) {
             if (block.info != "example") continue;
             for (const ExampleCall& call : CallsIn(block.text)) {
                 const std::string where = path + ":" + std::to_string(block.line) + ": " +
