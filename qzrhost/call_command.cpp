@@ -38,7 +38,57 @@ ArgumentBefore Snapshot(const testhost::SimHost& host, ValueType type, const tes
     if (before.object == nullptr) return before;
     if (type == ValueType::Picture) before.pixels = host.Pixels(before.object);
     if (type == ValueType::MemoryBlock) before.bytes = host.MemoryBlockBytes(before.object);
+    if (type == ValueType::String) before.bytes = host.Bytes(static_cast<const hostabi::HostString*>(before.object));
     return before;
+}
+
+// Whether the call changed the argument's contents (a string's bytes, a picture's pixels, a block's bytes).
+bool Changed(const testhost::SimHost& host, const ArgumentBefore& argument) {
+    if (argument.object == nullptr) return false;
+    switch (argument.type) {
+        case ValueType::Picture: return host.Pixels(argument.object) != argument.pixels;
+        case ValueType::MemoryBlock: return host.MemoryBlockBytes(argument.object) != argument.bytes;
+        case ValueType::String:
+            return host.Bytes(static_cast<const hostabi::HostString*>(argument.object)) != argument.bytes;
+        default: return false;
+    }
+}
+
+// Each argument the call changed, as it is now: the call's effect on its arguments is part of its result.
+std::vector<std::string> ChangedArgumentLines(const testhost::SimHost& host, const std::vector<ArgumentBefore>& before,
+                                              const std::vector<std::string>& names) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const ArgumentBefore& argument = before[i];
+        if (!Changed(host, argument)) continue;
+        const std::string now =
+            argument.type == ValueType::String ? DescribeString(host, static_cast<const hostabi::HostString*>(argument.object))
+            : argument.type == ValueType::Picture ? DescribePictureDigest(host, argument.object)
+                                                  : DescribeBlock(host, argument.object);
+        lines.push_back("  " + names[i] + " (argument " + std::to_string(i + 1) + ") after the call = " + now + "\n");
+    }
+    return lines;
+}
+
+// same:N, the object of argument N (from 1) passed again; nothing for any other text. An error when N
+// names no earlier argument of the same type.
+std::optional<testhost::Arg> EarlierArgument(std::string_view text, ValueType type,
+                                             const std::vector<PassedArgument>& passed, std::string* error) {
+    if (!text.starts_with("same:")) return std::nullopt;
+    const std::string number(text.substr(5));
+    const std::size_t n = number.size() <= 4 && number.find_first_not_of("0123456789") == std::string::npos && !number.empty()
+                              ? static_cast<std::size_t>(std::stoul(number))
+                              : 0;
+    if (n == 0 || n > passed.size()) {
+        *error = "same:N names an earlier argument (1 to " + std::to_string(passed.size()) + "), not '" +
+                 std::string(text) + "'";
+    } else if (passed[n - 1].type != type) {
+        *error = "argument " + std::to_string(n) + " is " + testhost::ValueTypeName(passed[n - 1].type) + ", not " +
+                 testhost::ValueTypeName(type);
+    } else {
+        return passed[n - 1].arg;
+    }
+    return std::nullopt;
 }
 
 // Writes what the call changed or made into `folder`; false with `error` set when a file could not be
@@ -61,14 +111,11 @@ bool WriteOutputs(const testhost::SimHost& host, const std::vector<ArgumentBefor
     };
     for (std::size_t i = 0; i < before.size(); ++i) {
         const ArgumentBefore& argument = before[i];
-        if (argument.object == nullptr) continue;
-        const std::string name = "arg" + std::to_string(i + 1);
-        if (argument.type == ValueType::Picture && host.Pixels(argument.object) != argument.pixels) {
-            if (!write(argument.object, argument.type, name + ".png")) return false;
+        if ((argument.type != ValueType::Picture && argument.type != ValueType::MemoryBlock) || !Changed(host, argument)) {
+            continue;
         }
-        if (argument.type == ValueType::MemoryBlock && host.MemoryBlockBytes(argument.object) != argument.bytes) {
-            if (!write(argument.object, argument.type, name + ".bin")) return false;
-        }
+        const std::string name = "arg" + std::to_string(i + 1) + (argument.type == ValueType::Picture ? ".png" : ".bin");
+        if (!write(argument.object, argument.type, name)) return false;
     }
     if ((result.type == ValueType::Picture || result.type == ValueType::MemoryBlock) && result.object != nullptr) {
         return write(result.object, result.type, result.type == ValueType::Picture ? "result.png" : "result.bin");
@@ -206,6 +253,7 @@ CallOutcome RunCall(const std::string& plugin, const std::string& nameOrDeclarat
     std::optional<testhost::Arg> instance;
     std::vector<testhost::Arg> args;
     std::vector<ArgumentBefore> before;
+    std::vector<PassedArgument> passed;
     std::vector<std::string> shown;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const bool isInstance = hasInstance && i == 0;
@@ -213,7 +261,8 @@ CallOutcome RunCall(const std::string& plugin, const std::string& nameOrDeclarat
         const std::string name = isInstance ? "Self" : parameters[i - first].name;
         outcome.argumentNames.push_back(name);
         std::string error;
-        const std::optional<testhost::Arg> arg = ParseArgument(host, type, texts[i], &error);
+        std::optional<testhost::Arg> arg = EarlierArgument(texts[i], type, passed, &error);
+        if (!arg && error.empty()) arg = ParseArgument(host, type, texts[i], &error);
         if (!arg) {
             host.ReleaseTestReferences();
             return fail("argument " + std::to_string(i + 1) + " (" + name + " as " + testhost::ValueTypeName(type) +
@@ -225,10 +274,11 @@ CallOutcome RunCall(const std::string& plugin, const std::string& nameOrDeclarat
             args.push_back(*arg);
         }
         before.push_back(Snapshot(host, type, *arg));
+        passed.push_back({type, *arg});
         const std::string value =
             type == ValueType::String ? DescribeString(host, reinterpret_cast<const hostabi::HostString*>(arg->word()))
             : type == ValueType::Picture && arg->kind() != testhost::Arg::Kind::Nil
-                ? texts[i] + " (" + DescribePictureBriefly(host, reinterpret_cast<const void*>(arg->word())) + ")"
+                ? texts[i] + " (" + DescribePictureDigest(host, reinterpret_cast<const void*>(arg->word())) + ")"
                 : texts[i];
         shown.push_back("  " + name + " = " + value + "\n");
     }
@@ -241,6 +291,10 @@ CallOutcome RunCall(const std::string& plugin, const std::string& nameOrDeclarat
                                             ? host.CallMethod(choice.className, *instance, choice.method->declaration, args)
                                             : host.Call(*choice.method, args);
     if (!output.quiet) PrintResult(host, result, "  ");
+    if (result.called) {
+        for (const std::string& line : ChangedArgumentLines(host, before, outcome.argumentNames)) say("%s", line.c_str());
+        if (output.inspect) output.inspect(host, passed, result);
+    }
     outcome.result = ResultText(host, result);
     if (result.type == ValueType::String) outcome.resultNote = DescribeString(host, result.string);
     std::string error;

@@ -2,6 +2,7 @@
 // syntax of console.h; with an output folder, the pictures and memory blocks it made or changed as files.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,11 +10,23 @@
 
 namespace qzrhost {
 
+// An argument as the method was given it, with the type of its parameter ("Self" is a picture).
+struct PassedArgument {
+    testhost::ValueType type = testhost::ValueType::None;
+    testhost::Arg arg{nullptr};
+};
+
+// What a caller looks at after the call, while the arguments and the result are still alive: the host
+// (in which it may make values to compare with), every argument as passed, and the result.
+using CallInspector =
+    std::function<void(testhost::SimHost&, const std::vector<PassedArgument>&, const testhost::CallResult&)>;
+
 struct CallOutput {
     // Where result.png / result.bin and argN.png / argN.bin go (N counts the command line's arguments
     // from 1, a class method's instance first); empty: no files.
     std::string folder;
     bool quiet = false;  // nothing printed: the outcome tells all
+    CallInspector inspect;  // called after a call that took place, when given
 };
 
 struct CallOutcome {
@@ -26,7 +39,9 @@ struct CallOutcome {
     std::string error;        // why the status is not 0: one line, candidates below
 };
 
-// Loads `plugin`, chooses the method, calls it and (unless quiet) prints the call. Errors are one line
+// Loads `plugin`, chooses the method, calls it and (unless quiet) prints the call and every argument the
+// call changed, as it is after the call. An argument same:N passes the object of argument N (counted
+// from 1) again, so that one picture can be both source and destination. Errors are one line
 // on stderr, with the candidates below when the name does not choose one method.
 CallOutcome RunCall(const std::string& plugin, const std::string& nameOrDeclaration,
                     const std::vector<std::string>& arguments, const CallOutput& output);

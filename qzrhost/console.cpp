@@ -387,6 +387,38 @@ std::string DescribePictureBriefly(const testhost::SimHost& host, const void* pi
     return DescribePicture(host, picture);
 }
 
+std::string DescribePictureDigest(const testhost::SimHost& host, const void* picture) {
+    const testhost::PictureGeometry geometry = host.GeometryOf(picture);
+    if (picture == nullptr || static_cast<std::int64_t>(geometry.width) * geometry.height <= 16) {
+        return DescribePicture(host, picture);
+    }
+    const std::vector<std::uint32_t> colours = host.Pixels(picture);
+    std::uint32_t checksum = 2166136261u;
+    for (const std::uint32_t colour : colours) {
+        for (const int shift : {16, 8, 0}) checksum = (checksum ^ ((colour >> shift) & 0xFF)) * 16777619u;
+    }
+    const auto at = [&](std::int32_t x, std::int32_t y) {
+        char text[40];
+        std::snprintf(text, sizeof text, " (%d,%d) %06X", x, y,
+                      static_cast<unsigned>(colours[static_cast<std::size_t>(y) * geometry.width + x] & 0xFFFFFF));
+        return std::string(text);
+    };
+    char sum[40];
+    std::snprintf(sum, sizeof sum, ", checksum %08X", static_cast<unsigned>(checksum));
+    return DescribePictureBriefly(host, picture) + ":" + at(0, 0) + at(geometry.width - 1, 0) + at(0, geometry.height - 1) +
+           at(geometry.width - 1, geometry.height - 1) + sum;
+}
+
+std::string DescribeBlock(const testhost::SimHost& host, const void* block) {
+    if (block == nullptr) return "nil";
+    // The first bytes only: a changed block of megabytes is written whole with --out.
+    constexpr std::size_t kShownBytes = 32;
+    const std::string bytes = host.MemoryBlockBytes(block);
+    return std::to_string(bytes.size()) + " bytes, hex " +
+           (bytes.empty() ? "(none)" : testhost::HexBytes(bytes.substr(0, kShownBytes))) +
+           (bytes.size() > kShownBytes ? " ..." : "");
+}
+
 std::string DescribeString(const testhost::SimHost& host, const hostabi::HostString* string) {
     if (string == nullptr) return "nil";
     const std::string bytes = host.Bytes(string);
@@ -416,7 +448,7 @@ void PrintResult(const testhost::SimHost& host, const testhost::CallResult& resu
             std::printf("%s-> string %s\n", pad.c_str(), DescribeString(host, result.string).c_str());
             break;
         case ValueType::Picture:
-            std::printf("%s-> picture %s\n", pad.c_str(), result.object == nullptr ? "nil" : DescribePictureBriefly(host, result.object).c_str());
+            std::printf("%s-> picture %s\n", pad.c_str(), DescribePictureDigest(host, result.object).c_str());
             break;
         default: std::printf("%s-> %s %p\n", pad.c_str(), testhost::ValueTypeName(result.type), result.object); break;
     }

@@ -40,6 +40,12 @@ std::string DescribeString(const testhost::SimHost& host, const hostabi::HostStr
 std::string DescribePicture(const testhost::SimHost& host, const void* picture);
 // The same, without the colours of a picture of more than 16 pixels.
 std::string DescribePictureBriefly(const testhost::SimHost& host, const void* picture);
+// The same, with a digest in place of the colours of a picture of more than 16 pixels: its four corner
+// pixels and a checksum of every pixel's colour (FNV-1a over the red, green and blue bytes, row by row),
+// so that two pictures that differ anywhere show it.
+std::string DescribePictureDigest(const testhost::SimHost& host, const void* picture);
+// A memory block's size and its first 32 bytes in hex.
+std::string DescribeBlock(const testhost::SimHost& host, const void* block);
 void PrintResult(const testhost::SimHost& host, const testhost::CallResult& result, std::string_view indent);
 
 }  // namespace qzrhost

@@ -372,7 +372,7 @@ int Demo(const std::string& folder) {
             given.push_back(isFile ? kind + ":" + folder + "/" + text.substr(colon + 1) : text);
         }
         const CallOutcome outcome =
-            RunCall(step.library, step.name, given, CallOutput{folder + "/" + step.folder, true});
+            RunCall(step.library, step.name, given, CallOutput{folder + "/" + step.folder, true, {}});
         std::string command = "qzrhost call " + std::string(step.library) + " " + step.name;
         for (const std::string& text : shown) command += " " + ShellWord(text);
         const bool makesFiles = !outcome.files.empty() || std::string(step.library) != "TextToolsPlugin";

@@ -3,6 +3,7 @@
 //   qzrhost call <plugin> <name or declaration> [args...] [--out DIR]
 //                                                       one method, arguments as in console.h
 //   qzrhost help [NAME]                                 the commands, or a method's reference entry
+//   qzrhost check PAGE.md...                            the stated results of reference pages, run
 //   qzrhost demo [DIR]                                  the showcase (demo.h), into DIR (./qzr-demo)
 //   qzrhost compare DIR DIR                             whether two folders hold the same pictures
 //   qzrhost time [--seconds S] [--stack 4|16] <plugin> <name or declaration> [args...]
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "qzrhost/call_command.h"
+#include "qzrhost/check_command.h"
 #include "qzrhost/console.h"
 #include "qzrhost/demo.h"
 #include "qzrhost/picture_compare.h"
@@ -34,6 +36,7 @@ void PrintUsage(std::FILE* to) {
                  "usage: qzrhost list <plugin>\n"
                  "       qzrhost call <plugin> <name or declaration> [arguments...] [--out DIR]\n"
                  "       qzrhost help [--reference DIR] [NAME]\n"
+                 "       qzrhost check PAGE.md...\n"
                  "       qzrhost demo [DIR]\n"
                  "       qzrhost compare DIR DIR\n"
                  "       qzrhost time [--seconds S] [--stack 4|16] <plugin> <name or declaration> [arguments...]\n"
@@ -49,6 +52,8 @@ void PrintUsage(std::FILE* to) {
                  "--out DIR writes a picture result as DIR/result.png, each picture argument the call changed as\n"
                  "DIR/argN.png (N counts the arguments from 1), memory blocks likewise as .bin files.\n"
                  "help NAME prints the method's entry in the reference (%s).\n"
+                 "check runs the `check` blocks of reference pages (the page's name is the library's) and reports\n"
+                 "every call that does not give the result its line states.\n"
                  "demo runs the showcase and writes its pictures and an index.html into DIR (./qzr-demo).\n"
                  "compare tells whether two folders hold the same PNG pictures, pixel by pixel.\n"
                  "time calls the method for S seconds (1 by default) and prints its rate beside memcpy of the\n"
@@ -140,6 +145,9 @@ int main(int argc, char** argv) {
     if (command == "list" && args.size() == 3) return qzrhost::List(args[2]);
     if (command == "call" && args.size() >= 4) return qzrhost::CallCommand(args);
     if (command == "help" || command == "--help" || command == "-h") return qzrhost::Help(args);
+    if (command == "check" && args.size() >= 3) {
+        return qzrhost::CheckPages(std::vector<std::string>(args.begin() + 2, args.end()));
+    }
     if (command == "demo" && args.size() <= 3) return qzrhost::Demo(args.size() == 3 ? args[2] : "qzr-demo");
     if (command == "compare" && args.size() == 4) return qzrhost::ComparePictureFolders(args[2], args[3]);
     if (command == "time") {
