@@ -130,35 +130,17 @@ std::string CheckOne(const std::string& library, const std::string& heading, con
 
 bool SplitCheckLine(const std::string& line, CheckLine& split) {
     split = {};
-    std::vector<std::string>* into = &split.call;
-    std::optional<std::string> word;  // the word being read, once it has begun (an empty quote is a word)
-    bool quotedWord = false;
-    const auto finish = [&] {
-        if (!word) return;
-        if (*word == "->" && !quotedWord && into == &split.call) {
-            into = &split.states;
+    const std::optional<std::vector<Word>> words = SplitWords(line);
+    if (!words) return false;
+    bool arrow = false;
+    for (const Word& word : *words) {
+        if (word.text == "->" && !word.quoted && !arrow) {
+            arrow = true;
         } else {
-            into->push_back(*word);
-        }
-        word.reset();
-        quotedWord = false;
-    };
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == ' ' || c == '\t') {
-            finish();
-        } else if (c == '\'' || c == '"') {
-            const std::size_t close = line.find(c, i + 1);
-            if (close == std::string::npos) return false;
-            word = word.value_or("") + line.substr(i + 1, close - i - 1);
-            quotedWord = true;
-            i = close;
-        } else {
-            word = word.value_or("") + c;
+            (arrow ? split.states : split.call).push_back(word.text);
         }
     }
-    finish();
-    return into == &split.states;
+    return arrow;
 }
 
 int CheckPages(const std::vector<std::string>& pages) {

@@ -19,9 +19,8 @@ namespace qzrhost {
 // run) as PAGE:LINE: ..., then a count. 0 when every line held, 1 otherwise.
 int CheckPages(const std::vector<std::string>& pages);
 
-// A check line's words, quoted as a shell quotes them ('...' and "..." hold blanks; no escapes): the
-// command line of the call before "->", what it gives after it. Nothing when the quotes do not close
-// or there is no "->".
+// A check line's words (SplitWords): the command line of the call before "->", what it gives after
+// it. False when a quote does not close or there is no "->".
 struct CheckLine {
     std::vector<std::string> call;    // the method's name, then its arguments
     std::vector<std::string> states;  // the result, then argN=VALUE

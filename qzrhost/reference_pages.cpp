@@ -64,6 +64,31 @@ std::optional<ReferencePage> ReadReferencePage(const std::string& path) {
     return ParseReferencePage(text.str());
 }
 
+std::optional<std::vector<Word>> SplitWords(std::string_view line) {
+    std::vector<Word> words;
+    std::optional<Word> word;  // the word being read, once it has begun
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t') {
+            if (word) words.push_back(*word);
+            word.reset();
+            continue;
+        }
+        if (!word) word = Word{};
+        if (c == '\'' || c == '"') {
+            const std::size_t close = line.find(c, i + 1);
+            if (close == std::string_view::npos) return std::nullopt;
+            word->text += line.substr(i + 1, close - i - 1);
+            word->quoted = true;
+            i = close;
+        } else {
+            word->text += c;
+        }
+    }
+    if (word) words.push_back(*word);
+    return words;
+}
+
 std::string PageStem(const std::string& path) { return std::filesystem::u8path(path).stem().string(); }
 
 }  // namespace qzrhost

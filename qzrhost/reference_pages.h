@@ -40,4 +40,13 @@ std::optional<ReferencePage> ReadReferencePage(const std::string& path);
 // The page's library: "ComposerPlugin" for .../ComposerPlugin.md.
 std::string PageStem(const std::string& path);
 
+// The words of a command line written in a page, quoted as a shell quotes them: '...' and "..." hold
+// blanks (no escapes), so '' is an empty word. Each word says whether any of it was quoted. Nothing
+// when a quote does not close.
+struct Word {
+    std::string text;
+    bool quoted = false;
+};
+std::optional<std::vector<Word>> SplitWords(std::string_view line);
+
 }  // namespace qzrhost

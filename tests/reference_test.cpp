@@ -2,11 +2,17 @@
 // declaration stands verbatim in its library's page, in the entry of its method, and the pages show no
 // declaration that the library does not register. The examples are checked too: every method an
 // example calls is registered, as a global method or (called as p.NameQZR(...)) as a Picture method,
-// with a declaration that takes that many arguments.
+// with a declaration that takes that many arguments. The results the entries state are run: each
+// entry's `check` block, by the built tool (`qzrhost check`, in this build's form: under Wine, the
+// Windows tool with the DLLs). So are the tool's command lines in the README and docs/qzrhost.md, on the
+// showcase's inputs. The environment names the tool (QZRHOST), the showcase's folder (QZR_DEMO_DIR) and
+// a folder for what the runs write (QZR_REFERENCE_OUT).
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstddef>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -20,6 +26,7 @@
 #include "qzrhost/reference_pages.h"
 #include "testhost/declaration.h"
 #include "testhost/sim_host.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
@@ -354,6 +361,165 @@ TEST(Reference, EveryMethodAnExampleCallsIsRegisteredWithThatManyArguments) {
         }
     }
     EXPECT_GT(callsChecked, 0) << "no example calls a method";
+}
+
+// --- The stated results and the tool's command lines, run --------------------------------------------
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+class ReferenceRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(Environment("QZRHOST").empty()) << "QZRHOST names the tool";
+        std::filesystem::create_directories(std::filesystem::u8path(out_));
+    }
+    qzrtest::ToolRun Run(const std::vector<std::string>& arguments) {
+        return qzrtest::RunProgram(tool_, arguments, out_ + "/run" + std::to_string(++runs_), out_);
+    }
+    const std::string tool_ = qzrtest::LocalPath(Environment("QZRHOST"));
+    const std::string out_ = qzrtest::LocalPath(Environment("QZR_REFERENCE_OUT"));
+    int runs_ = 0;
+};
+
+TEST(Reference, EveryEntryStatesItsResultsInACheckBlock) {
+    for (const char* library : kLibraries) {
+        const std::string path = PagePath(std::string(library) + ".md");
+        const std::optional<ReferencePage> page = qzrhost::ReadReferencePage(path);
+        ASSERT_TRUE(page) << "cannot read " << path;
+        for (const ReferenceEntry& entry : page->entries) {
+            bool checked = false;
+            for (const ReferenceBlock& block : entry.blocks) checked = checked || block.info == "check";
+            EXPECT_TRUE(entry.heading.empty() || checked)
+                << path << ":" << entry.line << ": the entry " << entry.heading << " has no check block";
+        }
+    }
+}
+
+TEST_F(ReferenceRun, EveryStatedResultIsWhatTheLibraryGives) {
+    for (const char* library : kLibraries) {
+        const qzrtest::ToolRun run = Run({"check", PagePath(std::string(library) + ".md")});
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find(" check lines, 0 of them not as stated"), std::string::npos) << run.out << run.err;
+    }
+}
+
+// The check itself: a wrong value, a line under another method's entry and a line that cannot be read
+// each fail and are named by their line; the right value passes.
+TEST_F(ReferenceRun, ACheckLineThatStatesWhatTheLibraryDoesNotGiveFails) {
+    const std::string page = out_ + "/TextToolsPlugin.md";
+    std::ofstream(std::filesystem::u8path(page), std::ios::binary)
+        << "### EncodingToHexQZR\n```check\nEncodingToHex abc -> ascii:616263\nEncodingToHex abc -> ascii:616264\n"
+           "EncodingToHex abc -> 616263\nDecodingFromHex 6162 -> hex:6162\nEncodingToHex 'abc -> x\n"
+           "ClearStringContent raw:ab -> nothing arg1=hex:0000\n```\n";
+    const qzrtest::ToolRun run = Run({"check", page});
+    EXPECT_EQ(run.status, 1);
+    for (const char* named : {"md:4:", "md:5:", "md:6:", "md:7:", "md:8:", "6 check lines, 5 of them not as stated"}) {
+        EXPECT_NE(run.out.find(named), std::string::npos) << named << " in:\n" << run.out;
+    }
+    EXPECT_EQ(run.out.find("md:3:"), std::string::npos) << run.out;
+}
+
+// An indented line of a page that runs the tool as build/native/bin/qzrhost; for a line written
+// "$ command", what it prints: the indented lines below it.
+struct CommandLine {
+    std::string page;
+    int line = 0;
+    std::string command;
+    std::optional<std::string> prints;
+};
+
+// Whether `printed` is what a page shows: line for line, where "..." in a shown line stands for any
+// text that a page leaves out.
+bool PrintsAsShown(const std::string& printed, const std::string& shown) {
+    std::istringstream printedLines(printed), shownLines(shown);
+    std::string got, want;
+    while (std::getline(shownLines, want)) {
+        if (!std::getline(printedLines, got)) return false;
+        std::size_t at = 0, from = 0;
+        for (std::size_t dots = want.find("..."); ; dots = want.find("...", from)) {
+            const std::string piece = want.substr(from, dots == std::string::npos ? std::string::npos : dots - from);
+            const std::size_t found = from == 0 ? (got.starts_with(piece) ? 0 : std::string::npos) : got.find(piece, at);
+            if (found == std::string::npos) return false;
+            at = found + piece.size();
+            if (dots == std::string::npos) {
+                if (at != got.size()) return false;
+                break;
+            }
+            from = dots + 3;
+        }
+    }
+    return !std::getline(printedLines, got);
+}
+
+TEST(ReferenceParsing, APrintedTextIsAsShownWhereDotsStandForWhatThePageLeavesOut) {
+    EXPECT_TRUE(PrintsAsShown("a(1, 2, 3) x\nb\n", "a(..., 3) x\nb\n"));
+    EXPECT_TRUE(PrintsAsShown("a\n", "a\n"));
+    EXPECT_FALSE(PrintsAsShown("a(1, 2, 3) y\n", "a(..., 3) x\n"));
+    EXPECT_FALSE(PrintsAsShown("a\nb\n", "a\n"));
+    EXPECT_FALSE(PrintsAsShown("xa(1)\n", "a(...)\n"));
+}
+
+TEST_F(ReferenceRun, TheToolsCommandLinesInTheReadmeAndInItsPageRunAsWritten) {
+    const std::string root = std::string(QZR_REFERENCE_DIR).substr(0, std::string(QZR_REFERENCE_DIR).size() - 15);
+    const std::string demo = qzrtest::LocalPath(Environment("QZR_DEMO_DIR"));
+    ASSERT_TRUE(std::filesystem::is_directory(std::filesystem::u8path(demo + "/inputs")))
+        << "no showcase in " << demo << " (the test qzrhost_demo makes it)";
+    int ran = 0;
+    for (const char* name : {"README.md", "docs/qzrhost.md"}) {
+        const std::optional<std::string> markdown = ReadFile(root + "/" + name);
+        ASSERT_TRUE(markdown) << "cannot read " << root << "/" << name;
+        std::vector<CommandLine> commands;
+        {
+            std::istringstream lines(*markdown);
+            std::string line;
+            int number = 0;
+            std::optional<std::size_t> printing;
+            while (std::getline(lines, line)) {
+                ++number;
+                const bool indented = line.starts_with("    ");
+                std::string text = indented ? line.substr(4) : "";
+                const bool shown = text.starts_with("$ ");
+                if (shown) text = text.substr(2);
+                if (indented && text.starts_with("build/native/bin/qzrhost ")) {
+                    commands.push_back({name, number, text, shown ? std::optional<std::string>("") : std::nullopt});
+                    printing = shown ? std::optional<std::size_t>(commands.size() - 1) : std::nullopt;
+                } else if (printing && indented) {
+                    *commands[*printing].prints += text + "\n";
+                } else {
+                    printing.reset();
+                }
+            }
+        }
+        for (const CommandLine& command : commands) {
+            SCOPED_TRACE(command.page + ":" + std::to_string(command.line) + ": " + command.command);
+            const std::optional<std::vector<qzrhost::Word>> words = qzrhost::SplitWords(command.command);
+            ASSERT_TRUE(words && !words->empty());
+            // The repository's build/ is this test's: the showcase it made, and a folder for what the
+            // command writes.
+            std::vector<std::string> arguments;
+            for (std::size_t i = 1; i < words->size(); ++i) {
+                std::string word = (*words)[i].text;
+                for (const auto& [written, here] : {std::pair<std::string, std::string>{"build/demo/native/", demo + "/"},
+                                                    {"build/", out_ + "/build/"}}) {
+                    for (std::size_t at = word.find(written); at != std::string::npos; at = word.find(written, at + here.size())) {
+                        if (at == 0 || word[at - 1] == ':') word.replace(at, written.size(), here);
+                    }
+                }
+                arguments.push_back(word);
+            }
+            const qzrtest::ToolRun run = Run(arguments);
+            ++ran;
+            if (command.prints) {
+                EXPECT_TRUE(PrintsAsShown(run.out + run.err, *command.prints)) << run.out << run.err;
+            } else {
+                EXPECT_EQ(run.status, 0) << run.out << run.err;
+            }
+        }
+    }
+    EXPECT_GT(ran, 0) << "no command line runs the tool";
 }
 
 }  // namespace
