@@ -29,13 +29,38 @@ std::string Shown(const testhost::SimHost& host, ValueType type, std::uintptr_t 
     }
 }
 
+// A stated string written TAG:hex:BYTES (ascii, utf8, utf16, utf32): bytes that no text can show (a
+// line break, a zero byte) under the encoding tag the result must carry.
+std::optional<testhost::Arg> TaggedBytes(testhost::SimHost& host, const std::string& stated) {
+    struct Tag {
+        const char* prefix;
+        std::uint32_t encoding;
+    };
+    static constexpr Tag kTags[] = {{"ascii:hex:", hostabi::TextEncodingASCII},
+                                    {"utf8:hex:", hostabi::TextEncodingUTF8},
+                                    {"utf16:hex:", hostabi::TextEncodingUTF16},
+                                    {"utf32:hex:", hostabi::TextEncodingUTF32}};
+    for (const Tag& tag : kTags) {
+        if (!stated.starts_with(tag.prefix)) continue;
+        std::string error;
+        // Read as hex:BYTES is (a binary string), then made again with the tag.
+        const std::optional<testhost::Arg> bytes =
+            ParseArgument(host, ValueType::String, stated.substr(std::string_view(tag.prefix).size() - 4), &error);
+        if (!bytes || bytes->word() == 0) return std::nullopt;
+        return testhost::Arg(
+            host.NewString(host.Bytes(reinterpret_cast<const hostabi::HostString*>(bytes->word())), tag.encoding));
+    }
+    return std::nullopt;
+}
+
 // Whether a value of `type` (an object's word, or a number) is what `stated` says, written as an argument
 // of that type; the stated value is made in `host` to compare with. Empty when it is, else why not.
 std::string Mismatch(testhost::SimHost& host, ValueType type, std::uintptr_t word, std::int32_t integer,
                      const std::string& stated) {
     if (type == ValueType::None) return stated == "nothing" ? "" : "gives nothing";
     std::string error;
-    const std::optional<testhost::Arg> expected = ParseArgument(host, type, stated, &error);
+    std::optional<testhost::Arg> expected = type == ValueType::String ? TaggedBytes(host, stated) : std::nullopt;
+    if (!expected) expected = ParseArgument(host, type, stated, &error);
     if (!expected) return "the stated value does not read as " + std::string(testhost::ValueTypeName(type)) + ": " + error;
     const void* actual = reinterpret_cast<const void*>(word);
     const void* wanted = reinterpret_cast<const void*>(expected->word());

@@ -4,7 +4,8 @@
 //     EncodingToHTML "Tom & Jerry's <b>" -> "Tom &amp; Jerry&#39;s &lt;b&gt;"
 //     ClearStringContent raw:abc -> nothing arg1=hex:000000
 // The result is written as an argument of its type would be, and so is compared: a string's bytes and
-// its encoding tag (text is UTF-8, hex:... binary, ascii:... ASCII, utf16:... UTF-16), a picture's size,
+// its encoding tag (text is UTF-8, hex:... binary, ascii:... ASCII, utf16:... UTF-16; bytes under a tag
+// as ascii:hex:..., utf8:hex:..., utf16:hex:..., utf32:hex:...), a picture's size,
 // depth and colours (picture:WxHxD:RRGGBB,...), a block's bytes (hex:...), a number, a colour, true or
 // false, nil; `nothing` for a method without a result. argN=VALUE states argument N after the call (from
 // 1, the picture a class method is called on first). Each line must call the method of its entry.

@@ -10,7 +10,8 @@ prefixed with its name so that no two pages clash. Text outside code is text: a 
 is shown as written, never passed on as markup. The page needs nothing else: the style is inline,
 pictures are embedded as data URLs, and a link to a file outside the pages keeps its text only (the
 file is not beside the page). A picture that is missing is named on standard error and shown as its
-description. Uses Debian's python3-markdown (scripts/setup.sh package).
+description. A `check` block is shown as a table of its calls and what they give.
+Uses Debian's python3-markdown (scripts/setup.sh package).
 """
 import base64
 import html
@@ -60,6 +61,21 @@ PICTURE_TYPES = {".png": "image/png", ".jpg": "image/jpeg", ".jpeg": "image/jpeg
                  ".svg": "image/svg+xml"}
 
 
+def check_tables(body):
+    """Each `check` block (one call a line, `->`, what it gives; run by the reference test) as a small
+    table of calls and results. The block's text is escaped already, as code is."""
+    def table(match):
+        rows = []
+        for line in match.group(1).splitlines():
+            call, arrow, gives = line.partition(" -&gt; ")
+            if line.strip():
+                rows.append(f"<tr><td><code>{call.strip()}</code></td><td><code>{gives.strip()}</code></td></tr>\n")
+        return ("<table>\n<thead>\n<tr><th>checked call (qzrhost call)</th><th>gives</th></tr>\n</thead>\n<tbody>\n"
+                + "".join(rows) + "</tbody>\n</table>")
+
+    return re.sub(r'<pre><code class="language-check">(.*?)</code></pre>', table, body, flags=re.S)
+
+
 def embed_pictures(body, folder):
     def embed(match):
         tag, source = match.group(0), html.unescape(match.group(1))
@@ -94,6 +110,7 @@ def convert(path, stems):
     body = re.sub(r'href="([^":]+)"', local_link, body)
     # What is still a relative link leads out of the pages: its text stays, the link goes.
     body = re.sub(r'<a href="(?!#)[^":]*">(.*?)</a>', r"\1", body, flags=re.S)
+    body = check_tables(body)
     body = embed_pictures(body, path.parent)
     heading = re.search(r"<h1[^>]*>(.*?)</h1>", body, re.S)
     title = re.sub(r"<[^>]+>", "", heading.group(1)) if heading else stem
