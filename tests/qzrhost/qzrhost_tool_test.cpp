@@ -11,14 +11,7 @@
 #include <vector>
 
 #include "qzrhost/png_file.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
+#include "tests/support/tool_run.h"
 
 namespace {
 
@@ -27,114 +20,19 @@ std::string Environment(const char* name) {
     return value != nullptr ? value : "";
 }
 
-// A path from the Linux side (CTest's) as the Windows process under Wine opens it: drive Z: is /.
-std::string LocalPath(std::string path) {
-#if defined(_WIN32)
-    if (path.starts_with("/")) {
-        path = "Z:" + path;
-        for (char& c : path) c = c == '/' ? '\\' : c;
-    }
-#endif
-    return path;
-}
-
 std::string ReadText(const std::string& path) {
     std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-#if defined(_WIN32)
-std::wstring Wide(const std::string& utf8) {
-    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), size);
-    wide.pop_back();
-    return wide;
-}
-
-// One argument quoted as CommandLineToArgvW reads it back.
-std::wstring Quoted(const std::wstring& argument) {
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
-}
-#endif
+using qzrtest::LocalPath;
+using qzrtest::ToolRun;
 
 // Runs the tool with `arguments`, its output and errors into files beside the test's other files.
 ToolRun RunTool(const std::vector<std::string>& arguments) {
     static int runs = 0;
-    const std::string base = LocalPath(Environment("QZRHOST_TEST_OUT")) + "/run" + std::to_string(++runs);
-    const std::string outPath = base + ".out", errPath = base + ".err";
-    ToolRun run;
-#if defined(_WIN32)
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE out = CreateFileW(Wide(outPath).c_str(), GENERIC_WRITE, 0, &inherit, CREATE_ALWAYS, 0, nullptr);
-    HANDLE err = CreateFileW(Wide(errPath).c_str(), GENERIC_WRITE, 0, &inherit, CREATE_ALWAYS, 0, nullptr);
-    std::wstring command = Quoted(Wide(LocalPath(Environment("QZRHOST"))));
-    for (const std::string& argument : arguments) command += L" " + Quoted(Wide(argument));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    PROCESS_INFORMATION process{};
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD code = 0;
-        GetExitCodeProcess(process.hProcess, &code);
-        run.status = static_cast<int>(code);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    CloseHandle(out);
-    CloseHandle(err);
-#else
-    const std::string tool = Environment("QZRHOST");
-    std::vector<char*> argv{const_cast<char*>(tool.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(err, 2);
-        execv(tool.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-#endif
-    run.out = ReadText(outPath);
-    run.err = ReadText(errPath);
-#if defined(_WIN32)
-    // The Windows tool writes text lines ending in CR LF.
-    for (std::string* text : {&run.out, &run.err}) {
-        std::string lines;
-        for (std::size_t i = 0; i < text->size(); ++i) {
-            if (!((*text)[i] == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n')) lines += (*text)[i];
-        }
-        *text = std::move(lines);
-    }
-#endif
-    return run;
+    return qzrtest::RunProgram(LocalPath(Environment("QZRHOST")), arguments,
+                               LocalPath(Environment("QZRHOST_TEST_OUT")) + "/run" + std::to_string(++runs));
 }
 
 class QzrhostTool : public ::testing::Test {
