@@ -62,10 +62,15 @@ class QuotedPrintableWriter {
     }
 
   private:
-    // A soft break first when the character would reach the last column but one. (Columns stay below
-    // the larger of lineLength − 1 and 4, so 32 bits hold them; compared without a sum that could wrap.)
+    // The line rule, which the byte path and the runs of literals both follow: a line holds at most
+    // lineLength − 2 characters before its = or line break. The columns still free for them (0 or less:
+    // none); a character `width` columns wide goes on the line when its width is at most this. (Columns
+    // stay below the larger of lineLength − 1 and 4, so 32 bits hold them and the difference cannot wrap.)
+    std::int32_t ColumnsLeft() const { return (lineLength_ - column_) - 2; }
+
+    // A soft break first when the character would not fit.
     void MakeRoom(std::int32_t width) {
-        if (column_ >= lineLength_ - 1 - width) {
+        if (ColumnsLeft() < width) {
             PutSoftBreak();
             column_ = 0;
         }
@@ -95,8 +100,7 @@ class QuotedPrintableWriter {
     std::size_t WriteLiterals(const unsigned char* text, std::size_t most) {
         std::size_t done = 0;
         while (done < most) {
-            // A literal fits at the columns below lineLength − 2.
-            const std::int32_t fit = lineLength_ - 2 - column_;
+            const std::int32_t fit = ColumnsLeft();
             if (fit <= 0) {
                 if (kQuotedPrintableClasses[text[done]] != QuotedPrintableClass::Literal) break;
                 WriteLiteral(text[done++]);
