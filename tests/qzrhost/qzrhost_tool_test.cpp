@@ -218,4 +218,43 @@ TEST_F(QzrhostTool, HelpPrintsTheMethodsReferenceEntry) {
     EXPECT_NE(usage.out.find("qzrhost call <plugin> <name or declaration>"), std::string::npos) << usage.out;
 }
 
+// What a call changed is shown after it: a string cleared in place, a picture (as a digest when it has
+// more than 16 pixels) that same:1 made both source and destination; same:N names an earlier argument
+// of the same type only.
+TEST_F(QzrhostTool, ShowsEveryArgumentTheCallChangedAfterTheCall) {
+    const ToolRun cleared = RunTool({"call", "TextToolsPlugin", "ClearStringContent", "raw:abc"});
+    ASSERT_EQ(cleared.status, 0) << cleared.err;
+    EXPECT_NE(cleared.out.find("  s (argument 1) after the call = \"\\x00\\x00\\x00\" hex 000000"), std::string::npos)
+        << cleared.out;
+
+    const ToolRun shifted = RunTool({"call", "ComposerPlugin", "Picture.CopyPixelFast", "picture:4x1:FF0000,00FF00,0000FF,FFFFFF",
+                                     "same:1", "1", "0", "0", "0", "3", "1"});
+    ASSERT_EQ(shifted.status, 0) << shifted.err;
+    EXPECT_NE(shifted.out.find("  Self (argument 1) after the call = 4x1x32:FF0000 FF0000 00FF00 0000FF\n"), std::string::npos)
+        << shifted.out;
+
+    // 5 x 4 pixels: size, corners and checksum; a picture that differs in one pixel has another checksum.
+    const auto digest = [&](const std::string& colours) {
+        const ToolRun run = RunTool({"call", "ComposerPlugin", "Picture.CopyPixelFast", "picture:5x4:" + colours, "same:1",
+                                     "1", "0", "0", "0", "1", "1"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::size_t at = run.out.find("Self (argument 1) after the call = ");
+        return at == std::string::npos ? std::string() : run.out.substr(at, run.out.find('\n', at) - at);
+    };
+    const std::string plain = digest("102030,405060");
+    EXPECT_NE(plain.find("= 5x4x32: (0,0) 102030 (4,0) 405060 (0,3) 405060 (4,3) 405060, checksum "), std::string::npos)
+        << plain;
+    const std::string other = digest("102030,405060,405060,405060,405060,405060,405061,405060");
+    EXPECT_NE(plain.substr(plain.find("checksum")), other.substr(other.find("checksum"))) << plain << "\n" << other;
+
+    for (const char* wrong : {"same:2", "same:0", "same:x"}) {
+        ExpectError(RunTool({"call", "ComposerPlugin", "Picture.CopyPixelFast", "picture:2x1", wrong, "0", "0", "0", "0", "1",
+                             "1"}),
+                    "same:N names an earlier argument");
+    }
+    ExpectError(RunTool({"call", "ComposerPlugin", "Picture.CopyPixelFast", "picture:2x1", "same:1", "same:1", "0", "0", "0",
+                         "1", "1"}),
+                "argument 1 is");
+}
+
 }  // namespace
