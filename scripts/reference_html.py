@@ -61,15 +61,35 @@ PICTURE_TYPES = {".png": "image/png", ".jpg": "image/jpeg", ".jpeg": "image/jpeg
                  ".svg": "image/svg+xml"}
 
 
+CONTROL_NAMES = {0x00: "NUL", 0x09: "TAB", 0x0A: "LF", 0x0D: "CR", 0x7F: "DEL"}
+
+
+def readable_bytes(gives):
+    """Bytes stated in hex under a text tag (ascii:hex:6162630D0A) as the text they hold, each control
+    byte named in brackets (abc[CR][LF]), or None when the value is not such or holds no text."""
+    match = re.match(r"(ascii|utf8):hex:([0-9A-Fa-f]+)(\s|$)", gives)
+    if not match or len(match.group(2)) % 2:
+        return None
+    try:
+        text = bytes.fromhex(match.group(2)).decode("utf-8")
+    except ValueError:
+        return None
+    named = (f"[{CONTROL_NAMES.get(ord(c), f'&h{ord(c):02X}')}]" if ord(c) < 0x20 or ord(c) == 0x7F else c for c in text)
+    return html.escape("".join(named))
+
+
 def check_tables(body):
     """Each `check` block (one call a line, `->`, what it gives; run by the reference test) as a small
-    table of calls and results. The block's text is escaped already, as code is."""
+    table of calls and results. The block's text is escaped already, as code is; bytes stated in hex under
+    a text tag are shown as their text too."""
     def table(match):
         rows = []
         for line in match.group(1).splitlines():
             call, arrow, gives = line.partition(" -&gt; ")
             if line.strip():
-                rows.append(f"<tr><td><code>{call.strip()}</code></td><td><code>{gives.strip()}</code></td></tr>\n")
+                readable = readable_bytes(html.unescape(gives.strip()))
+                shown = f"<code>{gives.strip()}</code>" + (f" (<code>{readable}</code>)" if readable else "")
+                rows.append(f"<tr><td><code>{call.strip()}</code></td><td>{shown}</td></tr>\n")
         return ("<table>\n<thead>\n<tr><th>checked call (qzrhost call)</th><th>gives</th></tr>\n</thead>\n<tbody>\n"
                 + "".join(rows) + "</tbody>\n</table>")
 
