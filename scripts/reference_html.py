@@ -90,7 +90,7 @@ def check_tables(body):
                 readable = readable_bytes(html.unescape(gives.strip()))
                 shown = f"<code>{gives.strip()}</code>" + (f" (<code>{readable}</code>)" if readable else "")
                 rows.append(f"<tr><td><code>{call.strip()}</code></td><td>{shown}</td></tr>\n")
-        return ("<table>\n<thead>\n<tr><th>checked call (qzrhost call)</th><th>gives</th></tr>\n</thead>\n<tbody>\n"
+        return ("<table>\n<thead>\n<tr><th>checked call</th><th>gives</th></tr>\n</thead>\n<tbody>\n"
                 + "".join(rows) + "</tbody>\n</table>")
 
     return re.sub(r'<pre><code class="language-check">(.*?)</code></pre>', table, body, flags=re.S)
