@@ -463,7 +463,10 @@ TEST(ReferenceParsing, APrintedTextIsAsShownWhereDotsStandForWhatThePageLeavesOu
 }
 
 TEST_F(ReferenceRun, TheToolsCommandLinesInTheReadmeAndInItsPageRunAsWritten) {
-    const std::string root = std::string(QZR_REFERENCE_DIR).substr(0, std::string(QZR_REFERENCE_DIR).size() - 15);
+    constexpr std::string_view kReferenceFolder = "/docs/reference";
+    const std::string reference = QZR_REFERENCE_DIR;
+    ASSERT_TRUE(reference.ends_with(kReferenceFolder)) << reference;
+    const std::string root = reference.substr(0, reference.size() - kReferenceFolder.size());
     const std::string demo = qzrtest::LocalPath(Environment("QZR_DEMO_DIR"));
     ASSERT_TRUE(std::filesystem::is_directory(std::filesystem::u8path(demo + "/inputs")))
         << "no showcase in " << demo << " (the test qzrhost_demo makes it)";
@@ -504,8 +507,11 @@ TEST_F(ReferenceRun, TheToolsCommandLinesInTheReadmeAndInItsPageRunAsWritten) {
                 std::string word = (*words)[i].text;
                 for (const auto& [written, here] : {std::pair<std::string, std::string>{"build/demo/native/", demo + "/"},
                                                     {"build/", out_ + "/build/"}}) {
-                    for (std::size_t at = word.find(written); at != std::string::npos; at = word.find(written, at + here.size())) {
-                        if (at == 0 || word[at - 1] == ':') word.replace(at, written.size(), here);
+                    // A path is the whole word or follows its prefix (png:, file:).
+                    for (std::size_t at = word.find(written); at != std::string::npos;) {
+                        const bool starts = at == 0 || word[at - 1] == ':';
+                        if (starts) word.replace(at, written.size(), here);
+                        at = word.find(written, at + (starts ? here.size() : 1));
                     }
                 }
                 arguments.push_back(word);
