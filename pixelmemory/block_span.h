@@ -1,7 +1,8 @@
-// Which bytes of a memory block a conversion touches, computed so that nothing can wrap: the host never
-// tells the block's size, so this is all that stands between a caller's offset, size and stride and an
-// address outside the process's memory. width × height × 4 leaves 32 bits long before a picture is too
-// big to exist, and offset + stride × count can leave 64.
+// Which bytes of a memory block a conversion touches, computed so that nothing can wrap, and whether they
+// lie inside a block of known size. A host need not tell a block's size; where it does not, this is all
+// that stands between a caller's offset, size and stride and an address outside the process's memory.
+// width × height × 4 leaves 32 bits long before a picture is too big to exist, and offset + stride ×
+// count can leave 64.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,11 @@ std::optional<BlockSpan> PackedSpan(std::int32_t offset, std::int32_t width, std
 // from `offset`. Nothing as above, and nothing when the walk goes below the block's first byte.
 std::optional<BlockSpan> StridedSpan(std::int32_t offset, std::int32_t width, std::int32_t height,
                                      std::int32_t stride);
+
+// Whether every byte of `span` lies in [0, blockSize) of a block of `blockSize` bytes.
+constexpr bool SpanInsideBlock(const BlockSpan& span, std::int64_t blockSize) {
+    return span.lowest >= 0 && span.lowest <= span.highest && span.highest < blockSize;
+}
 
 // The addresses of a process: the highest one, and the farthest two addresses of one object can lie
 // apart (pointer differences must fit).

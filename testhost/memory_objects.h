@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,22 @@ class MemoryBlockObject final : public HostObject {
     std::size_t size_ = 0;
     os::GuardedMapping mapping_;
     std::unique_ptr<unsigned char[]> heap_;
+};
+
+// What REALGetPropValueInt answers for a memory block's "Size": true with the block's size in bytes
+// (the default), false (`told` off: a host that does not tell), or true with `reported` in the size's
+// place (0 or below: a block whose size the host does not know; above it: a host that gets it wrong).
+struct BlockSizeAnswer {
+    bool told = true;
+    std::optional<std::int32_t> reported;
+
+    // The answer for a block of `size` bytes; nothing for false. A size the property cannot hold is not told.
+    std::optional<std::int32_t> For(std::size_t size) const {
+        if (!told) return std::nullopt;
+        if (reported) return reported;
+        if (size > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
+        return static_cast<std::int32_t>(size);
+    }
 };
 
 // An array of integers, read by plug-ins through RuntimeUBound and RuntimeDirectReadIntArray; every

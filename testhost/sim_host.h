@@ -92,6 +92,9 @@ class SimHost {
     // `depth`, newPicture makes pictures of that depth whatever depth it is asked for, as a host that
     // does not honour the request would.
     void SetNewPictureForm(const PictureSpec& form, std::optional<std::int32_t> depth = std::nullopt);
+    // What a memory block answers when a plug-in asks its "Size" (memory_objects.h): its size unless told
+    // otherwise, for every block from now on.
+    void SetBlockSizeAnswer(const BlockSizeAnswer& answer) { blockSizeAnswer_ = answer; }
     // The answer of REALGetRBVersion; nothing means the host has no REALGetRBVersion at all.
     void SetHostVersion(std::optional<double> version);
     void SetResolverMode(ResolverMode mode);
@@ -243,6 +246,7 @@ class SimHost {
     PictureSpec newPictureForm_;
     std::optional<std::int32_t> newPictureDepth_;
     std::optional<double> hostVersion_ = 7.0;
+    BlockSizeAnswer blockSizeAnswer_;
 
     std::vector<std::unique_ptr<PluginLibrary>> libraries_;
     std::vector<std::int32_t> versions_;

@@ -6,7 +6,7 @@
 // references and description locks given back, no object left alive, no canary or guard byte changed.
 // Beside it, tables of bad input: nil in every position, every integer at its edges, pictures of the odd
 // kinds a host may hand over, and zero and one-pixel sizes; those calls may succeed or fail, and must be
-// just as clean.
+// just as clean, and those that would reach past a memory block must fail.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -232,17 +232,14 @@ bool HasBlock(const testhost::Declaration& declaration) {
     return false;
 }
 
-// A memory block's size is never asked for: the caller guarantees that it holds every byte the offset,
-// the size and the pixel distance reach, and a value that reaches past the test's block breaks that
-// guarantee rather than testing the method. Negative offsets and sizes are refused, a negative distance
-// walks backwards from the offset.
-bool WithinCallersGuarantee(const testhost::Declaration& declaration, const testhost::Parameter& parameter,
-                            std::int32_t value) {
-    if (!HasBlock(declaration) || value == 0 || value == 1) return true;
+// The test's block holds the picture's pixels at the offset and no more, and the host tells its size:
+// a value that takes the call past it (an offset, width or height of 2^31 - 1, a pixel distance other
+// than 0 and 1) must be refused, as must the negative offsets and sizes.
+bool ReachesPastTheBlock(const testhost::Declaration& declaration, const testhost::Parameter& parameter,
+                         std::int32_t value) {
+    if (!HasBlock(declaration) || value == 0 || value == 1) return false;
     const std::string& name = parameter.name;
-    if (name == "PixelByteSize") return false;
-    if (name == "offset" || name == "width" || name == "height") return value < 0;
-    return true;
+    return name == "PixelByteSize" || name == "offset" || name == "width" || name == "height";
 }
 
 // The pictures a host may hand over besides good ones: other depths, another description kind, no
@@ -277,12 +274,15 @@ TEST_F(FaultSweep, BadInputOfEveryKindInEveryPositionIsClean) {
     const std::vector<testhost::PictureSpec> oddPictures = OddPictures();
     for (const qzrtest::MethodCase& c : cases) {
         const std::vector<testhost::Parameter>& parameters = c.method->parsed->parameters;
-        auto run = [&](const std::string& what, auto&& change) {
+        auto run = [&](const std::string& what, auto&& change, bool refused = false) {
             qzrtest::CaseArguments arguments = qzrtest::SucceedingArguments(host, c);
             change(arguments);
             const testhost::CallResult result = qzrtest::CallCase(host, c, arguments);
             ++runs;
             EXPECT_TRUE(result.clean) << c.Name() << " with " << what << ":\n" << result.report;
+            if (refused) {
+                EXPECT_TRUE(qzrtest::IsFailureValue(result)) << c.Name() << " with " << what << " is not refused";
+            }
             ExpectSettled(c.Name() + " with " + what);
         };
         for (std::size_t p = 0; p < parameters.size(); ++p) {
@@ -291,8 +291,8 @@ TEST_F(FaultSweep, BadInputOfEveryKindInEveryPositionIsClean) {
             if (IsObjectType(type)) run(position + " nil", [&](qzrtest::CaseArguments& a) { a.args[p] = Arg(nullptr); });
             if (type == ValueType::Integer) {
                 for (std::int32_t value : kEdgeIntegers) {
-                    if (!WithinCallersGuarantee(*c.method->parsed, parameters[p], value)) continue;
-                    run(position + " " + std::to_string(value), [&](qzrtest::CaseArguments& a) { a.args[p] = Arg(value); });
+                    run(position + " " + std::to_string(value), [&](qzrtest::CaseArguments& a) { a.args[p] = Arg(value); },
+                        ReachesPastTheBlock(*c.method->parsed, parameters[p], value));
                 }
             }
             if (type == ValueType::Picture) {
@@ -309,9 +309,6 @@ TEST_F(FaultSweep, BadInputOfEveryKindInEveryPositionIsClean) {
         if (!c.className.empty()) {
             run("a nil instance", [&](qzrtest::CaseArguments& a) { a.instance = Arg(nullptr); });
             for (std::size_t i = 0; i < oddPictures.size(); ++i) {
-                if (HasBlock(*c.method->parsed) && (oddPictures[i].reportedWidth || oddPictures[i].reportedHeight)) {
-                    continue;  // the block holds the picture as the host sizes it: the caller's guarantee
-                }
                 run("odd instance " + std::to_string(i), [&](qzrtest::CaseArguments& a) {
                     a.instance = Arg::Object(host.NewPicture(oddPictures[i]));
                 });

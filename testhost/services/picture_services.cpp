@@ -99,7 +99,15 @@ bool HostServices::REALGetPropValueInt(void* object, const char* property, std::
                         "): needs a readable property name and an integer to fill");
         return false;
     }
-    if (Fails(*host, Service::REALGetPropValueInt) || found->kind() != ObjectKind::Picture) return false;
+    if (Fails(*host, Service::REALGetPropValueInt)) return false;
+    if (found->kind() == ObjectKind::MemoryBlock) {
+        if (*name != "Size") return false;
+        const std::optional<std::int32_t> size =
+            host->blockSizeAnswer_.For(static_cast<const MemoryBlockObject*>(found)->size());
+        if (size) *value = *size;
+        return size.has_value();
+    }
+    if (found->kind() != ObjectKind::Picture) return false;
     const PictureSpec& spec = static_cast<const PictureObject*>(found)->spec();
     if (*name == "Width" && spec.widthReadable) {
         *value = spec.reportedWidth.value_or(spec.width);

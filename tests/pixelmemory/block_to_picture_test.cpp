@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -197,8 +198,10 @@ TEST_F(BlockToPicture, HostFailuresGiveNilAndLeaveNothingBehind) {
 
 // On a 32-bit process width × height × 4 leaves the address space long before a picture is refused: a
 // product taken in 32 bits would wrap to a few bytes and read past them into the rest of the process.
+// The host tells no size here, which would refuse these calls first.
 TEST_F(BlockToPicture, SizesWhoseBytesLeaveTheAddressSpaceAreRefused) {
     if (sizeof(void*) != 4) GTEST_SKIP() << "a 64-bit process holds every span of 32-bit sizes";
+    host.SetBlockSizeAnswer({false, std::nullopt});
     void* block = Block(64);
     EXPECT_EQ(ToPicture(d::kARGBToPicture, {Obj(block), 0, 65536, 65536}), nullptr);  // 2^34 bytes: 0 in 32 bits
     EXPECT_EQ(ToPicture(d::kRGBToPicture, {Obj(block), 0x7FFFFFFF, 46341, 46341}), nullptr);

@@ -313,9 +313,11 @@ TEST_F(PictureToBlock, WithoutLockObjectNoPictureIsCopiedButBlocksStillBecomePic
     EXPECT_EQ(host.Pixels(made), Colors({0xCCBBAA}));
 }
 
-// On a 32-bit process a channel's walk can leave the address space with a small picture.
+// On a 32-bit process a channel's walk can leave the address space with a small picture. The host tells
+// no size here, which would refuse these calls first.
 TEST_F(PictureToBlock, WalksThatLeaveTheAddressSpaceAreRefused) {
     if (sizeof(void*) != 4) GTEST_SKIP() << "a 64-bit process holds every walk of 32-bit strides";
+    host.SetBlockSizeAnswer({false, std::nullopt});
     void* picture = Picture(2, 2, {1, 2, 3, 4});
     void* block = Block(filled_);
     EXPECT_FALSE(FromPicture(picture, d::kCopyR, {Obj(block), 0, 0x7FFFFFFF}));

@@ -159,6 +159,27 @@ TEST_F(QzrhostTool, CombinesPicturesFromPngFilesAndWritesThePixelsItMade) {
     }
 }
 
+// The tool's blocks are sized: a call that would reach past one gets the method's failure result, as a
+// result and not an error, in place of reading or writing whatever follows the block.
+TEST_F(QzrhostTool, CallsThatReachPastABlockGiveTheFailureResult) {
+    const std::vector<std::string> cases[] = {
+        {"call", "PixelMemoryPlugin", "MemoryblockRGBtoPicture", "block:100", "0", "64", "48"},
+        {"call", "PixelMemoryPlugin", "MemoryblockRGBtoPicture", "hex:112233", "0", "2", "2"},
+        {"call", "PixelMemoryPlugin", "Picture.CopyBGRAtoMemoryblock", "picture:4x4", "block:63", "0", "255"},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        SCOPED_TRACE(arguments[3] + " " + arguments[4]);
+        const ToolRun run = RunTool(arguments);
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_TRUE(run.out.find(arguments[2].starts_with("Picture.") ? "-> boolean false" : "-> picture nil") !=
+                    std::string::npos)
+            << run.out << run.err;
+    }
+    const ToolRun inside = RunTool({"call", "PixelMemoryPlugin", "MemoryblockRGBtoPicture", "hex:112233", "0", "1", "1"});
+    EXPECT_EQ(inside.status, 0) << inside.err;
+    EXPECT_NE(inside.out.find("-> picture 1x1x32:112233"), std::string::npos) << inside.out;
+}
+
 TEST_F(QzrhostTool, ErrorsAreOneLineAndTheExitStatusIsNotZero) {
     {
         std::ofstream garbage(std::filesystem::u8path(Out("not-a.png")), std::ios::binary);
