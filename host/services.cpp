@@ -136,5 +136,6 @@ bool OffersREALUnlockString() { return CanRelease(gREALUnlockString); }
 bool REALSetStringEncoding(HostString* string, std::uint32_t encoding) {
     return CallIfOffered(gREALSetStringEncoding, string, encoding);
 }
+bool OffersREALSetStringEncoding() { return gREALSetStringEncoding.Resolve() != nullptr; }
 
 }  // namespace host

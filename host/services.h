@@ -55,5 +55,7 @@ HostString* REALConvertString(HostString* string, std::uint32_t encoding);
 bool OffersREALUnlockString();
 // Whether the string was tagged: false when the host lacks the service.
 bool REALSetStringEncoding(HostString* string, std::uint32_t encoding);
+// Whether the host can tag a string with its encoding: a string built to be tagged is built only then.
+bool OffersREALSetStringEncoding();
 
 }  // namespace host

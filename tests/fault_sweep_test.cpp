@@ -1,9 +1,10 @@
 // A fault sweep over every declaration the deliverables register, each on arguments that succeed (the
 // picture methods again on pictures they redraw before reading them): every host service the call
-// reaches is withheld in turn, and every service that answers with a value answers its failure value
-// (null, false or 0) on its k-th call, for every k the call reaches. Each run must end with the method's
-// failure result or the result it has without the fault, and with the host's bookkeeping clean:
-// references and description locks given back, no object left alive, no canary or guard byte changed.
+// reaches is withheld in turn, and so is every pair of services that one call reaches; every service
+// that answers with a value answers its failure value (null, false or 0) on its k-th call, for every k
+// the call reaches. Each run must end with the method's failure result or the result it has without the
+// fault, and with the host's bookkeeping clean: references and description locks given back, no object
+// left alive, no canary or guard byte changed.
 // Beside it, tables of bad input: nil in every position, every integer at its edges, pictures of the odd
 // kinds a host may hand over, and zero and one-pixel sizes; those calls may succeed or fail, and must be
 // just as clean, and those that would reach past a memory block must fail.
@@ -35,6 +36,12 @@ constexpr Service kAnsweringServices[] = {
     Service::pluginPictureGraphicsGetter, Service::REALLoadObjectMethod, Service::REALGetPropValueInt,
     Service::memoryBlockGetPtr,
 };
+
+// The services that give back what another service handed out: a call reaches them only to give back.
+bool Releases(Service service) {
+    return service == Service::REALUnlockObject || service == Service::REALUnlockString ||
+           service == Service::unlockPictureDescription;
+}
 
 // The result line of an outcome.
 std::string ResultLine(const std::string& outcome) { return outcome.substr(0, outcome.find('\n')); }
@@ -184,35 +191,59 @@ TEST_F(FaultSweep, EveryServiceWithheldAndFailingOnEachCallGivesTheFailureOrTheR
         swept.push_back(std::move(one));
     }
     }
-    // Each service withheld from the start, by a host that loads the libraries without it: a plug-in that
+    // Services withheld from the start, by a host that loads the libraries without them: a plug-in that
     // resolved a service once keeps it, as it may. The releasing services too: without one, the plug-in
-    // takes nothing that it would give back through it, and leaks nothing.
-    for (std::size_t s = 0; s < testhost::kServiceCount; ++s) {
-        const auto service = static_cast<Service>(s);
-        const std::string name = NameOf(service);
-        bool reached = false;
-        for (const Swept& one : swept) reached = reached || one.calls[s] > 0;
-        if (!reached) continue;
+    // takes nothing that it would give back through it, and leaks nothing. Each service alone, then each
+    // pair of services that one declaration may call (a host may lack a service and the one that gives
+    // back what a failure left), each in a fresh host, on the declarations that may call them. A call
+    // may reach a releasing service only on a failure's path, so every declaration may call those.
+    auto mayCall = [](const Swept& one, std::size_t s) { return one.calls[s] > 0 || Releases(static_cast<Service>(s)); };
+    auto withheld = [&](const std::vector<std::size_t>& services) {
+        std::string names;
+        for (std::size_t s : services) names += (names.empty() ? "" : " and ") + NameOf(static_cast<Service>(s));
+        auto reaches = [&](const Swept& one) {
+            bool calls = false;  // a declaration that calls neither runs as it does with every service
+            for (std::size_t s : services) {
+                if (!mayCall(one, s)) return false;
+                calls = calls || one.calls[s] > 0;
+            }
+            return calls;
+        };
         testhost::SimHost lacking;
-        lacking.Withhold(name);
+        for (std::size_t s : services) lacking.Withhold(NameOf(static_cast<Service>(s)));
         for (std::string_view library : qzrtest::kDeliverables) {
             const testhost::LoadResult loaded = lacking.LoadPlugin(library);
-            ASSERT_TRUE(loaded.clean) << library << " without " << name << ": " << loaded.report;
+            ASSERT_TRUE(loaded.clean) << library << " without " << names << ": " << loaded.report;
         }
         for (const Swept& one : swept) {
-            if (one.calls[s] == 0) continue;
+            if (!reaches(one)) continue;
             const testhost::RegisteredMethod* method =
                 one.c.className.empty() ? lacking.FindMethod(one.c.method->declaration)
                                         : lacking.FindClassMethod(one.c.className, one.c.method->declaration);
-            ASSERT_NE(method, nullptr) << one.c.Name() << " is not registered without " << name;
-            RunFaulty(lacking, one, {one.c.className, method}, service, 0, name + " withheld", [] {}, [] {}, runs,
-                      failures);
+            ASSERT_NE(method, nullptr) << one.c.Name() << " is not registered without " << names;
+            RunFaulty(lacking, one, {one.c.className, method}, static_cast<Service>(services[0]), 0,
+                      names + " withheld", [] {}, [] {}, runs, failures);
+        }
+    };
+    int pairs = 0;
+    for (std::size_t first = 0; first < testhost::kServiceCount; ++first) {
+        bool reached = false;
+        for (const Swept& one : swept) reached = reached || one.calls[first] > 0;
+        if (reached) withheld({first});
+        for (std::size_t second = first + 1; second < testhost::kServiceCount; ++second) {
+            bool both = false;
+            for (const Swept& one : swept) {
+                both = both || (mayCall(one, first) && mayCall(one, second) && one.calls[first] + one.calls[second] > 0);
+            }
+            if (!both) continue;
+            ++pairs;
+            withheld({first, second});
         }
     }
     RecordProperty("runs", runs);
     std::printf("%zu declarations swept (%zu of them again on pictures of 16 and 8 bits) in %d runs, %d of them "
-                "ending in the failure result\n",
-                cases.size(), swept.size() - cases.size(), runs, failures);
+                "ending in the failure result; %d pairs of services withheld\n",
+                cases.size(), swept.size() - cases.size(), runs, failures, pairs);
 }
 
 // --- Bad input ----------------------------------------------------------------------------------------

@@ -7,9 +7,12 @@
 
 namespace texttools {
 namespace {
+// Untagged, the bytes would be read in the host's default encoding: no result rather than a wrong one.
+// On a host that cannot tag, no string is built at all: it could only be given back, and such a host may
+// lack the service for that too.
 hostabi::HostString* BuildTagged(const void* bytes, std::size_t count, std::uint32_t encoding) {
+    if (!host::OffersREALSetStringEncoding()) return nullptr;
     hostabi::HostString* string = host::REALBuildString(bytes, static_cast<std::int32_t>(count));
-    // Untagged, the bytes would be read in the host's default encoding: no result rather than a wrong one.
     if (string != nullptr && !host::REALSetStringEncoding(string, encoding)) {
         host::REALUnlockString(string);
         return nullptr;

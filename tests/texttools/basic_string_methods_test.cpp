@@ -111,11 +111,21 @@ TEST_F(TextToolsTest, ConcatenationWithoutTheHostsStringServicesIsNil) {
 
 TEST_F(TextToolsTest, ResultsTheHostCannotTagAreNil) {
     // Untagged, a result would carry whatever encoding the host gives new strings, and a UTF-16 one
-    // would be converted from bytes read in that encoding: nil instead, with the built string released.
+    // would be converted from bytes read in that encoding: nil instead, and no string built, which a
+    // host without REALUnlockString as well could not take back (the fixture finds any left alive). That
+    // host first: once a service is found, the plug-in keeps it.
     host.Withhold("REALSetStringEncoding");
-    EXPECT_EQ(Call(kConcat[2], {Text("a"), Text("b")}).string, nullptr);
-    EXPECT_EQ(Call(kToHex, {Text("a")}).string, nullptr);
-    EXPECT_EQ(Call(kToHtml, {Text("a&b")}).string, nullptr);
+    for (const char* alsoWithheld : {"REALUnlockString", ""}) {
+        SCOPED_TRACE(alsoWithheld);
+        host.Withhold(alsoWithheld);
+        const int built = host.ServiceCalls("REALBuildString");
+        EXPECT_EQ(Call(kConcat[2], {Text("a"), Text("b")}).string, nullptr);
+        EXPECT_EQ(Call(kToHex, {Text("a")}).string, nullptr);
+        EXPECT_EQ(Call(kToQp, {Text("a=b")}).string, nullptr);
+        EXPECT_EQ(Call(kToHtml, {Text("a&b")}).string, nullptr);
+        EXPECT_EQ(host.ServiceCalls("REALBuildString"), built);
+        host.Provide(alsoWithheld);
+    }
 }
 
 TEST_F(TextToolsTest, UnicodeStringConvertsToUtf16) {
