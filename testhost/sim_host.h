@@ -249,6 +249,9 @@ class SimHost {
     BlockSizeAnswer blockSizeAnswer_;
 
     std::vector<std::unique_ptr<PluginLibrary>> libraries_;
+    // Texts in the libraries' images that a service read before: their first byte, and how many bytes
+    // from it were found readable (HostServices::ReadCallText).
+    std::map<const char*, std::size_t> readableImageTexts_;
     std::vector<std::int32_t> versions_;
     std::vector<RegisteredMethod> methods_;
     std::vector<RegisteredClass> classes_;

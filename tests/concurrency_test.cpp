@@ -3,7 +3,7 @@
 // host) and objects of its own, in an order that differs per thread; every call must be clean and leave
 // exactly what the same call left on one thread alone. Under ThreadSanitizer (the tsan tree) the
 // libraries' shared state is watched too: the spare working block, the resolved services, the chosen
-// kernels and the quoted-printable line length.
+// kernels and the quoted-printable line length; and their first use, raced on freshly loaded copies.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -86,6 +86,61 @@ TEST(ConcurrentCalls, EveryDeclarationOnEightThreadsLeavesWhatOneThreadLeaves) {
     std::printf("%d calls of %zu declarations (%zu argument shapes) on %d threads at once\n", total, cases.size(),
                 std::size(kShapes), kThreads);
     EXPECT_TRUE(host.TakeViolations().empty());
+}
+
+// Threads whose first calls meet, on a library loaded fresh for them (a new instance, with nothing
+// resolved, chosen, filled or kept yet): every lazily made piece of its shared state (the resolved
+// services, the kernel tables filled on first use and the wait of the threads that come while they are
+// filled, the detected instruction sets, the spare working block) is first made under a race. Each
+// library in turn, all threads calling its declarations in the same order from the first; what each
+// call left is compared afterwards with the same call on the main thread.
+TEST(ConcurrentCalls, FirstCallsOnAFreshlyLoadedLibraryMeet) {
+    for (std::string_view library : qzrtest::kDeliverables) {
+        SCOPED_TRACE(library);
+        testhost::SimHost host;
+        const testhost::LoadResult loaded = host.LoadPlugin(library);
+        ASSERT_TRUE(loaded.clean) << library << ": " << loaded.report;
+        const std::vector<qzrtest::MethodCase> cases = qzrtest::RegisteredCases(host);
+        ASSERT_FALSE(cases.empty());
+
+        std::atomic<int> waiting{kThreads};
+        std::vector<std::vector<std::string>> outcomes(kThreads);
+        std::vector<std::vector<std::string>> faults(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                testhost::SimHost own(testhost::ThreadHostOf{host});
+                const std::vector<qzrtest::MethodCase> ownCases = qzrtest::RegisteredCases(own);
+                std::vector<qzrtest::CaseArguments> arguments;
+                for (const qzrtest::MethodCase& c : ownCases) arguments.push_back(qzrtest::SucceedingArguments(own, c));
+                waiting.fetch_sub(1);
+                while (waiting.load() > 0) std::this_thread::yield();
+                for (std::size_t i = 0; i < ownCases.size(); ++i) {
+                    const testhost::CallResult result = qzrtest::CallCase(own, ownCases[i], arguments[i]);
+                    if (!result.clean) faults[t].push_back(ownCases[i].Name() + ":\n" + result.report);
+                    outcomes[t].push_back(qzrtest::Outcome(own, result, arguments[i]));
+                }
+                own.ReleaseTestReferences();
+                if (own.LiveObjectCount() != 0) faults[t].push_back("left alive:\n" + own.DescribeLiveObjects());
+                for (std::string& violation : own.TakeViolations()) faults[t].push_back(violation);
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        for (int t = 0; t < kThreads; ++t) {
+            for (const std::string& fault : faults[t]) ADD_FAILURE() << "thread " << t << ": " << fault;
+        }
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const qzrtest::CaseArguments arguments = qzrtest::SucceedingArguments(host, cases[i]);
+            const testhost::CallResult result = qzrtest::CallCase(host, cases[i], arguments);
+            ASSERT_TRUE(result.clean) << cases[i].Name() << ":\n" << result.report;
+            const std::string alone = qzrtest::Outcome(host, result, arguments);
+            for (int t = 0; t < kThreads; ++t) {
+                EXPECT_EQ(outcomes[t].at(i), alone) << "thread " << t << ": " << cases[i].Name();
+            }
+            host.ReleaseTestReferences();
+        }
+        EXPECT_TRUE(host.TakeViolations().empty());
+    }
 }
 
 }  // namespace

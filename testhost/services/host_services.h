@@ -55,6 +55,11 @@ struct HostServices {
     // Counts a call of `service` on `host`; true when the test made this call fail or withheld the
     // service.
     static bool Fails(SimHost& host, Service service);
+    // ReadPluginText for a text that a service of `host` takes on every call (a property name, a
+    // declaration): one that lies in a loaded library's image, which stays mapped for the process's
+    // life, is checked for readability on its first read only, since a checked read costs a system
+    // call (natively) or a server round trip (under Wine) that would outweigh the service itself.
+    static std::optional<std::string> ReadCallText(SimHost& host, const char* text);
 };
 
 // Reads a zero-terminated text through a pointer a plug-in handed over, without trusting it; nothing

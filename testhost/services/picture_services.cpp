@@ -73,7 +73,7 @@ void* HostServices::REALLoadObjectMethod(void* object, const char* declaration) 
     const ServiceTimer timed(*host);
     const HostObject* found = host->LiveObjectFor("REALLoadObjectMethod", object);
     if (found == nullptr) return nullptr;
-    const std::optional<std::string> text = ReadPluginText(declaration);
+    const std::optional<std::string> text = ReadCallText(*host, declaration);
     if (!text) {
         host->Violation("REALLoadObjectMethod(" + Address(object) + ", " + Address(declaration) +
                         "): the declaration is not a readable text");
@@ -93,7 +93,7 @@ bool HostServices::REALGetPropValueInt(void* object, const char* property, std::
     const ServiceTimer timed(*host);
     const HostObject* found = host->LiveObjectFor("REALGetPropValueInt", object);
     if (found == nullptr) return false;
-    const std::optional<std::string> name = ReadPluginText(property);
+    const std::optional<std::string> name = ReadCallText(*host, property);
     if (!name || value == nullptr) {
         host->Violation("REALGetPropValueInt(" + Address(object) + ", " + Address(property) + ", " + Address(value) +
                         "): needs a readable property name and an integer to fill");

@@ -61,6 +61,24 @@ std::optional<std::string> ReadPluginText(const char* text, std::size_t limit) {
     return std::nullopt;
 }
 
+std::optional<std::string> HostServices::ReadCallText(SimHost& host, const char* text) {
+    // Bytes found readable in an image stay readable; what they say is read again on every call.
+    if (const auto known = host.readableImageTexts_.find(text); known != host.readableImageTexts_.end()) {
+        if (const void* end = std::memchr(text, '\0', known->second)) {
+            return std::string(text, static_cast<const char*>(end));
+        }
+    }
+    std::optional<std::string> read = ReadPluginText(text);
+    if (!read) return read;
+    for (const std::unique_ptr<PluginLibrary>& library : host.libraries_) {
+        if (library->Contains(text) && library->Contains(text + read->size())) {
+            host.readableImageTexts_[text] = read->size() + 1;
+            break;
+        }
+    }
+    return read;
+}
+
 void HostServices::Report(SimHost& host, std::vector<std::string> problems) {
     for (std::string& problem : problems) host.Violation(std::move(problem));
 }
