@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/abi.h"
 #include "testhost/declaration.h"
@@ -60,6 +61,15 @@ struct Expect {
     std::optional<std::uint32_t> encoding;  // the tag a non-nil string result must carry
 };
 
+// What a plug-in did, in order, with description locks and references during one checked call: the
+// order in which it gives back what it took, which the counts after the call cannot show.
+struct LockEvent {
+    enum class Kind { DescriptionLocked, DescriptionUnlocked, ReferenceTaken, ReferenceReleased };
+    Kind kind;
+    const void* object;
+    bool operator==(const LockEvent&) const = default;
+};
+
 struct CallResult {
     bool called = false;  // false when the call was refused (no such method, wrong arguments)
     bool clean = false;   // called and nothing to report
@@ -70,6 +80,7 @@ struct CallResult {
     hostabi::HostString* string = nullptr;  // a live host string held by the test, or nil
     void* object = nullptr;             // a live picture result held by the test, or nil
     std::uintptr_t raw = 0;             // the result register as the method left it
+    std::vector<LockEvent> lockEvents;  // a checked call's (Options::checkCalls), in order
 };
 
 struct LoadResult {

@@ -68,7 +68,9 @@ CallResult SimHost::Invoke(const RegisteredMethod& method, const Arg* instance, 
     }
     const std::size_t mark = violations_.size();
 
+    if (options_.checkCalls) lockEvents_ = &result.lockEvents;
     result.raw = CallWithWords(method.function, words.data(), words.size());
+    lockEvents_ = nullptr;
     result.called = true;
 
     ReportForeignCalls();

@@ -247,6 +247,11 @@ class SimHost {
     std::optional<std::int32_t> newPictureDepth_;
     std::optional<double> hostVersion_ = 7.0;
     BlockSizeAnswer blockSizeAnswer_;
+    // The events of the checked call under way, or null (RecordLockEvent).
+    std::vector<LockEvent>* lockEvents_ = nullptr;
+    void RecordLockEvent(LockEvent::Kind kind, const void* object) {
+        if (lockEvents_ != nullptr) lockEvents_->push_back({kind, object});
+    }
 
     std::vector<std::unique_ptr<PluginLibrary>> libraries_;
     // Texts in the libraries' images that a service read before: their first byte, and how many bytes

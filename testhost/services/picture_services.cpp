@@ -39,6 +39,7 @@ bool HostServices::REALLockPictureDescription(void* picture, hostabi::PictureDes
     if (Fails(*host, Service::REALLockPictureDescription)) return false;
     found->FillDescription(*description);
     ++found->descriptionLocks;
+    host->RecordLockEvent(LockEvent::Kind::DescriptionLocked, picture);
     return true;
 }
 
@@ -53,6 +54,7 @@ void HostServices::unlockPictureDescription(void* picture) {
         return;
     }
     --found->descriptionLocks;
+    host->RecordLockEvent(LockEvent::Kind::DescriptionUnlocked, picture);
 }
 
 void* HostServices::pluginPictureGraphicsGetter(void* picture) {

@@ -48,6 +48,7 @@ void HostServices::REALLockObject(void* object) {
     HostObject* found = host->LiveObjectFor("REALLockObject", object);
     if (found == nullptr || Fails(*host, Service::REALLockObject)) return;
     ++found->references;
+    host->RecordLockEvent(LockEvent::Kind::ReferenceTaken, object);
 }
 
 void HostServices::REALUnlockObject(void* object) {
@@ -56,6 +57,7 @@ void HostServices::REALUnlockObject(void* object) {
     const ServiceTimer timed(*host);
     HostObject* found = host->LiveObjectFor("REALUnlockObject", object);
     if (found == nullptr || Fails(*host, Service::REALUnlockObject)) return;
+    host->RecordLockEvent(LockEvent::Kind::ReferenceReleased, object);
     host->DropReference(*found);
 }
 

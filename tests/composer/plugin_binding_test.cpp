@@ -2,10 +2,21 @@
 // against its global twin with the receiver as DestImage, and which composition a combine call runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/composer/composer_fixture.h"
+
+namespace testhost {
+// For the reports: which event, on which object.
+inline void PrintTo(const LockEvent& event, std::ostream* out) {
+    static constexpr const char* kNames[] = {"lock", "unlock", "take", "release"};
+    *out << kNames[static_cast<int>(event.kind)] << " " << event.object;
+}
+}  // namespace testhost
 
 namespace composertest {
 namespace {
@@ -73,6 +84,75 @@ TEST_F(ComposerTest, APictureMethodIsItsGlobalTwinWithTheReceiverAsDestImage) {
         ASSERT_TRUE(Checked(host.CallMethod("Picture", Arg::Object(viaMethod), c.method, args))) << c.what;
         EXPECT_EQ(host.Pixels(viaMethod), host.Pixels(viaGlobal)) << c.what;
         EXPECT_NE(host.Pixels(viaGlobal), before.colours) << c.what << ": the call changed nothing";
+    }
+}
+
+// --- The order of giving back ------------------------------------------------------------------------------
+
+using LockEvent = testhost::LockEvent;
+
+// What a call must give back once it has locked its last picture: for each picture still locked, the
+// last locked first, its description lock and then the reference that the lock holds (the one that frees
+// a redrawn copy). References taken after the last lock belong to it and are left out.
+std::vector<LockEvent> ExpectedRelease(const std::vector<LockEvent>& events, std::size_t lastLock) {
+    std::vector<const void*> held;
+    for (std::size_t i = 0; i <= lastLock; ++i) {
+        if (events[i].kind == LockEvent::Kind::DescriptionLocked) held.push_back(events[i].object);
+        if (events[i].kind == LockEvent::Kind::DescriptionUnlocked) {
+            const auto at = std::find(held.rbegin(), held.rend(), events[i].object);
+            if (at != held.rend()) held.erase(std::next(at).base());
+        }
+    }
+    std::vector<LockEvent> expected;
+    for (auto picture = held.rbegin(); picture != held.rend(); ++picture) {
+        expected.push_back({LockEvent::Kind::DescriptionUnlocked, *picture});
+        expected.push_back({LockEvent::Kind::ReferenceReleased, *picture});
+    }
+    return expected;
+}
+
+// The copy and the three combines give back everything in reverse order of locking, with the image and
+// the mask read directly (32 and 24 bits) and through redrawn copies (16 and 8 bits).
+TEST_F(ComposerTest, EverythingLockedIsGivenBackInReverseOrder) {
+    struct OrderCase {
+        const char* what;
+        const char* declaration;
+        bool withMask;
+        std::vector<Arg> tail;  // after the rectangle
+    };
+    const OrderCase cases[] = {
+        {"fast copy", kCopy, false, {}},
+        {"mask combine", kCombine12, true, {true, 0x102030, 0x405060}},
+        {"fore colour", kCombine11, false, {false, 0x00FF00}},
+        {"mask colour", kCombine12, false, {true, 0x0000FF, 0x80C040}},
+    };
+    for (const OrderCase& c : cases) {
+        for (const std::int32_t sourceDepth : {32, 24, 16, 8}) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", image and mask of " << sourceDepth << " bits");
+            void* destination = NewPicture(6, 5, 32, {}, 1);
+            void* image = NewPicture(6, 5, sourceDepth, {}, 2);
+            void* mask = NewPicture(6, 5, sourceDepth == 16 ? 8 : sourceDepth, {}, 3);
+            std::vector<Arg> args = {Arg::Object(destination), Arg::Object(image)};
+            if (c.declaration != kCopy) args.push_back(c.withMask ? Arg::Object(mask) : Arg(nullptr));
+            for (std::int32_t v : {0, 0, 0, 0, 6, 5}) args.push_back(v);
+            args.insert(args.end(), c.tail.begin(), c.tail.end());
+            const testhost::CallResult result = host.Call(c.declaration, args);
+            ASSERT_TRUE(Checked(result));
+            ASSERT_TRUE(result.boolean);
+            const std::vector<LockEvent>& events = result.lockEvents;
+            std::size_t lastLock = events.size();
+            for (std::size_t i = 0; i < events.size(); ++i) {
+                if (events[i].kind == LockEvent::Kind::DescriptionLocked) lastLock = i;
+            }
+            ASSERT_LT(lastLock, events.size()) << "no picture was locked";
+            std::vector<LockEvent> released;
+            for (std::size_t i = lastLock + 1; i < events.size(); ++i) {
+                if (events[i].kind != LockEvent::Kind::ReferenceTaken) released.push_back(events[i]);
+            }
+            const std::vector<LockEvent> expected = ExpectedRelease(events, lastLock);
+            EXPECT_EQ(expected.size(), c.withMask ? 6u : 4u) << "the pictures still locked at the last lock";
+            EXPECT_EQ(released, expected);
+        }
     }
 }
 
