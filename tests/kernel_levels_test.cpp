@@ -159,6 +159,26 @@ void ExpectNoHigherLevel(const ProgramSymbols& symbols, const std::string& libra
     }
 }
 
+// Each level's table is the table of the level below with the level's own kernels laid over it, so no
+// entry falls back to a kernel of a lower level than the level below has there. A table laid over a
+// lower one than the level below (the plain table, say) loses the kernels of the levels between, and
+// still holds no kernel of a higher level.
+void ExpectEachLevelOverTheOneBelow(const ProgramSymbols& symbols, const std::string& library,
+                                    const std::vector<std::vector<std::uintptr_t>>& tables) {
+    SCOPED_TRACE(library);
+    for (std::size_t level = 1; level < tables.size(); ++level) {
+        ASSERT_EQ(tables[level].size(), tables[level - 1].size());
+        for (std::size_t i = 0; i < tables[level].size(); ++i) {
+            const std::optional<int> below = symbols.LevelOf(tables[level - 1][i], library);
+            const std::optional<int> here = symbols.LevelOf(tables[level][i], library);
+            ASSERT_TRUE(below && here) << "level " << level << ", entry " << i << ": a kernel of no level";
+            EXPECT_GE(*here, *below) << "level " << level << ", entry " << i << " is "
+                                     << symbols.NameOf(tables[level][i]) << ", below the level below's "
+                                     << symbols.NameOf(tables[level - 1][i]);
+        }
+    }
+}
+
 class KernelNamespaces : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { symbols_ = new ProgramSymbols(); }
@@ -190,6 +210,24 @@ TEST_F(KernelNamespaces, PixelMemoryTablesHoldNoKernelOfAHigherSet) {
             SCOPED_TRACE(pixelmemory::NameOf(stores));
             ExpectNoHigherLevel(*symbols_, "pixelmemory", static_cast<int>(set), pixelmemory::KernelsFor(set, stores));
         }
+    }
+}
+
+TEST_F(KernelNamespaces, EachLevelsTableIsItsKernelsOverTheLevelBelow) {
+    std::vector<std::vector<std::uintptr_t>> bytes, rows;
+    for (host::CpuLevel level : host::kCpuLevels) {
+        bytes.push_back(EntriesOf(texttools::KernelsOfLevel(level)));
+        rows.push_back(EntriesOf(composer::KernelsFor(level)));
+    }
+    ExpectEachLevelOverTheOneBelow(*symbols_, "texttools", bytes);
+    ExpectEachLevelOverTheOneBelow(*symbols_, "composer", rows);
+    for (pixelmemory::Stores stores : pixelmemory::kStores) {
+        SCOPED_TRACE(pixelmemory::NameOf(stores));
+        std::vector<std::vector<std::uintptr_t>> pixels;
+        for (pixelmemory::InstructionSet set : pixelmemory::kInstructionSets) {
+            pixels.push_back(EntriesOf(pixelmemory::KernelsFor(set, stores)));
+        }
+        ExpectEachLevelOverTheOneBelow(*symbols_, "pixelmemory", pixels);
     }
 }
 

@@ -3,9 +3,11 @@
 // reading the whole source rectangle first, in every direction and through every level's kernels.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "composer/row_kernels.h"
@@ -162,6 +164,47 @@ TEST(WalkRectangle, ReadsTheWholeSourceBeforeWritingInEveryDirection) {
                 if (!maskShared) { ASSERT_EQ(mask.memory, maskBefore.memory) << where << ": the mask was written"; }
             }
         }
+    }
+}
+
+// Whole rows of a huge placement as runs: every run at most INT32_MAX pixels (the kernels count in 32
+// bits) and a whole number of rows, each starting where its first row starts, the runs covering every
+// row once. The rows are never touched: the operation only records what it is handed.
+TEST(WalkRectangle, WholeRowsAreRunsOfAtMostInt32MaxPixels) {
+    struct HugeCase {
+        std::int32_t width, height;
+        std::size_t runs;
+    };
+    const HugeCase cases[] = {
+        {65536, 65536, 3},     // 32767 rows a run: 2 full runs and 2 rows
+        {65535, 65537, 3},     // 32768 rows a run
+        {46341, 46341, 2},     // 46340 rows a run, then 1
+        {1, INT32_MAX, 1},     // one run of INT32_MAX pixels
+    };
+    for (const HugeCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+        // Made-up addresses, 4 bytes a pixel, rows end to end; a run's start is compared as an offset.
+        const std::uintptr_t base = 0x1000;
+        auto* bits = reinterpret_cast<std::uint8_t*>(base);
+        const std::int64_t rowBytes = std::int64_t{c.width} * 4;
+        const PixelRows rows{bits, static_cast<std::int32_t>(rowBytes), 4};
+        const Placement placement{0, 0, 0, 0, c.width, c.height};
+        std::vector<std::pair<std::uintptr_t, std::int32_t>> runs;
+        composer::WalkRectangle(rows, rows, nullptr, placement,
+                                [&](const std::uint8_t* image, const std::uint8_t*, std::uint8_t* out, std::int32_t n) {
+                                    EXPECT_EQ(image, out);
+                                    runs.emplace_back(reinterpret_cast<std::uintptr_t>(out) - base, n);
+                                });
+        ASSERT_EQ(runs.size(), c.runs);
+        std::int64_t covered = 0;  // pixels
+        for (const auto& [offset, pixels] : runs) {
+            EXPECT_GT(pixels, 0);
+            EXPECT_EQ(pixels % c.width, 0) << "a run of whole rows";
+            // The offset a run starts at, in the address's width: a 32-bit process wraps it alike.
+            EXPECT_EQ(offset, static_cast<std::uintptr_t>(static_cast<std::uint64_t>(covered) * 4));
+            covered += pixels;
+        }
+        EXPECT_EQ(covered, std::int64_t{c.width} * c.height);
     }
 }
 
