@@ -486,6 +486,12 @@ TEST_F(ReferenceRun, TheToolsCommandLinesInTheReadmeAndInItsPageRunAsWritten) {
                 std::string text = indented ? line.substr(4) : "";
                 const bool shown = text.starts_with("$ ");
                 if (shown) text = text.substr(2);
+                if (indented && text.starts_with("scripts/")) {
+                    // The scripts the README runs are not run here (they build and test the trees this
+                    // test is part of); each must be there to be run.
+                    const std::string script = text.substr(0, text.find(' '));
+                    EXPECT_TRUE(ReadFile(root + "/" + script)) << name << ":" << number << ": no " << script;
+                }
                 if (indented && text.starts_with("build/native/bin/qzrhost ")) {
                     commands.push_back({name, number, text, shown ? std::optional<std::string>("") : std::nullopt});
                     printing = shown ? std::optional<std::size_t>(commands.size() - 1) : std::nullopt;
