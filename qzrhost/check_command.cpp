@@ -43,7 +43,7 @@ std::optional<testhost::Arg> TaggedBytes(testhost::SimHost& host, const std::str
     for (const Tag& tag : kTags) {
         if (!stated.starts_with(tag.prefix)) continue;
         std::string error;
-        // Read as hex:BYTES is (a binary string), then made again with the tag.
+        // Read as hex:BYTES reads (a binary string), then made again under the tag.
         const std::optional<testhost::Arg> bytes =
             ParseArgument(host, ValueType::String, stated.substr(std::string_view(tag.prefix).size() - 4), &error);
         if (!bytes || bytes->word() == 0) return std::nullopt;
@@ -146,8 +146,9 @@ std::string CheckOne(const std::string& library, const std::string& heading, con
     const std::vector<std::string> arguments(split.call.begin() + 1, split.call.end());
     const CallOutcome outcome = RunCall(library, split.call[0], arguments, output);
     const std::string called = outcome.declaration.substr(0, outcome.declaration.find('('));
-    if (outcome.status != 0 && faults.empty()) return outcome.error.substr(0, outcome.error.find('\n'));
     if (!called.empty() && called != heading) return "calls " + called + ", not the entry's method " + heading;
+    // A call that broke the host's rules fails whatever it gave.
+    if (outcome.status != 0) faults += (faults.empty() ? "" : "; ") + outcome.error.substr(0, outcome.error.find('\n'));
     return faults;
 }
 
