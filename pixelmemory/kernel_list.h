@@ -82,10 +82,10 @@ struct Channel {
 };
 }  // namespace ssse3
 
-// Eight pixels a shuffle, through the caches: 3-byte block pixels straddle the lanes, so SSSE3 reads
-// those, and out of the caches the wider shuffle gains nothing, so SSSE3's streaming forms stay.
+// Eight pixels a shuffle, through the caches: out of them the wider shuffle gains nothing, so SSSE3's
+// streaming forms stay.
 namespace avx2 {
-template <Layout L, bool = LayoutOf(L).readableFromBlock && KindOf(L) != LayoutKind::ThreeBytes>
+template <Layout L, bool = LayoutOf(L).readableFromBlock>
 struct Unpack {};
 template <Layout L>
 struct Unpack<L, true> {

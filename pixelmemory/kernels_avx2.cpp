@@ -2,10 +2,10 @@
 // layouts merged with the kept bytes; the 16-byte masks repeated in both lanes), pictures into 3-byte
 // layouts through a shuffle and a word permutation per eight pixels, grey levels spread by lane-wise
 // shuffles of a broadcast, and single channels gathered by byte shuffles whose lane order one permutation
-// restores, the picture prefetched ahead of them. Streaming, the packed layouts stay with SSSE3: out of
-// the caches the wider shuffle gains nothing, while in them (below the streaming size) it halves the
-// instructions per pixel. Blocks of 3-byte pixels are read with SSSE3: they straddle the lanes. 32
-// pixels per step, unaligned loads; the stores unaligned, or streaming to a destination made aligned
+// restores, the picture prefetched ahead of them, and blocks of 3-byte pixels loaded as overlapping
+// halves, one per lane, and shuffled eight pixels at a time. Streaming, the packed layouts stay with
+// SSSE3: out of the caches the wider shuffle gains nothing, while in them (below the streaming size) it
+// halves the instructions per pixel. 32 pixels per step, unaligned loads; the stores unaligned, or streaming to a destination made aligned
 // first (simd_stores.h). The rest of a row goes through the plain kernel.
 #include <immintrin.h>
 
@@ -67,6 +67,41 @@ void Unpack4(const std::uint8_t* block, std::uint8_t* picture, std::size_t count
         for (int q = 0; q < 4; ++q) Store<false>(picture + 32 * q, _mm256_shuffle_epi8(Load(block + 32 * q), shuffle));
     }
     plain::Unpack<L>::Cached(block, picture, count - whole);
+}
+
+// The mask of `mask` for the same bytes `offset` bytes further on in its source.
+constexpr masks::Mask Shifted(masks::Mask mask, int offset) {
+    for (std::uint8_t& index : mask) {
+        if (index != masks::kZero) index = static_cast<std::uint8_t>(index + offset);
+    }
+    return mask;
+}
+
+// Eight 3-byte pixels from `block` into picture pixels.
+inline void UnpackEight3(const std::uint8_t* block, std::uint8_t* picture, __m256i shuffle) {
+    const __m256i bytes =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8)), 1);
+    Store<false>(picture, _mm256_shuffle_epi8(bytes, shuffle));
+}
+
+// A 3-byte layout, eight pixels a shuffle: their 24 bytes loaded as two overlapping halves, bytes 0-15
+// in the low lane and 8-23 in the high one, so that each lane holds its four pixels whole and no byte
+// past the 24 is read.
+template <Layout L>
+void Unpack3(const std::uint8_t* block, std::uint8_t* picture, std::size_t count) {
+    static_assert(LayoutOf(L).bytesPerPixel == 3);
+    static constexpr masks::Mask kLow = masks::Unpack(LayoutOf(L));
+    static constexpr masks::Mask kHigh = Shifted(kLow, 4);
+    const __m256i shuffle = _mm256_setr_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kLow.data())),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(kHigh.data())));
+    constexpr std::size_t kPixels = 8;
+    std::size_t i = 0;
+    for (; i + 4 * kPixels <= count; i += 4 * kPixels, block += 4 * kPixels * 3, picture += 4 * kPixels * 4) {
+        for (int q = 0; q < 4; ++q) UnpackEight3(block + 24 * q, picture + 32 * q, shuffle);
+    }
+    for (; i + kPixels <= count; i += kPixels, block += kPixels * 3, picture += kPixels * 4) UnpackEight3(block, picture, shuffle);
+    plain::Unpack<L>::Cached(block, picture, count - i);
 }
 
 template <Layout L>
@@ -158,22 +193,39 @@ void ChannelBytes(const std::uint8_t* picture, std::uint8_t* channel, std::size_
     // Vector q leaves the bytes of its first four pixels in dword q of lane 0 and of its last four in dword
     // q of lane 1: this puts them in pixel order.
     const __m256i laneOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    const std::size_t whole = count / kStep * kStep;
-    for (std::size_t i = 0; i < whole; i += kStep, picture += kStep * 4, channel += kStep) {
+    // 32 channel bytes from the 128 picture bytes at `from`.
+    const auto gathered = [&](const std::uint8_t* from) {
+        __m256i bytes = _mm256_shuffle_epi8(Load(from), gather[0]);
+        for (int q = 1; q < 4; ++q) bytes = _mm256_or_si256(bytes, _mm256_shuffle_epi8(Load(from + 32 * q), gather[q]));
+        return _mm256_permutevar8x32_epi32(bytes, laneOrder);
+    };
+    // Two steps a loop turn: the loop's own instructions are a fifth of a step's.
+    std::size_t i = 0;
+    for (; i + 2 * kStep <= count; i += 2 * kStep, picture += 2 * kStep * 4, channel += 2 * kStep) {
+        for (int line = 0; line < 4; ++line) {
+            _mm_prefetch(reinterpret_cast<const char*>(picture + kChannelPrefetchBytes + 64 * line), _MM_HINT_T0);
+        }
+        Store<Stream>(channel, gathered(picture));
+        Store<Stream>(channel + kStep, gathered(picture + kStep * 4));
+    }
+    if (i + kStep <= count) {
         _mm_prefetch(reinterpret_cast<const char*>(picture + kChannelPrefetchBytes), _MM_HINT_T0);
         _mm_prefetch(reinterpret_cast<const char*>(picture + kChannelPrefetchBytes + 64), _MM_HINT_T0);
-        __m256i bytes = _mm256_shuffle_epi8(Load(picture), gather[0]);
-        for (int q = 1; q < 4; ++q) bytes = _mm256_or_si256(bytes, _mm256_shuffle_epi8(Load(picture + 32 * q), gather[q]));
-        Store<Stream>(channel, _mm256_permutevar8x32_epi32(bytes, laneOrder));
+        Store<Stream>(channel, gathered(picture));
+        i += kStep, picture += kStep * 4, channel += kStep;
     }
-    plain::Channel<C>::Cached(picture, channel, count - whole);
+    plain::Channel<C>::Cached(picture, channel, count - i);
 }
 
 }  // namespace
 
 template <Layout L>
 void Unpack<L, true>::Cached(const std::uint8_t* block, std::uint8_t* picture, std::size_t count) {
-    Unpack4<L>(block, picture, count);
+    if constexpr (LayoutOf(L).bytesPerPixel == 3) {
+        Unpack3<L>(block, picture, count);
+    } else {
+        Unpack4<L>(block, picture, count);
+    }
 }
 
 template <Layout L>

@@ -150,8 +150,8 @@ TEST(KernelTables, EverySetIsCompleteAndStreamsWhereItsSetsDo) {
     EXPECT_NE(avx2Streaming.unpack[index(Layout::BGRA)], avx2Cached.unpack[index(Layout::BGRA)]);
     EXPECT_EQ(avx2Streaming.pack[index(Layout::RGB)], ssse3Streaming.pack[index(Layout::RGB)]);
     EXPECT_EQ(avx2Streaming.pack[index(Layout::XRGB)], avx2Cached.pack[index(Layout::XRGB)]);
-    // 3-byte block pixels are read by SSSE3's kernels at AVX2 too.
-    EXPECT_EQ(avx2Cached.unpack[index(Layout::RGB)],
+    EXPECT_EQ(avx2Streaming.unpack[index(Layout::RGB)], ssse3Streaming.unpack[index(Layout::RGB)]);
+    EXPECT_NE(avx2Cached.unpack[index(Layout::RGB)],
               pixelmemory::KernelsFor(InstructionSet::SSSE3, Stores::Cached).unpack[index(Layout::RGB)]);
 }
 
