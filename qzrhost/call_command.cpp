@@ -117,6 +117,12 @@ bool WriteOutputs(const testhost::SimHost& host, const std::vector<ArgumentBefor
         const std::string name = "arg" + std::to_string(i + 1) + (argument.type == ValueType::Picture ? ".png" : ".bin");
         if (!write(argument.object, argument.type, name)) return false;
     }
+    if (result.type == ValueType::String && result.string != nullptr) {
+        // The whole of a string result, which the printed preview may cut: its bytes as they are.
+        if (!WriteBytes(host.Bytes(result.string), folder + "/result.txt", error)) return false;
+        files.push_back("result.txt");
+        return true;
+    }
     if ((result.type == ValueType::Picture || result.type == ValueType::MemoryBlock) && result.object != nullptr) {
         return write(result.object, result.type, result.type == ValueType::Picture ? "result.png" : "result.bin");
     }
@@ -187,7 +193,21 @@ std::string ResultText(const testhost::SimHost& host, const testhost::CallResult
 
 }  // namespace
 
+std::string MissingLibrary(const std::string& path) {
+    if (testhost::FileExists(path)) return {};
+    return "no such library: " + path;
+}
+
 bool LoadOrReport(testhost::SimHost& host, const std::string& path, std::string* error) {
+    // Before the host copies the file to load it, so that a misspelt path is named as one.
+    if (const std::string missing = MissingLibrary(path); !missing.empty()) {
+        if (error != nullptr) {
+            *error = missing;
+        } else {
+            std::fprintf(stderr, "qzrhost: %s\n", missing.c_str());
+        }
+        return false;
+    }
     const testhost::LoadResult loaded = host.Load(path);
     if (!loaded.loaded) {
         std::string report = loaded.report;
@@ -276,7 +296,7 @@ CallOutcome RunCall(const std::string& plugin, const std::string& nameOrDeclarat
         before.push_back(Snapshot(host, type, *arg));
         passed.push_back({type, *arg});
         const std::string value =
-            type == ValueType::String ? DescribeString(host, reinterpret_cast<const hostabi::HostString*>(arg->word()))
+            type == ValueType::String ? DescribeString(host, reinterpret_cast<const hostabi::HostString*>(arg->word()), output.full)
             : type == ValueType::Picture && arg->kind() != testhost::Arg::Kind::Nil
                 ? texts[i] + " (" + DescribePictureDigest(host, reinterpret_cast<const void*>(arg->word())) + ")"
                 : texts[i];
@@ -290,7 +310,7 @@ CallOutcome RunCall(const std::string& plugin, const std::string& nameOrDeclarat
     const testhost::CallResult result = hasInstance
                                             ? host.CallMethod(choice.className, *instance, choice.method->declaration, args)
                                             : host.Call(*choice.method, args);
-    if (!output.quiet) PrintResult(host, result, "  ");
+    if (!output.quiet) PrintResult(host, result, "  ", output.full);
     if (result.called) {
         for (const std::string& line : ChangedArgumentLines(host, before, outcome.argumentNames)) say("%s", line.c_str());
         if (output.inspect) output.inspect(host, passed, result);

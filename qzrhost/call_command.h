@@ -22,11 +22,12 @@ using CallInspector =
     std::function<void(testhost::SimHost&, const std::vector<PassedArgument>&, const testhost::CallResult&)>;
 
 struct CallOutput {
-    // Where result.png / result.bin and argN.png / argN.bin go (N counts the command line's arguments
-    // from 1, a class method's instance first); empty: no files.
+    // Where result.png / result.bin / result.txt (a string's bytes) and argN.png / argN.bin go (N counts
+    // the command line's arguments from 1, a class method's instance first); empty: no files.
     std::string folder;
     bool quiet = false;  // nothing printed: the outcome tells all
     CallInspector inspect;  // called after a call that took place, when given
+    bool full = false;   // strings printed whole, not cut after kPreviewBytes (console.h)
 };
 
 struct CallOutcome {
@@ -49,6 +50,9 @@ inline int Call(const std::string& plugin, const std::string& nameOrDeclaration,
                 const std::vector<std::string>& arguments, const CallOutput& output) {
     return RunCall(plugin, nameOrDeclaration, arguments, output).status;
 }
+
+// Empty when `path` names a file, else the error that says it does not.
+std::string MissingLibrary(const std::string& path);
 
 // Loads the library at `path` into `host`; false after a one-line error naming it (printed, or in
 // `error` when it is given).

@@ -5,11 +5,9 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "qzrhost/file_bytes.h"
 #include "qzrhost/png_file.h"
 
 namespace qzrhost {
@@ -52,17 +50,39 @@ std::optional<std::string> ParseHex(std::string_view hex) {
     return bytes;
 }
 
-// A size such as 4096, 64k (x 1024) or 16M (x 1024 x 1024), at most 1 GiB.
-std::optional<std::size_t> ParseSize(std::string_view text) {
-    std::size_t unit = 1;
-    if (!text.empty() && (text.back() == 'k' || text.back() == 'K')) unit = std::size_t{1} << 10;
-    if (!text.empty() && text.back() == 'M') unit = std::size_t{1} << 20;
+// The most bytes (or elements) a generated argument holds: text:, bytes:, block:.
+constexpr std::uint64_t kLargestGeneratedSize = std::uint64_t{1} << 30;
+
+// A size such as 4096, 64k (x 1024) or 16M (x 1024 x 1024), at most `limit` `things`; nothing, with
+// `error` saying why in words that follow the argument's text ("... is more than ..."), when the text
+// is no size or a larger one.
+std::optional<std::size_t> ParseSize(std::string_view text, std::uint64_t limit, const char* things, std::string* error) {
+    std::uint64_t unit = 1;
+    if (!text.empty() && (text.back() == 'k' || text.back() == 'K')) unit = std::uint64_t{1} << 10;
+    if (!text.empty() && text.back() == 'M') unit = std::uint64_t{1} << 20;
     if (unit != 1) text.remove_suffix(1);
     std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    if (value > (std::uint64_t{1} << 30) / unit) return std::nullopt;
-    return static_cast<std::size_t>(value) * unit;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || (failure != std::errc{} && failure != std::errc::result_out_of_range) ||
+        end != text.data() + text.size()) {
+        *error = "has no size: a size is a count, with k for 1024 or M for 1024 x 1024 (64k, 16M)";
+        return std::nullopt;
+    }
+    if (failure == std::errc::result_out_of_range || value > limit / unit) {
+        *error = "is more than the " + ByteCount(limit, things) + " the tool generates";
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(value * unit);
+}
+
+// The bytes of the first `characters` characters of UTF-8 text (a byte that continues a character is
+// not counted).
+std::size_t Utf8PrefixBytes(std::string_view utf8, std::size_t characters) {
+    std::size_t counted = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && counted++ == characters) return i;
+    }
+    return utf8.size();
 }
 
 // Generated contents, the same on every run: a pseudo-random sequence that does not repeat within
@@ -105,10 +125,15 @@ std::optional<Arg> ParsePicture(testhost::SimHost& host, std::string_view text, 
     spec.width = numbers[0];
     spec.height = numbers[1];
     spec.depth = numbers[2];
-    if (count < 2 || at != end || spec.width <= 0 || spec.height <= 0 || !testhost::IsPictureDepth(spec.depth) ||
-        static_cast<std::int64_t>(spec.width) * spec.height > (std::int64_t{1} << 28)) {
+    if (count < 2 || at != end || spec.width <= 0 || spec.height <= 0 || !testhost::IsPictureDepth(spec.depth)) {
         *error = "a picture is picture:WIDTHxHEIGHT or picture:WIDTHxHEIGHTxDEPTH (depth 32, 24, 16 or 8), not '" +
                  std::string(text) + "'";
+        return std::nullopt;
+    }
+    const std::int64_t pixels = static_cast<std::int64_t>(spec.width) * spec.height;
+    if (pixels > kLargestPicturePixels) {
+        *error = "picture:" + std::string(text) + " has " + std::to_string(pixels) + " pixels, more than the " +
+                 std::to_string(kLargestPicturePixels) + " the tool makes";
         return std::nullopt;
     }
     std::vector<std::uint32_t> colors(static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.height));
@@ -137,15 +162,20 @@ std::optional<Arg> ParsePicture(testhost::SimHost& host, std::string_view text, 
     return Arg::Object(picture);
 }
 
+// The most elements of ramp:N.
+constexpr std::uint64_t kLargestRamp = std::uint64_t{1} << 24;
+
 // array:1,-2,3 (these elements) or ramp:N (0 to N - 1).
 std::optional<Arg> ParseArray(testhost::SimHost& host, std::string_view text, std::string* error) {
     std::vector<std::int32_t> values;
     if (StartsWith(text, "ramp:")) {
-        const std::optional<std::size_t> size = ParseSize(text.substr(5));
-        if (size && *size <= (std::size_t{1} << 24)) {
-            for (std::size_t i = 0; i < *size; ++i) values.push_back(static_cast<std::int32_t>(i));
-            return Arg::Object(host.NewIntegerArray(std::move(values)));
+        const std::optional<std::size_t> size = ParseSize(text.substr(5), kLargestRamp, "elements", error);
+        if (!size) {
+            *error = std::string(text) + " " + *error;
+            return std::nullopt;
         }
+        for (std::size_t i = 0; i < *size; ++i) values.push_back(static_cast<std::int32_t>(i));
+        return Arg::Object(host.NewIntegerArray(std::move(values)));
     } else if (StartsWith(text, "array:")) {
         std::string_view rest = text.substr(6);
         bool good = !rest.empty();
@@ -192,14 +222,10 @@ std::optional<Arg> ParsePngPicture(testhost::SimHost& host, std::string_view tex
 // file:PATH: the file's bytes.
 std::optional<std::string> ReadFileArgument(std::string_view text, std::string* error) {
     const std::string path(text.substr(5));
-    std::ifstream file(std::filesystem::u8path(path), std::ios::binary);  // UTF-8, as the arguments are
-    if (!file.is_open()) {
-        *error = "cannot open the file " + path;
-        return std::nullopt;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        *error = "cannot read the file " + path;
+    std::string bytes;
+    std::string reason;
+    if (!ReadFileBytes(path, kLargestFileBytes, bytes, &reason)) {
+        *error = "cannot read the file " + path + ": " + reason;
         return std::nullopt;
     }
     return bytes;
@@ -239,9 +265,9 @@ std::optional<Arg> ParseString(testhost::SimHost& host, std::string_view text, s
     for (const bool printable : {true, false}) {
         const std::string_view prefix = printable ? "text:" : "bytes:";
         if (!StartsWith(text, prefix)) continue;
-        const std::optional<std::size_t> size = ParseSize(text.substr(prefix.size()));
-        if (!size || *size > static_cast<std::size_t>(INT32_MAX)) {
-            *error = "bad size in '" + std::string(text) + "'";
+        const std::optional<std::size_t> size = ParseSize(text.substr(prefix.size()), kLargestGeneratedSize, "bytes", error);
+        if (!size) {
+            *error = std::string(text) + " " + *error;
             return std::nullopt;
         }
         return Arg(host.NewString(PatternBytes(*size, printable),
@@ -309,9 +335,12 @@ std::optional<Arg> ParseArgument(testhost::SimHost& host, ValueType type, std::s
         case ValueType::MemoryBlock:
             if (text == "nil") return Arg(nullptr);
             if (StartsWith(text, "block:")) {
-                if (const std::optional<std::size_t> size = ParseSize(text.substr(6))) {
-                    return Arg::Object(host.NewMemoryBlock(PatternBytes(*size, false)));
+                const std::optional<std::size_t> size = ParseSize(text.substr(6), kLargestGeneratedSize, "bytes", error);
+                if (!size) {
+                    *error = std::string(text) + " " + *error;
+                    return std::nullopt;
                 }
+                return Arg::Object(host.NewMemoryBlock(PatternBytes(*size, false)));
             }
             if (StartsWith(text, "hex:")) {
                 if (const std::optional<std::string> bytes = ParseHex(text.substr(4))) {
@@ -419,21 +448,33 @@ std::string DescribeBlock(const testhost::SimHost& host, const void* block) {
            (bytes.size() > kShownBytes ? " ..." : "");
 }
 
-std::string DescribeString(const testhost::SimHost& host, const hostabi::HostString* string) {
+std::string DescribeString(const testhost::SimHost& host, const hostabi::HostString* string, bool full) {
     if (string == nullptr) return "nil";
     const std::string bytes = host.Bytes(string);
     const std::uint32_t encoding = host.EncodingOf(string);
-    std::string description = testhost::QuoteBytes(bytes) + " hex " + (bytes.empty() ? "(none)" : testhost::HexBytes(bytes)) +
-                              " (" + testhost::EncodingName(encoding) + ", " + std::to_string(bytes.size()) + " bytes)";
+    // Every part of a preview shows the same first bytes (characters, in the UTF-8 form), its length
+    // stated whole: a result of megabytes prints as a line.
+    const bool cut = !full && bytes.size() > kPreviewBytes;
+    const std::string_view shown = std::string_view(bytes).substr(0, full ? bytes.size() : kPreviewBytes);
+    const std::string more = cut ? "..." : "";
+    std::string description = testhost::QuoteBytes(bytes, shown.size()) + " hex " +
+                              (bytes.empty() ? "(none)" : testhost::HexBytes(shown) + more) + " (" +
+                              testhost::EncodingName(encoding) + ", " + std::to_string(bytes.size()) + " bytes" +
+                              (cut ? "; the first " + std::to_string(kPreviewBytes) + " shown, --full shows all" : "") +
+                              ")";
     if (encoding != hostabi::TextEncodingNone && encoding != hostabi::TextEncodingUTF8 && encoding != hostabi::TextEncodingASCII) {
-        if (const std::optional<std::string> utf8 = testhost::ConvertText(bytes, encoding, hostabi::TextEncodingUTF8)) {
-            description += " = \"" + *utf8 + "\" in UTF-8";
+        // Enough bytes for the characters shown in any encoding (four bytes a character at most).
+        const std::string_view converted = std::string_view(bytes).substr(0, full ? bytes.size() : 4 * kPreviewBytes);
+        if (const std::optional<std::string> utf8 = testhost::ConvertText(converted, encoding, hostabi::TextEncodingUTF8)) {
+            const std::size_t end = full ? utf8->size() : Utf8PrefixBytes(*utf8, kPreviewBytes);
+            description += " = \"" + utf8->substr(0, end) + (end < utf8->size() || converted.size() < bytes.size() ? "\"..." : "\"") +
+                           " in UTF-8";
         }
     }
     return description;
 }
 
-void PrintResult(const testhost::SimHost& host, const testhost::CallResult& result, std::string_view indent) {
+void PrintResult(const testhost::SimHost& host, const testhost::CallResult& result, std::string_view indent, bool full) {
     const std::string pad(indent);
     if (!result.called) {
         std::printf("%snot called: %s", pad.c_str(), result.report.c_str());
@@ -445,7 +486,7 @@ void PrintResult(const testhost::SimHost& host, const testhost::CallResult& resu
         case ValueType::Color: std::printf("%s-> color 0x%06X\n", pad.c_str(), static_cast<unsigned>(result.integer)); break;
         case ValueType::Boolean: std::printf("%s-> boolean %s\n", pad.c_str(), result.boolean ? "true" : "false"); break;
         case ValueType::String:
-            std::printf("%s-> string %s\n", pad.c_str(), DescribeString(host, result.string).c_str());
+            std::printf("%s-> string %s\n", pad.c_str(), DescribeString(host, result.string, full).c_str());
             break;
         case ValueType::Picture:
             std::printf("%s-> picture %s\n", pad.c_str(), DescribePictureDigest(host, result.object).c_str());

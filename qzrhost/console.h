@@ -34,8 +34,12 @@ std::string ResolvePluginPath(std::string_view nameOrPath);
 // Prints what the host recorded from the libraries it loaded.
 void PrintRegistrations(const testhost::SimHost& host, std::string_view indent);
 
-// Prints an argument or a result value; a string with its bytes, hex and encoding.
-std::string DescribeString(const testhost::SimHost& host, const hostabi::HostString* string);
+// The most bytes of a string (characters of its UTF-8 form) that its preview shows unless asked for all.
+inline constexpr std::size_t kPreviewBytes = 48;
+
+// A string as its bytes quoted, their hex, its encoding and length, and a text encoding's characters
+// in UTF-8; each part cut after kPreviewBytes unless `full`.
+std::string DescribeString(const testhost::SimHost& host, const hostabi::HostString* string, bool full = false);
 // A picture as WIDTHxHEIGHTxDEPTH: then its colours, rows separated by " / ".
 std::string DescribePicture(const testhost::SimHost& host, const void* picture);
 // The same, without the colours of a picture of more than 16 pixels.
@@ -46,6 +50,8 @@ std::string DescribePictureBriefly(const testhost::SimHost& host, const void* pi
 std::string DescribePictureDigest(const testhost::SimHost& host, const void* picture);
 // A memory block's size and its first 32 bytes in hex.
 std::string DescribeBlock(const testhost::SimHost& host, const void* block);
-void PrintResult(const testhost::SimHost& host, const testhost::CallResult& result, std::string_view indent);
+// Prints a result value (a string as DescribeString gives it) and the violations of the call.
+void PrintResult(const testhost::SimHost& host, const testhost::CallResult& result, std::string_view indent,
+                 bool full = false);
 
 }  // namespace qzrhost

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,7 @@ namespace {
 void PrintUsage(std::FILE* to) {
     std::fprintf(to,
                  "usage: qzrhost list <plugin>\n"
-                 "       qzrhost call <plugin> <name or declaration> [arguments...] [--out DIR]\n"
+                 "       qzrhost call <plugin> <name or declaration> [arguments...] [--out DIR] [--full]\n"
                  "       qzrhost help [--reference DIR] [NAME]\n"
                  "       qzrhost check PAGE.md...\n"
                  "       qzrhost demo [DIR]\n"
@@ -50,7 +52,9 @@ void PrintUsage(std::FILE* to) {
                  "integer arrays as array:1,2,3 or file:FILE; word:0x100 passes a raw 32-bit word. Generated:\n"
                  "text:SIZE, bytes:SIZE (strings), picture:WxH[xDEPTH], block:SIZE, ramp:N; SIZE takes k or M.\n"
                  "--out DIR writes a picture result as DIR/result.png, each picture argument the call changed as\n"
-                 "DIR/argN.png (N counts the arguments from 1), memory blocks likewise as .bin files.\n"
+                 "DIR/argN.png (N counts the arguments from 1), memory blocks likewise as .bin files, a string\n"
+                 "result whole as DIR/result.txt. Strings print their first 48 bytes and their length; --full\n"
+                 "prints them whole.\n"
                  "help NAME prints the method's entry in the reference (%s).\n"
                  "check runs the `check` blocks of reference pages (the page's name is the library's) and reports\n"
                  "every call that does not give the result its line states.\n"
@@ -61,8 +65,38 @@ void PrintUsage(std::FILE* to) {
                  testhost::PluginDirectory().c_str(), DefaultReferenceFolder().c_str());
 }
 
-int Usage() {
-    PrintUsage(stderr);
+// The usage line of each command, as the error of a command line that does not fit it quotes it.
+struct CommandUsage {
+    const char* command;
+    const char* usage;
+};
+constexpr CommandUsage kCommandUsages[] = {
+    {"list", "qzrhost list <plugin>"},
+    {"call", "qzrhost call <plugin> <name or declaration> [arguments...] [--out DIR] [--full]"},
+    {"help", "qzrhost help [--reference DIR] [NAME]"},
+    {"check", "qzrhost check PAGE.md..."},
+    {"demo", "qzrhost demo [DIR]"},
+    {"compare", "qzrhost compare DIR DIR"},
+    {"time", "qzrhost time [--seconds S] [--stack 4|16] <plugin> <name or declaration> [arguments...]"},
+};
+
+// A command line the tool does not understand: one line saying what is wrong with it, status 2.
+int Usage(const std::vector<std::string>& args) {
+    if (args.size() < 2) {
+        std::fprintf(stderr, "qzrhost: no command given; `qzrhost help` lists the commands\n");
+        return 2;
+    }
+    for (const CommandUsage& known : kCommandUsages) {
+        if (args[1] == known.command) {
+            std::fprintf(stderr, "qzrhost: %s does not take these arguments; it is used as: %s\n", known.command,
+                         known.usage);
+            return 2;
+        }
+    }
+    std::fprintf(stderr,
+                 "qzrhost: there is no command '%s'; the commands are list, call, help, check, demo, compare and time "
+                 "(`qzrhost help` shows how each is used)\n",
+                 args[1].c_str());
     return 2;
 }
 
@@ -92,6 +126,8 @@ int CallCommand(const std::vector<std::string>& args) {
                 return 2;
             }
             output.folder = args[++i];
+        } else if (args[i] == "--full") {
+            output.full = true;
         } else {
             arguments.push_back(args[i]);
         }
@@ -110,7 +146,7 @@ int Help(const std::vector<std::string>& args) {
         PrintUsage(stdout);
         return 0;
     }
-    if (args.size() != next + 1) return Usage();
+    if (args.size() != next + 1) return Usage(args);
     return PrintReferenceEntry(folder, args[next]);
 }
 
@@ -135,42 +171,61 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
     return std::vector<std::string>(argv, argv + argc);
 }
 
-}  // namespace
-}  // namespace qzrhost
-
-int main(int argc, char** argv) {
-    const std::vector<std::string> args = qzrhost::Utf8Arguments(argc, argv);
-    if (args.size() < 2) return qzrhost::Usage();
+// The command of `args` (the program's name first), its exit status.
+int RunCommand(const std::vector<std::string>& args) {
+    if (args.size() < 2) return Usage(args);
     const std::string& command = args[1];
-    if (command == "list" && args.size() == 3) return qzrhost::List(args[2]);
-    if (command == "call" && args.size() >= 4) return qzrhost::CallCommand(args);
-    if (command == "help" || command == "--help" || command == "-h") return qzrhost::Help(args);
+    if (command == "list" && args.size() == 3) return List(args[2]);
+    if (command == "call" && args.size() >= 4) return CallCommand(args);
+    if (command == "help" || command == "--help" || command == "-h") return Help(args);
     if (command == "check" && args.size() >= 3) {
-        return qzrhost::CheckPages(std::vector<std::string>(args.begin() + 2, args.end()));
+        return CheckPages(std::vector<std::string>(args.begin() + 2, args.end()));
     }
-    if (command == "demo" && args.size() <= 3) return qzrhost::Demo(args.size() == 3 ? args[2] : "qzr-demo");
-    if (command == "compare" && args.size() == 4) return qzrhost::ComparePictureFolders(args[2], args[3]);
+    if (command == "demo" && args.size() <= 3) return Demo(args.size() == 3 ? args[2] : "qzr-demo");
+    if (command == "compare" && args.size() == 4) return ComparePictureFolders(args[2], args[3]);
     if (command == "time") {
-        qzrhost::TimingOptions options;
+        TimingOptions options;
         std::size_t next = 2;
         while (args.size() > next + 1 && (args[next] == "--seconds" || args[next] == "--stack")) {
             const std::string& value = args[next + 1];
             if (args[next] == "--stack") {
-                if (value != "4" && value != "16") return qzrhost::Usage();
+                if (value != "4" && value != "16") {
+                    std::fprintf(stderr, "qzrhost: --stack is 4 or 16, not '%s'\n", value.c_str());
+                    return 2;
+                }
                 options.stack = value == "4" ? testhost::CallStack::FourByteAligned
                                              : testhost::CallStack::SixteenByteAligned;
             } else {
                 char* end = nullptr;
                 options.seconds = std::strtod(value.c_str(), &end);
                 if (end == value.c_str() || *end != '\0' || !(options.seconds > 0 && options.seconds <= 3600)) {
-                    return qzrhost::Usage();
+                    std::fprintf(stderr, "qzrhost: --seconds is a number above 0 and at most 3600, not '%s'\n",
+                                 value.c_str());
+                    return 2;
                 }
             }
             next += 2;
         }
-        if (args.size() < next + 2) return qzrhost::Usage();
-        return qzrhost::Time(args[next], args[next + 1], std::vector<std::string>(args.begin() + next + 2, args.end()),
-                             options);
+        if (args.size() < next + 2) return Usage(args);
+        return Time(args[next], args[next + 1], std::vector<std::string>(args.begin() + next + 2, args.end()),
+                    options);
     }
-    return qzrhost::Usage();
+    return Usage(args);
+}
+
+}  // namespace
+}  // namespace qzrhost
+
+int main(int argc, char** argv) {
+    // Whatever fails inside, the tool ends with one line and status 1, never by an exception.
+    try {
+        return qzrhost::RunCommand(qzrhost::Utf8Arguments(argc, argv));
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "qzrhost: not enough memory for what was asked\n");
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "qzrhost: %s\n", failure.what());
+    } catch (...) {
+        std::fprintf(stderr, "qzrhost: an unexpected failure\n");
+    }
+    return 1;
 }

@@ -207,7 +207,9 @@ MethodChoice ChooseMethod(const testhost::SimHost& host, std::string_view nameOr
         return choice;
     }
     const std::string name = (named[0].className.empty() ? "" : named[0].className + ".") + named[0].method->parsed->name;
-    const std::string count = std::to_string(arguments.size()) + (arguments.size() == 1 ? " argument" : " arguments");
+    // A class method's count takes in the picture it is called on, which its declaration does not list.
+    const std::string count = std::to_string(arguments.size()) + (arguments.size() == 1 ? " argument" : " arguments") +
+                              (named[0].className.empty() ? "" : " (the first is the picture the method is called on, and counts)");
     if (bestOnes.empty()) {
         choice.error = named.size() == 1 ? name + " does not take these " + count + "; it is declared:\n" + ListOf(named)
                                          : name + " has " + std::to_string(named.size()) +

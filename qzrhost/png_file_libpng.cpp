@@ -1,7 +1,9 @@
-// PNG files through libpng's simplified interface.
+// PNG files through libpng's classic reading interface (the simplified one takes 16-bit samples for
+// linear light and converts them) and its simplified writing interface.
 #include <png.h>
 
 #include <cctype>
+#include <csetjmp>
 #include <cstring>
 #include <string>
 
@@ -17,33 +19,76 @@ std::string Reason(const png_image& png) {
     return reason;
 }
 
+// The file's bytes as libpng reads them.
+struct MemorySource {
+    const unsigned char* bytes;
+    std::size_t size;
+    std::size_t at;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
+    auto* source = static_cast<MemorySource*>(png_get_io_ptr(png));
+    if (source->size - source->at < length) png_error(png, "truncated");
+    std::memcpy(out, source->bytes + source->at, length);
+    source->at += length;
+}
+
+// libpng reports a fault by this jump; its messages are not printed (the caller says what failed).
+void Refuse(png_structp png, png_const_charp) { std::longjmp(png_jmpbuf(png), 1); }
+void Ignore(png_structp, png_const_charp) {}
+
+// The transformations to 8-bit RGB as a viewer shows the file: the high byte of 16-bit samples, the
+// palette's colours, grey as three channels, no alpha; then the size of a decoded row. The longjmp of a
+// fault lands in this frame, which holds no object with a destructor.
+bool ReadHeaderAndTransform(png_structp png, png_infop info, png_size_t& rowBytes) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_read_info(png, info);
+    png_set_strip_16(png);
+    png_set_packing(png);
+    png_set_palette_to_rgb(png);
+    png_set_expand_gray_1_2_4_to_8(png);
+    png_set_gray_to_rgb(png);
+    png_set_strip_alpha(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    rowBytes = png_get_rowbytes(png, info);
+    return png_get_bit_depth(png, info) == 8 && png_get_channels(png, info) == 3;
+}
+
+bool ReadRows(png_structp png, png_infop info, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_read_image(png, rows);
+    png_read_end(png, info);
+    return true;
+}
+
 }  // namespace
 
-bool ReadPng(const std::string& path, RgbImage& image, std::string* error) {
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
-        *error = Reason(png);
-        return false;
+bool DecodeCheckedPng(std::string_view bytes, const PngHeader& header, RgbImage& image) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Refuse, Ignore);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    MemorySource source{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0};
+    png_set_read_fn(png, &source, ReadFromMemory);
+    // The structure was checked before: the sizes are those of the header, within the tool's limit.
+    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_size_t rowBytes = 0;
+    bool decoded = info != nullptr && ReadHeaderAndTransform(png, info, rowBytes) &&
+                   rowBytes == std::size_t{header.width} * 3;
+    std::vector<png_byte> rgb;
+    std::vector<png_bytep> rows;
+    if (decoded) {
+        rgb.resize(rowBytes * header.height);
+        for (std::uint32_t y = 0; y < header.height; ++y) rows.push_back(rgb.data() + rowBytes * y);
+        decoded = ReadRows(png, info, rows.data());
     }
-    // Read with alpha, which is then dropped: the colours as stored, not composed onto a background.
-    png.format = PNG_FORMAT_RGBA;
-    if (png.width == 0 || png.height == 0 || static_cast<std::uint64_t>(png.width) * png.height > (1u << 28)) {
-        png_image_free(&png);
-        *error = "a picture of " + std::to_string(png.width) + " x " + std::to_string(png.height) + " pixels is not made";
-        return false;
-    }
-    std::vector<png_byte> rgba(PNG_IMAGE_SIZE(png));
-    if (png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr) == 0) {
-        *error = Reason(png);
-        return false;
-    }
-    image.width = static_cast<std::int32_t>(png.width);
-    image.height = static_cast<std::int32_t>(png.height);
-    image.colors.resize(static_cast<std::size_t>(png.width) * png.height);
+    png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    if (!decoded) return false;
+    image.width = static_cast<std::int32_t>(header.width);
+    image.height = static_cast<std::int32_t>(header.height);
+    image.colors.resize(std::size_t{header.width} * header.height);
     for (std::size_t i = 0; i < image.colors.size(); ++i) {
-        const png_byte* pixel = &rgba[i * 4];
+        const png_byte* pixel = &rgb[i * 3];
         image.colors[i] = static_cast<std::uint32_t>(pixel[0]) << 16 | pixel[1] << 8 | pixel[2];
     }
     return true;

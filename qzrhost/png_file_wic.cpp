@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <wincodec.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "qzrhost/png_file.h"
@@ -69,58 +70,78 @@ bool CreateFactory(ComPointer<IWICImagingFactory>& factory, std::string* error) 
     return SUCCEEDED(result) || Failed("creating the imaging factory", result, error);
 }
 
+// How the pixels of one WIC pixel format become 0xRRGGBB: formats of 16 bits per sample by the high byte
+// of each (little-endian) sample, read here so that no conversion of the codec's rescales them; every
+// other format through the codec's converter to 8-bit blue, green, red, alpha.
+struct SampleLayout {
+    UINT bytesPerPixel;
+    int red, green, blue;  // byte offsets of the high bytes
+};
+
+bool SixteenBitLayout(const WICPixelFormatGUID& format, SampleLayout& layout) {
+    if (IsEqualGUID(format, GUID_WICPixelFormat48bppRGB)) layout = {6, 1, 3, 5};
+    else if (IsEqualGUID(format, GUID_WICPixelFormat64bppRGBA)) layout = {8, 1, 3, 5};
+    else if (IsEqualGUID(format, GUID_WICPixelFormat16bppGray)) layout = {2, 1, 1, 1};
+    else return false;
+    return true;
+}
+
 }  // namespace
 
-bool ReadPng(const std::string& path, RgbImage& image, std::string* error) {
-    // The signature first, as libpng checks it: a file of another format is refused the same way,
-    // whichever codec the system has for it.
-    const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return Failed("opening the file", HRESULT_FROM_WIN32(GetLastError()), error);
-    unsigned char signature[8] = {};
-    DWORD read = 0;
-    const BOOL readAll = ReadFile(file, signature, sizeof signature, &read, nullptr);
-    CloseHandle(file);
-    constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (!readAll || read != sizeof signature || std::memcmp(signature, kPngSignature, sizeof signature) != 0) {
-        *error = "not a PNG file";
+bool DecodeCheckedPng(std::string_view bytes, const PngHeader& header, RgbImage& image) {
+    const ComScope com;
+    if (!com.ready()) return false;
+    std::string ignored;
+    ComPointer<IWICImagingFactory> factory;
+    if (!CreateFactory(factory, &ignored)) return false;
+    ComPointer<IWICStream> stream;
+    if (FAILED(factory->CreateStream(stream.Out())) ||
+        FAILED(stream->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())),
+                                            static_cast<DWORD>(bytes.size())))) {
         return false;
     }
-    const ComScope com;
-    if (!com.ready()) return Failed("starting COM", E_FAIL, error);
-    ComPointer<IWICImagingFactory> factory;
-    if (!CreateFactory(factory, error)) return false;
     ComPointer<IWICBitmapDecoder> decoder;
-    HRESULT result = factory->CreateDecoderFromFilename(Wide(path).c_str(), nullptr, GENERIC_READ,
-                                                        WICDecodeMetadataCacheOnDemand, decoder.Out());
-    if (FAILED(result)) return Failed("opening the file", result, error);
-    GUID container{};
-    if (FAILED(decoder->GetContainerFormat(&container)) || !IsEqualGUID(container, GUID_ContainerFormatPng)) {
-        *error = "not a PNG file";
+    if (FAILED(factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, decoder.Out())) ||
+        FAILED(decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand))) {
         return false;
     }
     ComPointer<IWICBitmapFrameDecode> frame;
-    if (FAILED(result = decoder->GetFrame(0, frame.Out()))) return Failed("reading the image", result, error);
-    // Converted to 8-bit blue, green, red, alpha, whatever the file holds; the alpha is then dropped.
-    ComPointer<IWICFormatConverter> converter;
-    if (FAILED(result = factory->CreateFormatConverter(converter.Out()))) return Failed("converting", result, error);
-    result = converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                   WICBitmapPaletteTypeCustom);
-    if (FAILED(result)) return Failed("converting the pixels", result, error);
+    WICPixelFormatGUID format{};
     UINT width = 0, height = 0;
-    if (FAILED(result = converter->GetSize(&width, &height))) return Failed("reading the size", result, error);
-    if (width == 0 || height == 0 || static_cast<unsigned long long>(width) * height > (1u << 28)) {
-        *error = "a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is not made";
+    if (FAILED(decoder->GetFrame(0, frame.Out())) || FAILED(frame->GetPixelFormat(&format)) ||
+        FAILED(frame->GetSize(&width, &height)) || width != header.width || height != header.height) {
         return false;
     }
-    std::vector<BYTE> bgra(static_cast<std::size_t>(width) * height * 4);
-    result = converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(bgra.size()), bgra.data());
-    if (FAILED(result)) return Failed("reading the pixels", result, error);
+    SampleLayout layout{4, 2, 1, 0};
+    IWICBitmapSource* pixels = frame.get();
+    ComPointer<IWICFormatConverter> converter;
+    if (!SixteenBitLayout(format, layout)) {
+        if (FAILED(factory->CreateFormatConverter(converter.Out())) ||
+            FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr,
+                                         0.0, WICBitmapPaletteTypeCustom))) {
+            return false;
+        }
+        pixels = converter.get();
+    }
     image.width = static_cast<std::int32_t>(width);
     image.height = static_cast<std::int32_t>(height);
-    image.colors.resize(static_cast<std::size_t>(width) * height);
-    for (std::size_t i = 0; i < image.colors.size(); ++i) {
-        const BYTE* pixel = &bgra[i * 4];
-        image.colors[i] = static_cast<std::uint32_t>(pixel[2]) << 16 | pixel[1] << 8 | pixel[0];
+    image.colors.resize(std::size_t{width} * height);
+    // In bands of rows, so that no buffer beside the picture's own is large.
+    const std::size_t stride = std::size_t{width} * layout.bytesPerPixel;
+    const UINT bandRows = static_cast<UINT>(std::max<std::size_t>(1, (std::size_t{1} << 22) / stride));
+    std::vector<BYTE> band(stride * std::min(bandRows, height));
+    for (UINT top = 0; top < height; top += bandRows) {
+        const UINT rows = std::min(bandRows, height - top);
+        const WICRect rectangle{0, static_cast<INT>(top), static_cast<INT>(width), static_cast<INT>(rows)};
+        if (FAILED(pixels->CopyPixels(&rectangle, static_cast<UINT>(stride), static_cast<UINT>(stride * rows),
+                                      band.data()))) {
+            return false;
+        }
+        std::uint32_t* out = &image.colors[std::size_t{top} * width];
+        for (std::size_t i = 0; i < std::size_t{rows} * width; ++i) {
+            const BYTE* pixel = &band[i * layout.bytesPerPixel];
+            out[i] = static_cast<std::uint32_t>(pixel[layout.red]) << 16 | pixel[layout.green] << 8 | pixel[layout.blue];
+        }
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "testhost/call_thunk.h"
+#include "qzrhost/call_command.h"
 #include "qzrhost/console.h"
 #include "qzrhost/method_choice.h"
 
@@ -106,6 +107,10 @@ int Time(const std::string& plugin, const std::string& declaration, const std::v
     // real host's do. The first call is checked in full.
     testhost::SimHost host({.guardPages = false, .checkCalls = true});
     const std::string path = ResolvePluginPath(plugin);
+    if (const std::string missing = MissingLibrary(path); !missing.empty()) {
+        std::fprintf(stderr, "qzrhost: %s\n", missing.c_str());
+        return 1;
+    }
     const testhost::LoadResult loaded = host.Load(path);
     if (!loaded.loaded || !loaded.clean) {
         std::fprintf(stderr, "qzrhost: %s cannot be loaded cleanly:\n%s", path.c_str(), loaded.report.c_str());

@@ -28,19 +28,19 @@ void MemoryBlockObject::CheckIntegrity(std::vector<std::string>& problems) const
     for (std::size_t i = 0; i < kGuardBytes; ++i) {
         if (data_[size_ + i] != GuardByte(i)) {
             problems.push_back("memory block " + Address(this) + ": guard byte " + std::to_string(i) +
-                               " after its " + Counted(static_cast<int>(size_), "byte") + " was written");
+                               " after its " + Counted(static_cast<std::int64_t>(size_), "byte") + " was written");
             return;
         }
     }
 }
 
 std::string MemoryBlockObject::Describe() const {
-    return "memory block " + Address(this) + " of " + Counted(static_cast<int>(size_), "byte") + " (" +
+    return "memory block " + Address(this) + " of " + Counted(static_cast<std::int64_t>(size_), "byte") + " (" +
            Counted(references, "reference") + ")";
 }
 
 std::string IntegerArrayObject::Describe() const {
-    return "integer array " + Address(this) + " of " + Counted(static_cast<int>(values.size()), "element") + " (" +
+    return "integer array " + Address(this) + " of " + Counted(static_cast<std::int64_t>(values.size()), "element") + " (" +
            Counted(references, "reference") + ")";
 }
 

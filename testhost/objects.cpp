@@ -52,7 +52,7 @@ void StringObject::ReportDamage(std::vector<std::string>& problems) const {
          reinterpret_cast<std::intptr_t>(record_.storage));
     word("the length", length_, record_.length);
     word("storage byte 0 (before the text)", kStorageLeadByte, storage_[0]);
-    word("the zero byte after the text", 0, storage_[1 + length_]);
+    word("the zero byte after the text", 0, storage_[TerminatorIndex()]);
 }
 
 std::string StringObject::Describe() const {
@@ -60,10 +60,9 @@ std::string StringObject::Describe() const {
            std::to_string(length_) + " bytes, " + Counted(references, "reference") + ")";
 }
 
-std::string QuoteBytes(std::string_view bytes) {
-    constexpr std::size_t kShown = 48;
+std::string QuoteBytes(std::string_view bytes, std::size_t shown) {
     std::string quoted = "\"";
-    for (std::size_t i = 0; i < bytes.size() && i < kShown; ++i) {
+    for (std::size_t i = 0; i < bytes.size() && i < shown; ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
             quoted.push_back(static_cast<char>(byte));
@@ -73,11 +72,11 @@ std::string QuoteBytes(std::string_view bytes) {
             quoted += escape;
         }
     }
-    quoted += bytes.size() > kShown ? "\"..." : "\"";
+    quoted += bytes.size() > shown ? "\"..." : "\"";
     return quoted;
 }
 
-std::string Counted(int count, std::string_view noun) {
+std::string Counted(std::int64_t count, std::string_view noun) {
     return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
 }
 

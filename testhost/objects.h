@@ -76,7 +76,7 @@ class StringObject final : public HostObject {
     void CheckIntegrity(std::vector<std::string>& problems) const override {
         const bool intact = record_.reserved0 == kStringReservedWord0 && record_.reserved2 == kStringReservedWord2 &&
                             record_.storage == storage_ && record_.length == length_ &&
-                            storage_[0] == kStorageLeadByte && storage_[1 + length_] == 0;
+                            storage_[0] == kStorageLeadByte && storage_[TerminatorIndex()] == 0;
         if (!intact) ReportDamage(problems);
     }
     void CheckBeforeFree(std::vector<std::string>& problems) const override { CheckIntegrity(problems); }
@@ -84,6 +84,9 @@ class StringObject final : public HostObject {
 
   private:
     void ReportDamage(std::vector<std::string>& problems) const;
+    // Where the zero byte after the text is: past every length a string may have (INT32_MAX), so counted
+    // in a size.
+    std::size_t TerminatorIndex() const { return 1 + static_cast<std::size_t>(length_); }
     // The room after the object that the storage takes when it is not guarded.
     struct Trailing {
         std::size_t bytes;
@@ -113,6 +116,8 @@ class StringObject final : public HostObject {
 
 inline std::unique_ptr<StringObject> StringObject::Make(std::string_view bytes, std::uint32_t encoding,
                                                        bool guarded) {
+    // A string's length is a 32-bit integer: a longer one is refused as a host without the memory does.
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
     // storage[0] is the host's own byte, the text follows, then one zero byte.
     const std::size_t storageSize = bytes.size() + 2;
     os::GuardedMapping mapping;
@@ -129,13 +134,14 @@ inline std::unique_ptr<StringObject> StringObject::Make(std::string_view bytes, 
     return std::unique_ptr<StringObject>(object);
 }
 
-// Bytes for reports: printable ASCII as it is, everything else as \xNN, long texts shortened.
-std::string QuoteBytes(std::string_view bytes);
+// Bytes for reports: printable ASCII as it is, everything else as \xNN, texts longer than `shown` bytes
+// cut there and marked with "...".
+std::string QuoteBytes(std::string_view bytes, std::size_t shown = 48);
 // An address for reports, as 0x… hex digits.
 std::string Address(const void* address);
 std::string HexBytes(std::string_view bytes);
 // "1 reference", "2 references": a count with its noun.
-std::string Counted(int count, std::string_view noun);
+std::string Counted(std::int64_t count, std::string_view noun);
 
 // The live objects by the address that plug-ins hold, and the addresses released since (to tell
 // "released" from "never a host object" in reports): one open-addressing table probed linearly, so that

@@ -15,6 +15,8 @@ std::size_t PageSize() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 
 unsigned char* MapEndingAtGuardPage(std::size_t bytes, GuardedMapping& mapping) {
     const std::size_t page = PageSize();
+    // Rounding up to whole pages must not wrap: no such mapping could be had anyway.
+    if (bytes > SIZE_MAX / 2) return nullptr;
     const std::size_t usable = (bytes + page - 1) / page * page;
     void* base = mmap(nullptr, usable + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED) return nullptr;

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cstdint>
+
 #include "testhost/os_layer.h"
 
 namespace testhost::os {
@@ -13,6 +15,8 @@ std::size_t PageSize() {
 
 unsigned char* MapEndingAtGuardPage(std::size_t bytes, GuardedMapping& mapping) {
     const std::size_t page = PageSize();
+    // Rounding up to whole pages must not wrap: no such mapping could be had anyway.
+    if (bytes > SIZE_MAX / 2) return nullptr;
     const std::size_t usable = (bytes + page - 1) / page * page;
     void* base = VirtualAlloc(nullptr, usable + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (base == nullptr) return nullptr;

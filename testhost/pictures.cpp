@@ -63,25 +63,32 @@ void DrawByPixels(const PictureBitmap& source, PictureBitmap& destination, std::
         snapshot.assign(source.bits, source.bits + static_cast<std::size_t>(source.rowBytes) * source.height);
         sourceBits = snapshot.data();
     }
-    // The source column of every destination column inside both bitmaps, or -1; nearest pixel, as
-    // StretchBlt's COLORONCOLOR mode takes.
-    std::vector<std::int64_t> fromColumn(static_cast<std::size_t>(dw), -1);
-    for (std::int32_t column = 0; column < dw; ++column) {
-        const std::int64_t toX = static_cast<std::int64_t>(x) + column;
-        const std::int64_t fromX = sx + static_cast<std::int64_t>(column) * sw / dw;
-        if (toX >= 0 && toX < destination.width && fromX >= 0 && fromX < source.width) fromColumn[column] = fromX;
+    // Only the destination columns and rows inside the destination are visited, counted in 64 bits: a
+    // plug-in may ask for any size and position, and a rectangle of INT32_MAX columns costs what its
+    // visible part does.
+    const std::int64_t firstColumn = std::max<std::int64_t>(0, -std::int64_t{x});
+    const std::int64_t endColumn = std::min<std::int64_t>(dw, std::int64_t{destination.width} - x);
+    const std::int64_t firstRow = std::max<std::int64_t>(0, -std::int64_t{y});
+    const std::int64_t endRow = std::min<std::int64_t>(dh, std::int64_t{destination.height} - y);
+    if (firstColumn >= endColumn || firstRow >= endRow) return;
+    // The source column of every visible destination column that is inside the source, or -1; nearest
+    // pixel, as StretchBlt's COLORONCOLOR mode takes.
+    std::vector<std::int64_t> fromColumn(static_cast<std::size_t>(endColumn - firstColumn), -1);
+    for (std::int64_t column = firstColumn; column < endColumn; ++column) {
+        const std::int64_t fromX = sx + column * sw / dw;
+        if (fromX >= 0 && fromX < source.width) fromColumn[static_cast<std::size_t>(column - firstColumn)] = fromX;
     }
     const std::int32_t sourcePixel = source.depth / 8, destinationPixel = destination.depth / 8;
-    for (std::int32_t row = 0; row < dh; ++row) {
-        const std::int64_t toY = static_cast<std::int64_t>(y) + row;
-        const std::int64_t fromY = sy + static_cast<std::int64_t>(row) * sh / dh;
-        if (toY < 0 || toY >= destination.height || fromY < 0 || fromY >= source.height) continue;
+    for (std::int64_t row = firstRow; row < endRow; ++row) {
+        const std::int64_t fromY = sy + row * sh / dh;
+        if (fromY < 0 || fromY >= source.height) continue;
         const unsigned char* from = sourceBits + fromY * source.rowBytes;
-        unsigned char* to = destination.bits + toY * destination.rowBytes;
-        for (std::int32_t column = 0; column < dw; ++column) {
-            if (fromColumn[column] < 0) continue;
-            WritePixel(to + (static_cast<std::int64_t>(x) + column) * destinationPixel, destination.depth,
-                       ReadPixel(from + fromColumn[column] * sourcePixel, source.depth));
+        unsigned char* to = destination.bits + (y + row) * destination.rowBytes;
+        for (std::int64_t column = firstColumn; column < endColumn; ++column) {
+            const std::int64_t fromX = fromColumn[static_cast<std::size_t>(column - firstColumn)];
+            if (fromX < 0) continue;
+            WritePixel(to + (x + column) * destinationPixel, destination.depth,
+                       ReadPixel(from + fromX * sourcePixel, source.depth));
         }
     }
 }

@@ -291,6 +291,41 @@ TEST(HostGraphics, DrawPictureConvertsDepthsAsGdiDoes) {
     EXPECT_TRUE(host.TakeViolations().empty());
 }
 
+#if !defined(_WIN32)
+// Natively the host draws by its own loops: a rectangle as large or as far out as 32 bits hold is
+// clipped to the target first, so that it costs what its visible part does and no sum wraps.
+TEST(HostGraphics, DrawPictureClipsRectanglesOfAnySizeAndPlace) {
+    SimHost host;
+    const PictureServices s;
+    PictureSpec spec;
+    spec.width = 3;
+    struct Case {
+        std::int32_t x, dw, sx, sw;
+        std::vector<std::uint32_t> drawn;
+    };
+    constexpr std::int32_t kMost = INT32_MAX, kLeast = INT32_MIN;
+    for (const Case& c : {Case{0, kMost, 0, 1, {0x111111, 0x111111, 0x111111}},
+                          Case{kLeast, kMost, 0, 1, {0xEEEEEE, 0xEEEEEE, 0xEEEEEE}},
+                          Case{-kMost + 1, kMost, 0, 1, {0x111111, 0xEEEEEE, 0xEEEEEE}},
+                          Case{kMost, kMost, 0, 1, {0xEEEEEE, 0xEEEEEE, 0xEEEEEE}},
+                          Case{1, 2, kMost, 2, {0xEEEEEE, 0xEEEEEE, 0xEEEEEE}}}) {
+        SCOPED_TRACE(testing::Message() << "x " << c.x << ", width " << c.dw << ", source x " << c.sx << " width " << c.sw);
+        void* target = host.NewPicture(spec, {0xEEEEEE, 0xEEEEEE, 0xEEEEEE});
+        void* source = host.NewPicture({}, {0x111111});
+        void* g = s.graphicsOf(target);
+        auto* draw = reinterpret_cast<hostabi::DrawPictureMethod*>(s.loadMethod(g, hostabi::kDrawPictureDeclaration));
+        ASSERT_NE(draw, nullptr);
+        draw(g, source, c.x, 0, c.dw, kMost, c.sx, 0, c.sw, 1);
+        s.unlockObject(g);
+        std::vector<std::uint32_t> pixels = host.Pixels(target);
+        for (std::uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
+        EXPECT_EQ(pixels, c.drawn);
+        host.ReleaseTestReferences();
+    }
+    EXPECT_TRUE(host.TakeViolations().empty());
+}
+#endif
+
 // --- Canaries --------------------------------------------------------------------------------------------
 
 struct StrayWrite {

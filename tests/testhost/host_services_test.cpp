@@ -103,6 +103,30 @@ TEST(HostServices, BuildStringCopiesTheBytesIntoANewStringWithOneReference) {
     EXPECT_NE(violations[0].find("negative length"), std::string::npos) << violations[0];
 }
 
+// A 32-bit host's string holds up to INT32_MAX bytes: such a string is made, checked (the zero byte after
+// its text is at INT32_MAX + 1) and freed like any other; a longer one a 64-bit caller could hand over is
+// refused with the host's failure answer. Natively only: the 32-bit process has no 2 GiB to give.
+TEST(HostServices, StringsOfEveryLengthA32BitHostHoldsAreCheckedWithoutOverflow) {
+    if (sizeof(void*) < 8) GTEST_SKIP() << "a 32-bit process cannot hold a string of 2 GiB";
+    SimHost host;
+    const Services s;
+    // Pages never written read as zeros without taking memory: only the host's copy does.
+    testhost::os::GuardedMapping source;
+    const unsigned char* zeros = testhost::os::MapEndingAtGuardPage(std::size_t{INT32_MAX} + 1, source);
+    ASSERT_NE(zeros, nullptr);
+    hostabi::HostString* longest = s.build(zeros, INT32_MAX);
+    ASSERT_NE(longest, nullptr);
+    EXPECT_EQ(longest->length, INT32_MAX);
+    EXPECT_EQ(longest->storage[std::size_t{INT32_MAX} + 1], 0);
+    s.unlock(longest);
+    EXPECT_EQ(host.LiveObjectCount(), 0u);
+    EXPECT_EQ(host.NewString(std::string_view(reinterpret_cast<const char*>(zeros), std::size_t{INT32_MAX} + 1),
+                             hostabi::TextEncodingNone),
+              nullptr);
+    testhost::os::Unmap(source);
+    EXPECT_TRUE(host.TakeViolations().empty());
+}
+
 TEST(HostServices, ReferencesCountUpAndDownAndTheLastReleaseFreesTheString) {
     SimHost host;
     const Services s;
