@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qzrhost/png_file.h"
+#include "tests/qzrhost/png_writer.h"
 #include "tests/support/tool_run.h"
 
 namespace {
@@ -94,6 +95,11 @@ TEST_F(QzrhostTool, AmbiguousOrUnknownNamesListTheCandidates) {
     // A name no overload of which takes the arguments, and a name nothing has.
     const ToolRun none = RunTool({"call", "ComposerPlugin", "picture.combine", "picture:2x2"});
     ExpectError(none, "Picture.CombineQZR has 5 overloads and none takes these 1 argument");
+    // A class method's count takes in the picture it is called on, which no declaration lists: nine
+    // arguments, which the eight parameters of none fit, say so.
+    const ToolRun nine = RunTool({"call", "ComposerPlugin", "picture.combine", "picture:2x2", "picture:2x2", "nil", "0",
+                                  "0", "0", "0", "2", "2"});
+    ExpectError(nine, "none takes these 9 arguments (the first is the picture the method is called on, and counts)");
     const ToolRun unknown = RunTool({"call", "TextToolsPlugin", "URLcoding"});
     ExpectError(unknown, "no method is named URLcoding");
     const ToolRun similar = RunTool({"call", "TextToolsPlugin", "url"});
@@ -202,7 +208,25 @@ TEST_F(QzrhostTool, ErrorsAreOneLineAndTheExitStatusIsNotZero) {
         {{"call", "ComposerPlugin", copy, "picture:2x2", "png:" + Out("missing.png"), "0", "0", "0", "0", "1", "1"},
          "argument 2 (Source as picture): cannot read the PNG file " + Out("missing.png")},
         {{"call", "PixelMemoryPlugin", "MemoryblockRGBtoPicture", "file:" + Out("missing.bin"), "0", "1", "1"},
-         "argument 1 (source as memoryblock): cannot open the file " + Out("missing.bin")},
+         "argument 1 (source as memoryblock): cannot read the file " + Out("missing.bin") + ": no such file"},
+        {{"call", "PixelMemoryPlugin", "MemoryblockRGBtoPicture", "file:" + out_, "0", "1", "1"},
+         "argument 1 (source as memoryblock): cannot read the file " + out_ + ": it is a folder, not a file"},
+        {{"call", Out("NoSuchPlugin.dll"), "x"}, "no such library: " + Out("NoSuchPlugin.dll")},
+        {{"frobnicate"}, "there is no command 'frobnicate'; the commands are list, call, help"},
+        {{"call", "TextToolsPlugin"}, "call does not take these arguments; it is used as: qzrhost call <plugin>"},
+        {{"time", "--stack", "5", "TextToolsPlugin", "EncodingToHex", "x"}, "--stack is 4 or 16, not '5'"},
+        // Limits: the one that was passed, stated.
+        {{"call", "TextToolsPlugin", "EncodingToHex", "text:5000M"},
+         "argument 1 (s as string): text:5000M is more than the 1024M (1073741824 bytes) the tool generates"},
+        {{"call", "TextToolsPlugin", "EncodingToHex", "bytes:99999999999999999999999k"},
+         "bytes:99999999999999999999999k is more than the 1024M (1073741824 bytes)"},
+        {{"call", "TextToolsPlugin", "EncodingToHex", "text:12q"}, "text:12q has no size: a size is a count"},
+        {{"call", "PixelMemoryPlugin", "MemoryblockRGBtoPicture", "block:2047M", "0", "1", "1"},
+         "block:2047M is more than the 1024M (1073741824 bytes) the tool generates"},
+        {{"call", "ComposerPlugin", copy, "picture:100000x100000", "picture:1x1", "0", "0", "0", "0", "1", "1"},
+         "picture:100000x100000 has 10000000000 pixels, more than the 268435456 the tool makes"},
+        {{"call", "ComposerPlugin", copy, "picture:99999999999x1", "picture:1x1", "0", "0", "0", "0", "1", "1"},
+         "a picture is picture:WIDTHxHEIGHT or picture:WIDTHxHEIGHTxDEPTH"},
         {{"call", "ComposerPlugin", "PictureCombine", "picture:1x1", "picture:1x1", "nil", "0", "0", "0", "0", "1",
           "1", "true", "#FF80"}, "argument 11 '#FF80' fits none of the 2 overloads that take 11 arguments"},
         {{"help", "--reference", files_ + "/reference", "NoSuchMethod"}, "has no entry for NoSuchMethod"},
@@ -276,6 +300,185 @@ TEST_F(QzrhostTool, ShowsEveryArgumentTheCallChangedAfterTheCall) {
     ExpectError(RunTool({"call", "ComposerPlugin", "Picture.CopyPixelFast", "picture:2x1", "same:1", "same:1", "0", "0", "0",
                          "1", "1"}),
                 "argument 1 is");
+}
+
+// Writes `bytes` to the file at `path`, replacing it.
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream file(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
+    file << bytes;
+}
+
+// The colours the tool read from a PNG file: the picture's RGB bytes, copied into a memory block by
+// PixelMemoryPlugin and written by --out.
+std::vector<std::uint32_t> ColoursAsRead(const ToolRun& run, const std::string& block, std::size_t pixels) {
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string bytes = ReadText(block);
+    std::vector<std::uint32_t> colours;
+    for (std::size_t i = 0; i + 2 < bytes.size() && colours.size() < pixels; i += 3) {
+        colours.push_back(static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16 |
+                          static_cast<unsigned char>(bytes[i + 1]) << 8 | static_cast<unsigned char>(bytes[i + 2]));
+    }
+    return colours;
+}
+
+// Every kind of PNG is read the way a viewer shows it, alike in both builds (libpng natively, Windows'
+// codecs under Wine): a 16-bit sample by its high byte (not converted as linear light), a palette's
+// entries, grey as three equal channels (low bit depths scaled to 0-255), alpha left out, interlaced
+// files as their pixels. The samples differ from pixel to pixel and between the high and low bytes.
+TEST_F(QzrhostTool, ReadsEveryKindOfPngAsAViewerShowsIt) {
+    using qzrhost_test::PngKind;
+    struct Case {
+        const char* name;
+        PngKind kind;
+        int width, height;
+        std::vector<std::uint32_t> samples;   // given, or made from the position when empty
+        std::vector<std::uint32_t> expected;  // given, or worked out from the samples when empty
+    };
+    const std::vector<std::uint32_t> palette = {0x102030, 0xFFEEDD, 0x00FF7F, 0x808080, 0x7F0001, 0x0000FF,
+                                                0xABCDEF, 0x000000, 0x13579B, 0xFEDCBA, 0x2468AC, 0xC0FFEE,
+                                                0x111111, 0xEEEEEE, 0x5A5A5A, 0xA5A5A5};
+    const Case cases[] = {
+        // The values of the report: 16-bit RGB 1122 3344 5566 and 16-bit grey 40000.
+        {"16-bit RGB as reported", {2, 16, false}, 1, 1, {0x1122, 0x3344, 0x5566}, {0x113355}},
+        {"16-bit grey as reported", {0, 16, false}, 1, 1, {40000}, {0x9C9C9C}},
+        {"8-bit RGB", {2, 8, false}, 5, 3, {}, {}},
+        {"16-bit RGB", {2, 16, false}, 5, 3, {}, {}},
+        {"8-bit RGBA", {6, 8, false}, 5, 3, {}, {}},
+        {"16-bit RGBA", {6, 16, false}, 5, 3, {}, {}},
+        {"8-bit grey", {0, 8, false}, 5, 3, {}, {}},
+        {"16-bit grey", {0, 16, false}, 5, 3, {}, {}},
+        {"2-bit grey", {0, 2, false}, 5, 3, {}, {}},
+        {"8-bit grey and alpha", {4, 8, false}, 5, 3, {}, {}},
+        {"16-bit grey and alpha", {4, 16, false}, 5, 3, {}, {}},
+        {"8-bit palette", {3, 8, false}, 5, 3, {}, {}},
+        {"4-bit palette", {3, 4, false}, 5, 3, {}, {}},
+        // 9 x 9: every pass of seven, the last ones with a partial row and column.
+        {"interlaced 8-bit RGB", {2, 8, true}, 9, 9, {}, {}},
+        {"interlaced 16-bit RGBA", {6, 16, true}, 9, 9, {}, {}},
+        {"interlaced 16-bit grey", {0, 16, true}, 9, 9, {}, {}},
+        {"interlaced 4-bit palette", {3, 4, true}, 9, 9, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int perPixel = qzrhost_test::SamplesPerPixel(c.kind.colourType);
+        const std::size_t pixels = static_cast<std::size_t>(c.width) * c.height;
+        std::vector<std::uint32_t> samples = c.samples;
+        const std::uint32_t top = (1u << c.kind.bitDepth) - 1;
+        for (std::size_t i = 0; samples.size() < pixels * perPixel; ++i) {
+            const std::uint32_t mixed = static_cast<std::uint32_t>((i + 1) * 2654435761u) >> 7;
+            samples.push_back(c.kind.colourType == 3 ? mixed % palette.size() : mixed & top);
+        }
+        std::vector<std::uint32_t> expected = c.expected;
+        for (std::size_t p = 0; c.expected.empty() && p < pixels; ++p) {
+            // Each sample as a viewer's 8 bits, then the pixel's colour.
+            const auto eight = [&](std::uint32_t value) {
+                return c.kind.bitDepth == 16 ? value >> 8 : c.kind.bitDepth == 8 ? value : value * 255 / top;
+            };
+            const std::uint32_t* pixel = &samples[p * perPixel];
+            std::uint32_t colour = 0;
+            if (c.kind.colourType == 3) {
+                colour = palette[pixel[0]];
+            } else if (c.kind.colourType == 0 || c.kind.colourType == 4) {
+                colour = eight(pixel[0]) * 0x010101u;
+            } else {
+                colour = eight(pixel[0]) << 16 | eight(pixel[1]) << 8 | eight(pixel[2]);
+            }
+            expected.push_back(colour);
+        }
+        const std::string file = Out("kind.png"), folder = Out("kind");
+        WriteFile(file, qzrhost_test::WritePngBytes(c.kind, c.width, c.height, samples,
+                                                    c.kind.colourType == 3 ? palette : std::vector<std::uint32_t>{}));
+        std::filesystem::remove_all(std::filesystem::u8path(folder));
+        const ToolRun run = RunTool({"call", "PixelMemoryPlugin", "Picture.CopyRGBtoMemoryblock", "png:" + file,
+                                     "block:" + std::to_string(pixels * 3), "0", "--out", folder});
+        EXPECT_EQ(ColoursAsRead(run, folder + "/arg2.bin", pixels), expected);
+    }
+}
+
+// A file that is not a PNG the tool reads is refused with the reason in words, the same words in both
+// builds, whatever each codec would say.
+TEST_F(QzrhostTool, RefusesFilesThatAreNoPngItReadsAndSaysWhy) {
+    using qzrhost_test::PngChunk;
+    const std::vector<std::uint32_t> grey = {0, 64, 128, 255};
+    const std::string good = qzrhost_test::WritePngBytes({0, 8, false}, 2, 2, grey);
+    const std::size_t iend = good.size() - 12, idat = good.find("IDAT") - 4;
+    const std::string signature = good.substr(0, 8), header = good.substr(8, 25);
+    std::string header16Palette = qzrhost_test::WritePngBytes({3, 16, false}, 2, 2, grey, {0x000000, 0x404040});
+    std::string badChecksum = good;
+    badChecksum[idat + 9] ^= 0x01;
+    // A header of 100000 x 100000 pixels before the image data of 2 x 2.
+    std::string huge = good;
+    huge.replace(8, 25, PngChunk("IHDR", std::string("\x00\x01\x86\xA0\x00\x01\x86\xA0\x08\x00\x00\x00\x00", 13)));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"empty", "", "not a PNG file (it does not begin with the PNG signature)"},
+        {"another format", "GIF89a\x01\x00\x01\x00", "not a PNG file"},
+        {"cut inside the image data", good.substr(0, idat + 12), "truncated: the file ends inside its IDAT chunk"},
+        {"cut before IEND", good.substr(0, iend), "truncated: the file ends after " + std::to_string(iend) +
+                                                      " bytes, before its IEND chunk"},
+        {"a wrong checksum", badChecksum, "damaged: its IDAT chunk fails its checksum"},
+        {"no header first", signature + PngChunk("IEND", ""), "damaged: it does not begin with an IHDR chunk"},
+        {"colour type 5", qzrhost_test::WritePngBytes({5, 8, false}, 2, 2, grey),
+         "an unsupported kind of PNG: colour type 5 at 8 bits per sample"},
+        {"a 16-bit palette", header16Palette, "an unsupported kind of PNG: colour type 3 at 16 bits per sample"},
+        {"a palette image without a palette", qzrhost_test::WritePngBytes({3, 8, false}, 2, 2, {0, 0, 0, 0}),
+         "damaged: a palette image without its PLTE chunk"},
+        {"an unknown critical chunk", signature + header + PngChunk("QZRX", "x") + good.substr(33),
+         "an unsupported kind of PNG: it needs a chunk QZRX, which the tool does not read"},
+        {"image data that is no zlib stream", signature + header + PngChunk("IDAT", "not deflate") + PngChunk("IEND", ""),
+         "damaged: its image data cannot be decoded"},
+        {"image data too short", signature + header + PngChunk("IDAT", qzrhost_test::StoredZlib("\x00\x01")) +
+                                     PngChunk("IEND", ""),
+         "damaged: its image data cannot be decoded"},
+        {"more pixels than the tool makes", huge,
+         "a picture of 100000 x 100000 = 10000000000 pixels is more than the 268435456 the tool makes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = Out("refused.png");
+        WriteFile(file, c.bytes);
+        const ToolRun run = RunTool({"call", "PixelMemoryPlugin", "Picture.CopyRGBtoMemoryblock", "png:" + file,
+                                     "block:12", "0"});
+        ExpectError(run, "argument 1 (Self as picture): cannot read the PNG file " + file + ": " + c.reason);
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line:\n" << run.err;
+    }
+    // The file itself, as for file: arguments.
+    for (const auto& [path, reason] : {std::pair{Out("missing.png"), "no such file"}, std::pair{out_, "it is a folder, not a file"}}) {
+        const ToolRun run = RunTool({"call", "PixelMemoryPlugin", "Picture.CopyRGBtoMemoryblock", "png:" + path, "block:12", "0"});
+        ExpectError(run, "cannot read the PNG file " + path + ": " + reason);
+    }
+}
+
+// A long result prints as a line: every part of a string's preview cut after the same 48 bytes, its
+// length stated; --full prints it whole and --out writes it whole.
+TEST_F(QzrhostTool, LongStringsPrintAsPreviewsWithTheirLengthAndWholeOnlyWhenAsked) {
+    std::filesystem::remove_all(std::filesystem::u8path(Out("hex")));
+    const ToolRun cut = RunTool({"call", "TextToolsPlugin", "EncodingToHex", "text:1M", "--out", Out("hex")});
+    ASSERT_EQ(cut.status, 0) << cut.err;
+    EXPECT_LT(cut.out.size(), 2000u) << "a preview, not the megabytes";
+    EXPECT_NE(cut.out.find("... (UTF-8, 1048576 bytes; the first 48 shown, --full shows all)"), std::string::npos) << cut.out;
+    EXPECT_NE(cut.out.find("... (ASCII, 2097152 bytes; the first 48 shown, --full shows all)"), std::string::npos) << cut.out;
+    const std::string whole = ReadText(Out("hex/result.txt"));
+    ASSERT_EQ(whole.size(), 2097152u);
+    // The quoted part of the result's preview is the first 48 bytes of the whole.
+    EXPECT_NE(cut.out.find("-> string \"" + whole.substr(0, 48) + "\"... hex "), std::string::npos) << cut.out;
+
+    const ToolRun full = RunTool({"call", "TextToolsPlugin", "EncodingToHex", "text:100", "--full"});
+    ASSERT_EQ(full.status, 0) << full.err;
+    EXPECT_NE(full.out.find("(ASCII, 200 bytes)"), std::string::npos) << full.out;
+    EXPECT_EQ(full.out.find("..."), std::string::npos) << full.out;
+    // A text encoding's characters in UTF-8, cut after 48 characters, not bytes.
+    std::string accents;
+    for (int i = 0; i < 30; ++i) accents += "\xC3\xA9\xE2\x82\xAC";  // é€, 60 characters
+    const ToolRun characters = RunTool({"call", "TextToolsPlugin", "EncodingToHex", "utf16:" + accents});
+    ASSERT_EQ(characters.status, 0) << characters.err;
+    std::string first48;
+    for (int i = 0; i < 24; ++i) first48 += "\xC3\xA9\xE2\x82\xAC";
+    EXPECT_NE(characters.out.find("= \"" + first48 + "\"... in UTF-8"), std::string::npos) << characters.out;
 }
 
 }  // namespace
