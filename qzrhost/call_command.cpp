@@ -56,15 +56,15 @@ bool Changed(const testhost::SimHost& host, const ArgumentBefore& argument) {
 
 // Each argument the call changed, as it is now: the call's effect on its arguments is part of its result.
 std::vector<std::string> ChangedArgumentLines(const testhost::SimHost& host, const std::vector<ArgumentBefore>& before,
-                                              const std::vector<std::string>& names) {
+                                              const std::vector<std::string>& names, bool full) {
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < before.size(); ++i) {
         const ArgumentBefore& argument = before[i];
         if (!Changed(host, argument)) continue;
         const std::string now =
-            argument.type == ValueType::String ? DescribeString(host, static_cast<const hostabi::HostString*>(argument.object))
+            argument.type == ValueType::String ? DescribeString(host, static_cast<const hostabi::HostString*>(argument.object), full)
             : argument.type == ValueType::Picture ? DescribePictureDigest(host, argument.object)
-                                                  : DescribeBlock(host, argument.object);
+                                                  : DescribeBlock(host, argument.object, full);
         lines.push_back("  " + names[i] + " (argument " + std::to_string(i + 1) + ") after the call = " + now + "\n");
     }
     return lines;
@@ -312,7 +312,7 @@ CallOutcome RunCall(const std::string& plugin, const std::string& nameOrDeclarat
                                             : host.Call(*choice.method, args);
     if (!output.quiet) PrintResult(host, result, "  ", output.full);
     if (result.called) {
-        for (const std::string& line : ChangedArgumentLines(host, before, outcome.argumentNames)) say("%s", line.c_str());
+        for (const std::string& line : ChangedArgumentLines(host, before, outcome.argumentNames, output.full)) say("%s", line.c_str());
         if (output.inspect) output.inspect(host, passed, result);
     }
     outcome.result = ResultText(host, result);

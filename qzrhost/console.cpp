@@ -438,14 +438,14 @@ std::string DescribePictureDigest(const testhost::SimHost& host, const void* pic
            at(geometry.width - 1, geometry.height - 1) + sum;
 }
 
-std::string DescribeBlock(const testhost::SimHost& host, const void* block) {
+std::string DescribeBlock(const testhost::SimHost& host, const void* block, bool full) {
     if (block == nullptr) return "nil";
-    // The first bytes only: a changed block of megabytes is written whole with --out.
-    constexpr std::size_t kShownBytes = 32;
+    // Cut as a string's preview is: a changed block of megabytes is written whole with --out.
     const std::string bytes = host.MemoryBlockBytes(block);
+    const bool cut = !full && bytes.size() > kPreviewBytes;
     return std::to_string(bytes.size()) + " bytes, hex " +
-           (bytes.empty() ? "(none)" : testhost::HexBytes(bytes.substr(0, kShownBytes))) +
-           (bytes.size() > kShownBytes ? " ..." : "");
+           (bytes.empty() ? "(none)" : testhost::HexBytes(std::string_view(bytes).substr(0, full ? bytes.size() : kPreviewBytes))) +
+           (cut ? "... (the first " + std::to_string(kPreviewBytes) + " shown, --full shows all)" : "");
 }
 
 std::string DescribeString(const testhost::SimHost& host, const hostabi::HostString* string, bool full) {

@@ -48,8 +48,8 @@ std::string DescribePictureBriefly(const testhost::SimHost& host, const void* pi
 // pixels and a checksum of every pixel's colour (FNV-1a over the red, green and blue bytes, row by row),
 // so that two pictures that differ anywhere show it.
 std::string DescribePictureDigest(const testhost::SimHost& host, const void* picture);
-// A memory block's size and its first 32 bytes in hex.
-std::string DescribeBlock(const testhost::SimHost& host, const void* block);
+// A memory block's size and its bytes in hex, cut after kPreviewBytes unless `full`.
+std::string DescribeBlock(const testhost::SimHost& host, const void* block, bool full = false);
 // Prints a result value (a string as DescribeString gives it) and the violations of the call.
 void PrintResult(const testhost::SimHost& host, const testhost::CallResult& result, std::string_view indent,
                  bool full = false);
