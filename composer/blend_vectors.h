@@ -66,37 +66,62 @@ typename W::Vector EveryLaneBias() { return W::Words(32641); }
 template <class W>
 typename W::Vector ColourLaneBias() { return W::EachHalf(_mm_setr_epi16(32641, 32641, 32641, 0, 32641, 32641, 32641, 0)); }
 
-// (w * k + (255 - w) * t) / 255 in 16-bit lanes, from `weights`, the byte pairs (w, 255 - w), and
-// `values`, the byte pairs (k - 128, t - 128); `bias` one of the two above.
+// The multiplier of the division (see BlendPairs): in every 16-bit lane, or in the lanes of colour bytes
+// only. A lane multiplied by 0 divides to 0 whatever its sum, the fourth byte a 32-bit pixel needs, so a
+// blend of 32-bit pixels gives it with no instruction of its own.
 template <class W>
-typename W::Vector BlendPairs(typename W::Vector weights, typename W::Vector values, typename W::Vector bias) {
+typename W::Vector EveryLaneMultiplier() { return W::Words(static_cast<short>(kDivide255AfterOneMultiplier)); }
+template <class W>
+typename W::Vector ColourLaneMultiplier() {
+    constexpr short m = static_cast<short>(kDivide255AfterOneMultiplier);
+    return W::EachHalf(_mm_setr_epi16(m, m, m, 0, m, m, m, 0));
+}
+
+// (w * k + (255 - w) * t) / 255 in 16-bit lanes, from `weights`, the byte pairs (w, 255 - w), and
+// `values`, the byte pairs (k - 128, t - 128); `bias` and `multiplier` from the pairs above.
+template <class W>
+typename W::Vector BlendPairs(typename W::Vector weights, typename W::Vector values, typename W::Vector bias,
+                              typename W::Vector multiplier) {
     // The sum plus 32640 is the numerator; one more makes the division a single high-half multiply.
     const typename W::Vector numeratorPlusOne = W::AddWords(W::MultiplyAddBytes(weights, values), bias);
-    return W::MultiplyHighWords(numeratorPlusOne, W::Words(static_cast<short>(kDivide255AfterOneMultiplier)));
+    return W::MultiplyHighWords(numeratorPlusOne, multiplier);
 }
 
 // Per byte (w * kept + (255 - w) * taken) / 255, each byte with its own weight: the bytes of the
-// vector in order, whatever pixels they belong to.
+// vector in order, whatever pixels they belong to; with ColourLaneMultiplier, every fourth byte 0.
+template <class W>
+typename W::Vector MaskBlendBytes(typename W::Vector weight, typename W::Vector kept, typename W::Vector taken,
+                                  typename W::Vector multiplier) {
+    using V = typename W::Vector;
+    const V bias = EveryLaneBias<W>();
+#if defined(__i386__)
+    // x86-32 has eight vector registers, four of them taken by the constants: the values' pairs are made
+    // first, and each weight pair from the weight twice with its second byte flipped, which needs no
+    // register for a complement, so that no input is loaded twice nor a constant reloaded.
+    const V k = Biased<W>(kept), t = Biased<W>(taken);
+    const V valuesLow = W::InterleaveLowBytes(k, t), valuesHigh = W::InterleaveHighBytes(k, t);
+    const V flipSecond = W::Words(static_cast<short>(0xFF00));
+    const V low = BlendPairs<W>(W::Xor(W::InterleaveLowBytes(weight, weight), flipSecond), valuesLow, bias, multiplier);
+    const V high = BlendPairs<W>(W::Xor(W::InterleaveHighBytes(weight, weight), flipSecond), valuesHigh, bias, multiplier);
+#else
+    const V complement = Complement<W>(weight);
+    const V k = Biased<W>(kept), t = Biased<W>(taken);
+    const V low = BlendPairs<W>(W::InterleaveLowBytes(weight, complement), W::InterleaveLowBytes(k, t), bias, multiplier);
+    const V high = BlendPairs<W>(W::InterleaveHighBytes(weight, complement), W::InterleaveHighBytes(k, t), bias, multiplier);
+#endif
+    return W::PackWordsToBytes(low, high);
+}
 template <class W>
 typename W::Vector MaskBlendBytes(typename W::Vector weight, typename W::Vector kept, typename W::Vector taken) {
-    const typename W::Vector complement = Complement<W>(weight);
-    const typename W::Vector k = Biased<W>(kept), t = Biased<W>(taken);
-    const typename W::Vector bias = EveryLaneBias<W>();
-    return W::PackWordsToBytes(
-        BlendPairs<W>(W::InterleaveLowBytes(weight, complement), W::InterleaveLowBytes(k, t), bias),
-        BlendPairs<W>(W::InterleaveHighBytes(weight, complement), W::InterleaveHighBytes(k, t), bias));
+    return MaskBlendBytes<W>(weight, kept, taken, EveryLaneMultiplier<W>());
 }
 
 // MaskBlendBytes on 32-bit pixels, whose weights' fourth bytes are the mask's: for a 32-bit destination
-// the fourth bytes are then masked to 0 (narrowing to 24 bits drops them anyway).
+// the fourth bytes divide to 0 (narrowing to 24 bits drops them anyway).
 template <class W, int DestBytes>
 typename W::Vector MaskBlendPixels(typename W::Vector weight, typename W::Vector kept, typename W::Vector taken) {
-    const typename W::Vector blended = MaskBlendBytes<W>(weight, kept, taken);
-    if constexpr (DestBytes == 4) {
-        return W::And(blended, ColourBytes<W>());
-    } else {
-        return blended;
-    }
+    return MaskBlendBytes<W>(weight, kept, taken,
+                             DestBytes == 4 ? ColourLaneMultiplier<W>() : EveryLaneMultiplier<W>());
 }
 
 // A colour's bytes C0 C1 C2 0 in every 32-bit lane.
@@ -119,9 +144,9 @@ template <class W>
 typename W::Vector ConstantBlendPixels(typename W::Vector weightPairs, typename W::Vector kept,
                                        typename W::Vector taken) {
     const typename W::Vector k = Biased<W>(kept), t = Biased<W>(taken);
-    const typename W::Vector bias = ColourLaneBias<W>();
-    return W::PackWordsToBytes(BlendPairs<W>(weightPairs, W::InterleaveLowBytes(k, t), bias),
-                               BlendPairs<W>(weightPairs, W::InterleaveHighBytes(k, t), bias));
+    const typename W::Vector bias = ColourLaneBias<W>(), multiplier = EveryLaneMultiplier<W>();
+    return W::PackWordsToBytes(BlendPairs<W>(weightPairs, W::InterleaveLowBytes(k, t), bias, multiplier),
+                               BlendPairs<W>(weightPairs, W::InterleaveHighBytes(k, t), bias, multiplier));
 }
 
 // The weight pairs (G, 255 - G) of the pixels' grey levels G = (I0 + I1 + I2) / 3: per 128-bit half,
@@ -153,9 +178,9 @@ typename W::Vector ForeColourPixels(typename W::Vector image, typename W::Vector
                                     typename W::Vector colourBiased) {
     const GreyWeights<W> weights = GreyWeightPairs<W>(image);
     const typename W::Vector k = Biased<W>(kept);
-    const typename W::Vector bias = ColourLaneBias<W>();
-    return W::PackWordsToBytes(BlendPairs<W>(weights.low, W::InterleaveLowBytes(k, colourBiased), bias),
-                               BlendPairs<W>(weights.high, W::InterleaveHighBytes(k, colourBiased), bias));
+    const typename W::Vector bias = ColourLaneBias<W>(), multiplier = EveryLaneMultiplier<W>();
+    return W::PackWordsToBytes(BlendPairs<W>(weights.low, W::InterleaveLowBytes(k, colourBiased), bias, multiplier),
+                               BlendPairs<W>(weights.high, W::InterleaveHighBytes(k, colourBiased), bias, multiplier));
 }
 
 }  // namespace

@@ -338,6 +338,18 @@ inline void Prefetch(const std::uint8_t* p) {
     _mm_prefetch(reinterpret_cast<const char*>(p + kPrefetchPixels * Bytes), _MM_HINT_T0);
 }
 
+// Pixels before a 32-bit destination's next 32-byte boundary, in a row long enough to pay for them: a
+// blend reads and writes its destination, so those are the blocks kept within cache lines (a 24-bit
+// destination's 24-byte blocks cannot all be).
+template <int DestBytes>
+inline std::int32_t LeadPixels(const std::uint8_t* destination, std::int32_t width) {
+    if constexpr (DestBytes == 4) {
+        return width >= 4 * kBlockPixels ? PixelsTo32ByteBoundary32(destination) : 0;
+    } else {
+        return 0;
+    }
+}
+
 template <int ImageBytes, int MaskBytes, int DestBytes>
 inline void MaskBlock(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination) {
     Store8<DestBytes>(destination, blend::MaskBlendPixels<W, DestBytes>(Load8<MaskBytes>(mask), Load8<DestBytes>(destination),
@@ -355,8 +367,13 @@ inline void MaskBytesBlock(const std::uint8_t* image, const std::uint8_t* mask, 
 
 template <int ImageBytes, int MaskBytes, int DestBytes>
 void MaskRow(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination, std::int32_t width) {
+    const std::int32_t lead = LeadPixels<DestBytes>(destination, width);
+    ssse3::MaskRow<ImageBytes, MaskBytes, DestBytes>(image, mask, destination, lead);
+    image += lead * ImageBytes;
+    mask += lead * MaskBytes;
+    destination += lead * DestBytes;
+    std::int32_t x = lead;
     // Two blocks a step: at most 64 bytes of each input, so one prefetch a step reaches every cache line.
-    std::int32_t x = 0;
     for (; x + 2 * kBlockPixels <= width; x += 2 * kBlockPixels) {
         Prefetch<ImageBytes>(image);
         Prefetch<MaskBytes>(mask);
@@ -382,8 +399,11 @@ void MaskRow24Bytes(const std::uint8_t* image, const std::uint8_t* mask, std::ui
                     std::int32_t width) {
     if (width <= 0) return;
     const std::size_t bytes = static_cast<std::size_t>(width) * 3;
-    // 64 bytes a step, prefetched as MaskRow does; the rest through SSSE3's 16-byte blocks.
-    std::size_t i = 0;
+    // The bytes before the destination's next 32-byte boundary through SSSE3 (the destination is read
+    // and written: its blocks are the ones kept within cache lines), then 64 bytes a step, prefetched as
+    // MaskRow does; the rest through SSSE3's 16-byte blocks.
+    std::size_t i = bytes >= 160 ? (32 - (reinterpret_cast<std::uintptr_t>(destination) & 31)) & 31 : 0;
+    ssse3::MaskBytes(image, mask, destination, i);
     for (; i + 64 <= bytes; i += 64) {
         Prefetch<3>(image + i);
         Prefetch<3>(mask + i);
@@ -401,7 +421,11 @@ void MaskRow24Bytes(const std::uint8_t* image, const std::uint8_t* mask, std::ui
 template <int ImageBytes, int DestBytes>
 void ForeColourRow(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width, ChannelWeights colour) {
     const __m256i colourBiased = blend::Biased<W>(blend::ColourPattern<W>(colour));
-    std::int32_t x = 0;
+    const std::int32_t lead = LeadPixels<DestBytes>(destination, width);
+    ssse3::ForeColourRow<ImageBytes, DestBytes>(image, destination, lead, colour);
+    image += lead * ImageBytes;
+    destination += lead * DestBytes;
+    std::int32_t x = lead;
     // Two blocks a step while they last, both loaded before either is stored.
     for (; x + 2 * kBlockPixels <= width; x += 2 * kBlockPixels) {
         const __m256i first = blend::ForeColourPixels<W>(Load8<ImageBytes>(image), Load8<DestBytes>(destination),
@@ -426,7 +450,11 @@ void ForeColourRow(const std::uint8_t* image, std::uint8_t* destination, std::in
 template <int ImageBytes, int DestBytes>
 void MaskColourRow(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width, ChannelWeights colour) {
     const __m256i weightPairs = blend::ConstantWeightPairs<W>(colour);
-    std::int32_t x = 0;
+    const std::int32_t lead = LeadPixels<DestBytes>(destination, width);
+    ssse3::MaskColourRow<ImageBytes, DestBytes>(image, destination, lead, colour);
+    image += lead * ImageBytes;
+    destination += lead * DestBytes;
+    std::int32_t x = lead;
     // Two blocks a step while they last, both loaded before either is stored.
     for (; x + 2 * kBlockPixels <= width; x += 2 * kBlockPixels) {
         const __m256i first = blend::ConstantBlendPixels<W>(weightPairs, Load8<DestBytes>(destination),
