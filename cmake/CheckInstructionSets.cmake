@@ -1,25 +1,32 @@
-# Checks that a built library runs on a processor with nothing above SSE2 wherever it has not asked:
+# Checks that a built library runs on every processor wherever it has not asked which one it runs on:
 #   cmake -DPLUGIN=<file> -DOBJDUMP=<objdump of the library's format> -P CheckInstructionSets.cmake
-# The library as built (unstripped, so that its disassembly names every function) may hold SSE3, SSSE3,
-# SSE4, AVX and above only in the kernels of the level that has them, which run where the processor
-# reports that level. A function is a level's own when its name (the function's own, not the template
-# arguments or parameters it mentions) lies in a namespace named after the level, `ssse3` or `avx2` at
-# any depth (composer::avx2::CopyRow, texttools::markup_simd::ssse3::RemoveTagBlocks, the unnamed
-# namespaces and lambdas within them), or when it is a template instantiated for something private to a
-# level's file (a type of an unnamed namespace within a level's namespace, a lambda of a level's
-# function): no other file can instantiate that template so, and so none can share its code. Every
-# other function runs wherever the library loads: one with
-# instructions above SSE2 (a template or inline function of a header that a level's file compiled and
-# the linker kept for everyone, or a kernel outside its level's namespace) would fault on an older
-# processor, and so would an SSSE3 kernel with AVX in it. Any of them is a fatal error.
+# The library as built (unstripped, so that its disassembly names every function) may hold the
+# instructions of a level only in the kernels of that level or a higher one, which run where the
+# processor reports that level (host/cpu_level.h). In a 32-bit x86 library the levels start at SSE2:
+# no SSE or SSE2 instruction (none that names an xmm register, nor the few of them that name none) may
+# run on a processor without them. On x86-64, which always has SSE2, they start at SSE3. A function is
+# a level's own when its name (the function's own, not the template arguments or parameters it
+# mentions) lies in a namespace named after the level, `sse2`, `ssse3` or `avx2` at any depth
+# (composer::avx2::CopyRow, texttools::markup_simd::ssse3::RemoveTagBlocks, the unnamed namespaces and
+# lambdas within them), or when it is a template instantiated for something private to a level's file
+# (a type of an unnamed namespace within a level's namespace, a lambda of a level's function): no other
+# file can instantiate that template so, and so none can share its code. Every other function runs
+# wherever the library loads: one with a level's instructions (a template or inline function of a
+# header that a level's file compiled and the linker kept for everyone, or a kernel outside its level's
+# namespace) would fault on an older processor, and so would an SSSE3 kernel with AVX in it. Any of
+# them is a fatal error.
 cmake_minimum_required(VERSION 3.25)
 
 set(check_name CheckInstructionSets)
 set(required PLUGIN OBJDUMP)
 include("${CMAKE_CURRENT_LIST_DIR}/CheckCommon.cmake")
 
-# The instructions above SSE2 by the level that brings them; a higher rank needs a higher level.
-set(rank_names "SSE2" "SSE3" "SSSE3" "SSE4 or a bit-counting extension" "AVX" "AVX-512")
+# The instructions of each level by the level that brings them; a higher rank needs a higher level.
+set(rank_names "plain x86" "SSE2" "SSE3" "SSSE3" "SSE4 or a bit-counting extension" "AVX" "AVX-512")
+# SSE and SSE2 instructions that name no xmm register: fences, stores past the caches from general or MMX
+# registers, the cache-line flush, the control register's loads and stores, prefetches.
+set(sse2_mnemonics "lfence" "mfence" "sfence" "movnti[a-z]*" "movntq" "maskmovq" "clflush" "ldmxcsr"
+                   "stmxcsr" "prefetch(nta|t[012])")
 set(sse3_mnemonics "lddqu" "movddup" "movs[hl]dup" "haddp[sd]" "hsubp[sd]" "addsubp[sd]" "fisttp[a-z]*"
                    "monitor" "mwait")
 set(ssse3_mnemonics "pshufb" "palignr" "pmaddubsw" "phadd[a-z]*" "phsub[a-z]*" "pabs[bwd]" "psign[bwd]"
@@ -32,6 +39,7 @@ set(sse4_mnemonics "pblendw" "pblendvb" "blendv?p[sd]" "pminsb" "pminsd" "pminuw
                    "rounds?[sp][sd]" "dpp[sd]" "mpsadbw" "phminposuw" "insertps" "extractps" "movntdqa"
                    "pcmp[ei]stri" "pcmp[ei]strm" "crc32[a-z]*" "popcnt[a-z]*" "lzcnt[a-z]*" "andn"
                    "bextr" "blsi" "blsmsk" "blsr" "bzhi" "mulx" "pdep" "pext" "rorx" "sarx" "shlx" "shrx")
+list(JOIN sse2_mnemonics "|" sse2_pattern)
 list(JOIN sse3_mnemonics "|" sse3_pattern)
 list(JOIN ssse3_mnemonics "|" ssse3_pattern)
 list(JOIN sse4_mnemonics "|" sse4_pattern)
@@ -40,12 +48,18 @@ set(avx_pattern "v[a-z0-9]+")
 
 run_tool(dump "${OBJDUMP}" -d -C --no-show-raw-insn)
 string(REPLACE ";" "," dump "${dump}")
+# objdump names the format: "elf32-i386", "pei-i386" for 32-bit x86, "elf64-x86-64", "pei-x86-64".
+if(dump MATCHES "file format [a-z]+32-i386|file format pei-i386")
+  set(sse2_items "|:\t(${sse2_pattern})[ \n]|%xmm[0-9]+")
+else()
+  set(sse2_items "")
+endif()
 
 # One pass picks out what matters, in order: each function's heading ("<address> <name>:") and every
-# instruction above SSE2 (its mnemonic after the address's tab, or an operand in a 256- or 512-bit
-# register).
+# instruction of a level (its mnemonic after the address's tab, or an operand in a register of the
+# level: 128 bits in a 32-bit library, 256 or 512 bits).
 string(REGEX MATCHALL
-  "\n[0-9a-f]+ <[^\n]*>:\n|:\t(${avx_pattern}|${sse4_pattern}|${ssse3_pattern}|${sse3_pattern})[ \n]|%[yz]mm[0-9]+"
+  "\n[0-9a-f]+ <[^\n]*>:\n|:\t(${avx_pattern}|${sse4_pattern}|${ssse3_pattern}|${sse3_pattern})[ \n]|%[yz]mm[0-9]+${sse2_items}"
   items "${dump}")
 string(REGEX MATCHALL "\n[0-9a-f]+ <[^\n]*>:\n" headings "${dump}")
 list(LENGTH headings function_count)
@@ -57,12 +71,14 @@ endif()
 # rank_of(<out> <item>): the rank of an instruction or register that the pass picked out.
 function(rank_of out_variable item)
   if(item MATCHES "^%zmm")
-    set(rank 5)
+    set(rank 6)
   elseif(item MATCHES "^%ymm" OR item MATCHES "^:\t${avx_pattern}[ \n]$")
-    set(rank 4)
+    set(rank 5)
   elseif(item MATCHES "^:\t(${sse4_pattern})[ \n]$")
-    set(rank 3)
+    set(rank 4)
   elseif(item MATCHES "^:\t(${ssse3_pattern})[ \n]$")
+    set(rank 3)
+  elseif(item MATCHES "^:\t(${sse3_pattern})[ \n]$")
     set(rank 2)
   else()
     set(rank 1)
@@ -88,18 +104,22 @@ function(level_of out_variable name)
   string(REGEX REPLACE "^.* " "" name "${name}")
   set(level 0)
   if(name MATCHES "(^|::)avx2::")
-    set(level 4)
+    set(level 5)
   elseif(name MATCHES "(^|::)ssse3::")
-    set(level 2)
+    set(level 3)
+  elseif(name MATCHES "(^|::)sse2::")
+    set(level 1)
   else()
     # The arguments of a template: an entity of a level's unnamed namespace, or a lambda of a level's
     # function, which no file but the level's own names.
     set(word_start "(^|[^A-Za-z0-9_])")
     set(private_of_level "::([A-Za-z0-9_]+::)*({anonymous}::|[A-Za-z0-9_]+\\([^()]*\\)( const)?::({lambda|\\$_))")
     if(full_name MATCHES "${word_start}avx2${private_of_level}")
-      set(level 4)
+      set(level 5)
     elseif(full_name MATCHES "${word_start}ssse3${private_of_level}")
-      set(level 2)
+      set(level 3)
+    elseif(full_name MATCHES "${word_start}sse2${private_of_level}")
+      set(level 1)
     endif()
   endif()
   set(${out_variable} ${level} PARENT_SCOPE)
@@ -107,6 +127,7 @@ endfunction()
 
 set(kernels_avx2 0)
 set(kernels_ssse3 0)
+set(kernels_sse2 0)
 set(function "")
 set(function_rank 0)
 set(function_example "")
@@ -122,10 +143,12 @@ macro(finish_function)
         list(GET rank_names ${allowed} level_name)
         fault("${function}: ${found_name} (${function_example}) in a kernel of the ${level_name} level")
       endif()
-    elseif(allowed EQUAL 4)
+    elseif(allowed EQUAL 5)
       math(EXPR kernels_avx2 "${kernels_avx2} + 1")
-    else()
+    elseif(allowed EQUAL 3)
       math(EXPR kernels_ssse3 "${kernels_ssse3} + 1")
+    else()
+      math(EXPR kernels_sse2 "${kernels_sse2} + 1")
     endif()
   endif()
 endmacro()
@@ -146,6 +169,11 @@ foreach(item IN LISTS items)
 endforeach()
 finish_function()
 
-report_faults(" instructions above SSE2 outside their level's kernels:")
-message(STATUS "${PLUGIN}: ${function_count} functions, nothing above SSE2 outside the kernels of its level "
-               "(${kernels_ssse3} SSSE3 and ${kernels_avx2} AVX2 kernels use theirs)")
+if(sse2_items)
+  set(baseline "plain x86")
+else()
+  set(baseline "SSE2")
+endif()
+report_faults(" instructions above ${baseline} outside their level's kernels:")
+message(STATUS "${PLUGIN}: ${function_count} functions, nothing above ${baseline} outside the kernels of its "
+               "level (${kernels_sse2} SSE2, ${kernels_ssse3} SSSE3 and ${kernels_avx2} AVX2 kernels use theirs)")

@@ -83,7 +83,11 @@ const Kernels& KernelsFor(InstructionSet set, Stores stores = Stores::Cached);
 inline const Kernels& KernelsForPass(std::uint64_t pixels, unsigned bytesPerPixel) {
     return KernelsFor(DetectedInstructionSet(), StreamsPass(pixels, bytesPerPixel) ? Stores::Streaming : Stores::Cached);
 }
-// Orders the streaming stores of a pass before whatever comes after it (in this thread or another).
+// Orders the streaming stores of a pass before whatever comes after it (in this thread or another); only
+// a pass of streaming kernels, SSE2 or above, needs it.
+namespace sse2 {
 void FenceStreamingStores();
+}  // namespace sse2
+using sse2::FenceStreamingStores;
 
 }  // namespace pixelmemory

@@ -1,4 +1,4 @@
-// SSE2 kernels, the level every build may assume: grey levels spread into pixels by byte interleaving,
+// SSE2 kernels: grey levels spread into pixels by byte interleaving,
 // and single channels gathered by shifts and saturating packs. 16 pixels per step, unaligned loads; the
 // stores unaligned, or streaming to a destination made aligned first (simd_stores.h). The rest of a row
 // goes through the plain kernel.
@@ -70,8 +70,7 @@ void Channel<C>::Streaming(const std::uint8_t* picture, std::uint8_t* channel, s
 
 PIXELMEMORY_INSTANTIATE_CHANNELS()
 
-}  // namespace sse2
-
 void FenceStreamingStores() { _mm_sfence(); }
 
+}  // namespace sse2
 }  // namespace pixelmemory

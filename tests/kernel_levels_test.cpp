@@ -2,12 +2,10 @@
 // one of a level above: a table that hands the SSSE3 level an AVX2 kernel passes every test on a machine
 // with AVX2 and faults on one without it, so only the kernels' own levels can show it.
 //
-// How a kernel's level is known: the byte kernels, ComposerPlugin's row kernels and PixelMemoryPlugin's
-// kernels are declared in one namespace per level (texttools::ssse3, composer::avx2,
-// pixelmemory::sse2, ...); natively the test reads each kernel's symbol from the program's own symbol
-// table and takes the level from that namespace. The code-page kernels share texttools' level
-// namespaces but no table: their coder calls them behind the processor check, and
-// tests/texttools/markup_kernels_test.cpp runs them at each level.
+// How a kernel's level is known: TextToolsPlugin's byte, markup and code-page kernels, ComposerPlugin's
+// row kernels and PixelMemoryPlugin's kernels are declared in one namespace per level (texttools::ssse3,
+// texttools::markup_simd::sse2, composer::avx2, pixelmemory::sse2, ...); natively the test reads each
+// kernel's symbol from the program's own symbol table and takes the level from that namespace.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +25,8 @@
 #include "host/cpu_level.h"
 #include "pixelmemory/kernels.h"
 #include "texttools/bytes/byte_kernels.h"
+#include "texttools/codepages/code_page_simd.h"
+#include "texttools/markup/markup_simd.h"
 
 #if defined(__linux__)
 #include <elf.h>
@@ -111,13 +111,19 @@ class ProgramSymbols {
 
     bool empty() const { return names_.empty(); }
 
-    // The level of the function at `address` from its namespace within `library` (texttools::ssse3::...),
-    // or nothing for a function of no level's namespace.
+    // The level of the function at `address` from its namespace within `library`, a namespace path
+    // ("texttools" for texttools::ssse3::..., "texttools::markup_simd" for its markup kernels), or nothing
+    // for a function of no level's namespace.
     std::optional<int> LevelOf(std::uintptr_t address, const std::string& library) const {
         const auto found = names_.find(address);
         if (found == names_.end()) return std::nullopt;
         // Itanium mangling: _ZN, then each enclosing name as its length and its letters.
-        const std::string prefix = "_ZN" + std::to_string(library.size()) + library;
+        std::string prefix = "_ZN";
+        for (std::size_t start = 0; start <= library.size();) {
+            const std::size_t end = std::min(library.find("::", start), library.size());
+            prefix += std::to_string(end - start) + library.substr(start, end - start);
+            start = end + 2;
+        }
         for (int level = 0; level < host::kCpuLevelCount; ++level) {
             const std::string name = host::NameOf(static_cast<host::CpuLevel>(level));
             if (found->second.starts_with(prefix + std::to_string(name.size()) + name)) return level;
@@ -195,6 +201,14 @@ class KernelNamespaces : public ::testing::Test {
 TEST_F(KernelNamespaces, ByteKernelTablesHoldNoKernelOfAHigherLevel) {
     for (host::CpuLevel level : host::kCpuLevels) {
         ExpectNoHigherLevel(*symbols_, "texttools", static_cast<int>(level), texttools::KernelsOfLevel(level));
+    }
+}
+
+TEST_F(KernelNamespaces, MarkupAndCodePageTablesHoldNoKernelOfAHigherLevel) {
+    for (host::CpuLevel level : host::kCpuLevels) {
+        ExpectNoHigherLevel(*symbols_, "texttools::markup_simd", static_cast<int>(level),
+                            texttools::markup_simd::KernelsOfLevel(level));
+        ExpectNoHigherLevel(*symbols_, "texttools", static_cast<int>(level), texttools::CodePageKernelsOfLevel(level));
     }
 }
 

@@ -1,9 +1,12 @@
-// The SIMD kernels of the code-page coders, one namespace per instruction set (the file of each is
-// code_page_simd_<set>.cpp). The coders run them where the processor check (markup/markup_simd.h)
-// allows; each has the plain loop of code_pages.cpp beside it, which gives the same output.
+// The block kernels of the code-page coders, in one form per instruction-set level with one signature
+// (the file of each SIMD level is code_page_simd_<level>.cpp), and a table per level as the byte kernels
+// have. The coders take the table of the usable level once per call; each kernel answers how much it
+// coded, and the coder's plain loop codes the rest, so every form gives the same output.
 #pragma once
 
 #include <cstddef>
+
+#include "host/cpu_level.h"
 
 namespace texttools {
 
@@ -14,33 +17,49 @@ struct IdentityRange {
     unsigned excludedEnd;
 };
 
+#define QZR_CODE_PAGE_KERNELS                                                                                    \
+    /* Bytes to little-endian units through `table`, in whole blocks of the form's width (the plain form codes \
+       none); answers how many bytes it decoded. */                                                               \
+    std::size_t DecodeBlocks(const unsigned char* bytes, std::size_t count, unsigned char* units,                \
+                             const char16_t* table, IdentityRange range);                                        \
+    /* Little-endian units (any alignment) to bytes, in blocks of 8 units, from the start up to the first unit    \
+       outside the identity or up to the last whole block; answers how many units it coded, one byte each. It    \
+       may write up to 8 bytes beyond them (never past `count` bytes). */                                        \
+    std::size_t EncodeIdentityBlocks(const unsigned char* units, std::size_t count, unsigned char* bytes,        \
+                                     IdentityRange range);                                                       \
+    /* The same for a page that is the identity below 0x100 and holds nothing above (ISO 8859-1): the whole     \
+       blocks of 8 units of `count`, dropping the units of 0x100 and above. Answers how many units it read, and  \
+       stores in `written` how many bytes it wrote (never more than `count`). */                                 \
+    std::size_t EncodeBlocksDroppingHigh(const unsigned char* units, std::size_t count, unsigned char* bytes,    \
+                                         std::size_t* written);
+
+namespace plain {
+QZR_CODE_PAGE_KERNELS
+}  // namespace plain
+
+#if defined(__i386__) || defined(__x86_64__)
+#define QZR_HAVE_CODE_PAGE_SIMD_KERNELS 1
 namespace sse2 {
-
-// Bytes to little-endian units through `table`, 16 bytes a block: the whole blocks of `count`; answers
-// how many bytes it decoded (the caller decodes the rest).
-std::size_t DecodeBlocks(const unsigned char* bytes, std::size_t count, unsigned char* units,
-                         const char16_t* table, IdentityRange range);
-
-// Little-endian units (any alignment) to bytes, 8 units a block, from the start up to the first unit
-// outside the identity or up to the last whole block; answers how many units it coded, one byte each.
-// It may write up to 8 bytes beyond them (never past `count` bytes).
-std::size_t EncodeIdentityBlocks(const unsigned char* units, std::size_t count, unsigned char* bytes,
-                                 IdentityRange range);
-
-// The same for a page that is the identity below 0x100 and holds nothing above (ISO 8859-1): the whole
-// blocks of `count`, dropping the units of 0x100 and above. Answers how many units it read, and stores
-// in `written` how many bytes it wrote (never more than `count`). Takes 16 units a block by
-// ssse3::EncodeBlocksDroppingHigh where the processor has SSSE3.
-std::size_t EncodeBlocksDroppingHigh(const unsigned char* units, std::size_t count, unsigned char* bytes,
-                                     std::size_t* written);
-
+QZR_CODE_PAGE_KERNELS
 }  // namespace sse2
-
+// The ISO 8859-1 encoder 16 units a step by SSSE3's shuffle (the last 8 to 15 by the SSE2 form).
 namespace ssse3 {
-
-// sse2::EncodeBlocksDroppingHigh with SSSE3, which the caller has checked for, 16 units a block.
 std::size_t EncodeBlocksDroppingHigh(const unsigned char* units, std::size_t count, unsigned char* bytes,
                                      std::size_t* written);
-
 }  // namespace ssse3
+#endif
+
+#undef QZR_CODE_PAGE_KERNELS
+
+// One kernel of each kind, of one level.
+struct CodePageKernelTable {
+    decltype(&plain::DecodeBlocks) DecodeBlocks;
+    decltype(&plain::EncodeIdentityBlocks) EncodeIdentityBlocks;
+    decltype(&plain::EncodeBlocksDroppingHigh) EncodeBlocksDroppingHigh;
+};
+
+// The table of one level: its own kernels over those of the levels below. Only a level up to
+// host::UsableCpuLevel() may be run.
+const CodePageKernelTable& CodePageKernelsOfLevel(host::CpuLevel level);
+
 }  // namespace texttools

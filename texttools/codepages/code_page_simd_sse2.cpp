@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "texttools/markup/markup_simd.h"
-
 #if defined(__i386__) || defined(__x86_64__)
 #include <emmintrin.h>
 
@@ -55,8 +53,7 @@ std::size_t EncodeBlocksDroppingHigh(const unsigned char* units, std::size_t cou
     const __m128i highBytes = _mm_set1_epi16(static_cast<short>(0xFF00));
     const __m128i zero = _mm_setzero_si128();
     std::size_t out = 0;
-    // With SSSE3, 16 units a step by a shuffle; the last 8 to 15 units here.
-    std::size_t done = markup_simd::Ssse3Available() ? ssse3::EncodeBlocksDroppingHigh(units, count, bytes, &out) : 0;
+    std::size_t done = 0;
     for (; done + 8 <= count; done += 8) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done));
         const __m128i packed = _mm_packus_epi16(block, block);
@@ -97,17 +94,6 @@ std::size_t EncodeIdentityBlocks(const unsigned char* units, std::size_t count, 
     }
     return done;
 }
-
-}  // namespace texttools::sse2
-#else
-namespace texttools::sse2 {
-
-std::size_t DecodeBlocks(const unsigned char*, std::size_t, unsigned char*, const char16_t*, IdentityRange) { return 0; }
-std::size_t EncodeBlocksDroppingHigh(const unsigned char*, std::size_t, unsigned char*, std::size_t* written) {
-    *written = 0;
-    return 0;
-}
-std::size_t EncodeIdentityBlocks(const unsigned char*, std::size_t, unsigned char*, IdentityRange) { return 0; }
 
 }  // namespace texttools::sse2
 #endif

@@ -1,6 +1,5 @@
-// The SSSE3 kernel of the code-page coders, run only where the processor has SSSE3 (the 32-bit library
-// assumes SSE2 alone): the ISO 8859-1 encoder, moving the bytes it keeps together by one shuffle per half
-// block.
+// The SSSE3 kernel of the code-page coders, run only where the processor has SSSE3: the ISO 8859-1
+// encoder, moving the bytes it keeps together by one shuffle per half block.
 #include "texttools/codepages/code_page_simd.h"
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -26,19 +25,13 @@ std::size_t EncodeBlocksDroppingHigh(const unsigned char* units, std::size_t cou
         // Stores reach 8 bytes past what is kept; out <= done, so they stay within `count`.
         out += GatherKept(packed, static_cast<unsigned>(_mm_movemask_epi8(below)), bytes + out);
     }
-    *written = out;
+    // The last 8 to 15 units.
+    std::size_t tailWritten = 0;
+    done += sse2::EncodeBlocksDroppingHigh(units + 2 * done, count - done, bytes + out, &tailWritten);
+    *written = out + tailWritten;
     return done;
 }
 
 }  // namespace texttools::ssse3
 QZR_TARGET_END()
-#else
-namespace texttools::ssse3 {
-
-std::size_t EncodeBlocksDroppingHigh(const unsigned char*, std::size_t, unsigned char*, std::size_t* written) {
-    *written = 0;
-    return 0;
-}
-
-}  // namespace texttools::ssse3
 #endif

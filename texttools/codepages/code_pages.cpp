@@ -4,11 +4,61 @@
 #include <cstring>
 
 #include "texttools/codepages/code_page_simd.h"
-#include "texttools/markup/markup_simd.h"
 #include "texttools/unit_map.h"
 
 namespace texttools {
+namespace plain {
 namespace {
+
+unsigned UnitAt(const unsigned char* units, std::size_t index) { return units[2 * index] | units[2 * index + 1] << 8; }
+
+// The units of the whole blocks of 8 in `count`.
+constexpr std::size_t WholeBlocks(std::size_t count) { return count - count % 8; }
+
+}  // namespace
+
+std::size_t DecodeBlocks(const unsigned char*, std::size_t, unsigned char*, const char16_t*, IdentityRange) { return 0; }
+
+std::size_t EncodeIdentityBlocks(const unsigned char* units, std::size_t count, unsigned char* bytes,
+                                 IdentityRange range) {
+    const std::size_t end = WholeBlocks(count);
+    std::size_t done = 0;
+    for (; done < end; ++done) {
+        const unsigned unit = UnitAt(units, done);
+        if (unit > 0xFF || (unit >= range.excludedFirst && unit < range.excludedEnd)) break;
+        bytes[done] = static_cast<unsigned char>(unit);
+    }
+    return done;
+}
+
+std::size_t EncodeBlocksDroppingHigh(const unsigned char* units, std::size_t count, unsigned char* bytes,
+                                     std::size_t* written) {
+    const std::size_t end = WholeBlocks(count);
+    std::size_t out = 0;
+    for (std::size_t done = 0; done < end; ++done) {
+        const unsigned unit = UnitAt(units, done);
+        bytes[out] = static_cast<unsigned char>(unit);
+        out += unit <= 0xFF ? 1 : 0;
+    }
+    *written = out;
+    return end;
+}
+
+}  // namespace plain
+
+namespace {
+
+constexpr CodePageKernelTable kPlainKernels = {&plain::DecodeBlocks, &plain::EncodeIdentityBlocks,
+                                               &plain::EncodeBlocksDroppingHigh};
+#if defined(QZR_HAVE_CODE_PAGE_SIMD_KERNELS)
+constexpr CodePageKernelTable kSse2Kernels = {&sse2::DecodeBlocks, &sse2::EncodeIdentityBlocks,
+                                              &sse2::EncodeBlocksDroppingHigh};
+constexpr CodePageKernelTable WithSsse3(CodePageKernelTable table) {
+    table.EncodeBlocksDroppingHigh = &ssse3::EncodeBlocksDroppingHigh;
+    return table;
+}
+constexpr CodePageKernelTable kSsse3Kernels = WithSsse3(kSse2Kernels);
+#endif
 
 // The inverse of a code page as a unit map to a candidate byte: the lowest byte that holds the unit, or,
 // for a unit the page lacks, byte 0, whose entry is then another unit. A candidate is the answer
@@ -69,18 +119,18 @@ void DecodePlain(const unsigned char* bytes, std::size_t count, unsigned char* o
 
 template <const CodePageTable& table, const IdentityRange& identity>
 std::size_t Encode(Utf16Text text, unsigned char* out) {
-    if (!markup_simd::Sse2Available()) return EncodePlain<table>(text, 0, text.units, out);
+    const CodePageKernelTable& kernels = CodePageKernelsOfLevel(host::UsableCpuLevel());
     std::size_t read = 0;
     std::size_t written = 0;
     if constexpr (HoldsNothingAbove0xFF(table) && identity.excludedFirst == identity.excludedEnd) {
         // Every unit is its own byte or dropped: whole blocks at once, the tail by the table.
-        read = sse2::EncodeBlocksDroppingHigh(text.bytes, text.units, out, &written);
+        read = kernels.EncodeBlocksDroppingHigh(text.bytes, text.units, out, &written);
         return written + EncodePlain<table>(text, read, text.units, out + written);
     }
     while (read < text.units) {
         // Runs of identity units at once; the unit that stops a run, or the tail, by the table.
         const std::size_t run =
-            sse2::EncodeIdentityBlocks(text.bytes + 2 * read, text.units - read, out + written, identity);
+            kernels.EncodeIdentityBlocks(text.bytes + 2 * read, text.units - read, out + written, identity);
         read += run;
         written += run;
         const std::size_t left = text.units - read;
@@ -93,12 +143,26 @@ std::size_t Encode(Utf16Text text, unsigned char* out) {
 
 template <const CodePageTable& table, const IdentityRange& identity>
 void Decode(ByteText text, unsigned char* out) {
-    const std::size_t done =
-        markup_simd::Sse2Available() ? sse2::DecodeBlocks(text.data, text.size, out, table.data(), identity) : 0;
+    const std::size_t done = CodePageKernelsOfLevel(host::UsableCpuLevel())
+                                 .DecodeBlocks(text.data, text.size, out, table.data(), identity);
     DecodePlain<table>(text.data + done, text.size - done, out + 2 * done);
 }
 
 }  // namespace
+
+const CodePageKernelTable& CodePageKernelsOfLevel(host::CpuLevel level) {
+#if defined(QZR_HAVE_CODE_PAGE_SIMD_KERNELS)
+    switch (level) {
+        case host::CpuLevel::Avx2:
+        case host::CpuLevel::Ssse3: return kSsse3Kernels;
+        case host::CpuLevel::Sse2: return kSse2Kernels;
+        case host::CpuLevel::Plain: break;
+    }
+#else
+    (void)level;
+#endif
+    return kPlainKernels;
+}
 
 const CodePageTable& TableOf(CodePage page) { return page == CodePage::Iso8859 ? kIso8859Table : kCp1252Table; }
 

@@ -98,23 +98,20 @@ std::size_t PutReference(Utf16Text text, std::size_t index, unsigned char*& out)
 
 // Copies the units from `index` up to the first that does not pass unchanged (or `end`); answers how
 // many. May store up to kRunCopySpareUnits units beyond them.
-std::size_t CopyRun(Utf16Text text, std::size_t index, std::size_t end, bool sse2, unsigned char* out) {
-    if (sse2) return markup_simd::CopyUnitsToEncode(text.bytes + 2 * index, end - index, out);
-    std::size_t run = 0;
-    while (index + run < end && PassesUnchanged(text[index + run])) ++run;
-    std::memcpy(out, text.bytes + 2 * index, 2 * run);
-    return run;
+std::size_t CopyRun(Utf16Text text, std::size_t index, std::size_t end, const markup_simd::MarkupKernelTable& kernels,
+                    unsigned char* out) {
+    return kernels.CopyUnitsToEncode(text.bytes + 2 * index, end - index, out);
 }
 
 // Encodes the text 16 units a block while a whole block remains: the block's units to encode are found
 // at once, and each run between them is copied by a fixed store of the 16 units from its start (the
 // room holds them: those units, if they all passed, would be written there). Answers the units read.
-std::size_t EncodeByBlocks(Utf16Text text, unsigned char*& written) {
+std::size_t EncodeByBlocks(Utf16Text text, const markup_simd::MarkupKernelTable& kernels, unsigned char*& written) {
     constexpr std::size_t kBlockUnits = markup_simd::kMaskBlockUnits;
     std::size_t index = 0;  // the first unit not yet written
     while (index + kBlockUnits <= text.units) {
         const std::size_t block = index;
-        std::uint32_t toEncode = markup_simd::MaskUnitsToEncode(text.bytes + 2 * block);
+        std::uint32_t toEncode = kernels.MaskUnitsToEncode(text.bytes + 2 * block);
         if (toEncode == 0) {
             std::memcpy(written, text.bytes + 2 * block, 2 * kBlockUnits);
             written += 2 * kBlockUnits;
@@ -216,15 +213,8 @@ HtmlEncoding::HtmlEncoding(Utf16Text text) : text_(text) {
     // written, but the tighter bound lets the block of a longer text be kept between calls.
     constexpr unsigned kAsciiGrowth = kMostUnitsPerAsciiUnit - 1;
     constexpr unsigned kOtherGrowth = kMostUnitsPerUnit - 1;
-    std::uint64_t growth = 0;
-    if (markup_simd::Sse2Available()) {
-        growth = markup_simd::WeighUnitsToEncode(text.bytes, text.units, kAsciiGrowth, kOtherGrowth);
-    } else {
-        for (std::size_t index = 0; index < text.units; ++index) {
-            const char16_t unit = text[index];
-            growth += PassesUnchanged(unit) ? 0 : unit < 0x80 ? kAsciiGrowth : kOtherGrowth;
-        }
-    }
+    const std::uint64_t growth =
+        markup_simd::SelectedKernels().WeighUnitsToEncode(text.bytes, text.units, kAsciiGrowth, kOtherGrowth);
     // In 64 bits: a unit gives up to 10, more than a 32-bit size_t holds for a long text.
     unitsBound_ = GrownUnitCount(text.units, growth);
 }
@@ -243,12 +233,11 @@ void EncodeHtmlReferences(const HtmlEncoding& encoding, WideTextBuffer& out) {
     if (text.units == 0 || !encoding.unitsBound()) return;
     unsigned char* const room = out.Room(SaturatingSum(*encoding.unitsBound(), kEncodeSpareUnits));
     if (room == nullptr) return;  // the buffer is empty for good
-    const bool sse2 = markup_simd::Sse2Available();
+    const markup_simd::MarkupKernelTable& kernels = markup_simd::SelectedKernels();
     unsigned char* written = room;
-    std::size_t index = 0;
-    if (sse2) index = EncodeByBlocks(text, written);
+    std::size_t index = EncodeByBlocks(text, kernels, written);
     while (index < text.units) {
-        const std::size_t run = CopyRun(text, index, text.units, sse2, written);
+        const std::size_t run = CopyRun(text, index, text.units, kernels, written);
         index += run;
         written += 2 * run;
         if (index < text.units) index += PutReference(text, index, written);
@@ -257,15 +246,10 @@ void EncodeHtmlReferences(const HtmlEncoding& encoding, WideTextBuffer& out) {
 }
 
 void DecodeHtmlReferences(Utf16Text text, WideTextBuffer& out) {
-    const bool sse2 = markup_simd::Sse2Available();
+    const markup_simd::MarkupKernelTable& kernels = markup_simd::SelectedKernels();
     std::size_t index = 0;
     while (index < text.units) {
-        std::size_t ampersand = index;
-        if (sse2) {
-            ampersand += markup_simd::FindUnit(text.bytes + 2 * index, text.units - index, u'&');
-        } else {
-            while (ampersand < text.units && text[ampersand] != u'&') ++ampersand;
-        }
+        const std::size_t ampersand = index + kernels.FindUnit(text.bytes + 2 * index, text.units - index, u'&');
         out.AppendUnits(text.bytes + 2 * index, ampersand - index);
         if (ampersand == text.units) break;
         index = ampersand + DecodeReference(text, ampersand, out);

@@ -47,14 +47,22 @@ struct Chunk32 {
     __m256i sums;
 };
 
-}  // namespace
-
-TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth) {
+// The walk 32 bytes a step, which stops when fewer than 64 bytes are left.
+TagWalk RemoveTagChunksOf32(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth) {
     return WalkTagChunks<Chunk32>(text, count, out, depth,
                                   [](const unsigned char*, __m256i bytes, unsigned keep, unsigned char* kept) {
                                       const std::size_t low = GatherKept(_mm256_castsi256_si128(bytes), keep & 0xFFFF, kept);
                                       return low + GatherKept(_mm256_extracti128_si256(bytes, 1), keep >> 16, kept + low);
                                   });
+}
+
+}  // namespace
+
+TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth) {
+    // The last 32 to 63 bytes 16 at a time.
+    const TagWalk head = RemoveTagChunksOf32(text, count, out, depth);
+    const TagWalk tail = ssse3::RemoveTagBlocks(text + head.read, count - head.read, out + head.written, head.depth);
+    return {head.read + tail.read, head.written + tail.written, tail.depth};
 }
 
 }  // namespace texttools::markup_simd::avx2

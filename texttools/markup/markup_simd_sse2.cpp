@@ -13,9 +13,8 @@
 #include "texttools/markup/markup_tag_walk.h"
 #endif
 
-namespace texttools::markup_simd {
-
 #if defined(QZR_MARKUP_SSE2)
+namespace texttools::markup_simd::sse2 {
 
 const unsigned char* FindEitherByte(const unsigned char* start, const unsigned char* end, unsigned char a,
                                     unsigned char b) {
@@ -123,13 +122,6 @@ std::size_t FindUnit(const unsigned char* units, std::size_t count, char16_t uni
 }
 
 TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth) {
-    if (Avx2Available()) {
-        // The last 32 to 63 bytes 16 at a time.
-        const TagWalk head = avx2::RemoveTagBlocks(text, count, out, depth);
-        const TagWalk tail = ssse3::RemoveTagBlocks(text + head.read, count - head.read, out + head.written, head.depth);
-        return {head.read + tail.read, head.written + tail.written, tail.depth};
-    }
-    if (Ssse3Available()) return ssse3::RemoveTagBlocks(text, count, out, depth);
     // Without a shuffle the kept bytes move by runs, 16 bytes a store: text runs between tags are short.
     return WalkTagChunks<Chunk16>(text, count, out, depth,
                          [](const unsigned char* chunk, __m128i, unsigned keep, unsigned char* kept) {
@@ -145,23 +137,5 @@ TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned c
                              return written;
                          });
 }
-#else
-const unsigned char* FindEitherByte(const unsigned char* start, const unsigned char* end, unsigned char a,
-                                    unsigned char b) {
-    for (const unsigned char* p = start; p != end; ++p) {
-        if (*p == a || *p == b) return p;
-    }
-    return end;
-}
-std::size_t CopyUnitsToEncode(const unsigned char*, std::size_t, unsigned char*) { return 0; }
-std::uint32_t MaskUnitsToEncode(const unsigned char*) { return 0; }
-std::uint64_t WeighUnitsToEncode(const unsigned char*, std::size_t, unsigned, unsigned) { return 0; }
-std::size_t FindUnit(const unsigned char*, std::size_t, char16_t) { return 0; }
-TagWalk RemoveTagBlocks(const unsigned char*, std::size_t, unsigned char*, std::size_t depth) { return {0, 0, depth}; }
-TagWalk ssse3::RemoveTagBlocks(const unsigned char*, std::size_t, unsigned char*, std::size_t depth) {
-    return {0, 0, depth};
-}
-TagWalk avx2::RemoveTagBlocks(const unsigned char*, std::size_t, unsigned char*, std::size_t depth) { return {0, 0, depth}; }
+}  // namespace texttools::markup_simd::sse2
 #endif
-
-}  // namespace texttools::markup_simd

@@ -1,5 +1,4 @@
-// The SSSE3 kernel of the markup coders, run only where the processor has SSSE3 (the 32-bit library
-// assumes SSE2 alone): tag removal, moving the bytes it keeps together by one shuffle per half block.
+// The SSSE3 kernel of the markup coders, run only where the processor has SSSE3: tag removal, moving the bytes it keeps together by one shuffle per half block.
 #include "texttools/markup/markup_simd.h"
 
 #if defined(__i386__) || defined(__x86_64__)
