@@ -80,19 +80,12 @@ constexpr RowKernels WithAvx2(RowKernels k) {
 constexpr RowKernels kSse2Kernels = WithSse2(kPlainKernels);
 constexpr RowKernels kSsse3Kernels = WithSsse3(kSse2Kernels);
 constexpr RowKernels kAvx2Kernels = WithAvx2(kSsse3Kernels);
+constexpr host::TablePerLevel<RowKernels> kKernelsPerLevel = {kPlainKernels, kSse2Kernels, kSsse3Kernels, kAvx2Kernels};
 
 }  // namespace
 
 const RowKernels& PlainKernels() { return kPlainKernels; }
 
-const RowKernels& KernelsFor(SimdLevel level) {
-    switch (level) {
-        case SimdLevel::Avx2: return kAvx2Kernels;
-        case SimdLevel::Ssse3: return kSsse3Kernels;
-        case SimdLevel::Sse2: return kSse2Kernels;
-        case SimdLevel::Plain: break;
-    }
-    return kPlainKernels;
-}
+const RowKernels& KernelsFor(SimdLevel level) { return host::TableOfLevel(kKernelsPerLevel, level); }
 
 }  // namespace composer

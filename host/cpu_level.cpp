@@ -69,7 +69,7 @@ CpuLevel CapFromEnvironment() {
     return CpuLevel::Avx2;
 }
 
-int Lower(CpuLevel a, CpuLevel b) { return static_cast<int>(a) < static_cast<int>(b) ? static_cast<int>(a) : static_cast<int>(b); }
+int Lower(CpuLevel a, CpuLevel b) { return static_cast<int>(a < b ? a : b); }
 
 }  // namespace
 
@@ -101,6 +101,8 @@ CpuLevel UsableCpuLevel() {
     return static_cast<CpuLevel>(level);
 }
 
-void CapCpuLevel(CpuLevel highest) { gUsableLevel.store(Lower(ProcessorCpuLevel(), highest), std::memory_order_relaxed); }
+void CapCpuLevel(CpuLevel highest) {
+    gUsableLevel.store(Lower(ProcessorCpuLevel(), highest), std::memory_order_relaxed);
+}
 
 }  // namespace host

@@ -13,6 +13,14 @@ enum class CpuLevel : int { Plain = 0, Sse2 = 1, Ssse3 = 2, Avx2 = 3 };
 inline constexpr CpuLevel kCpuLevels[] = {CpuLevel::Plain, CpuLevel::Sse2, CpuLevel::Ssse3, CpuLevel::Avx2};
 inline constexpr int kCpuLevelCount = 4;
 
+// A library's kernel tables, one per level in the order of the levels, and the one of `level`.
+template <typename Table>
+using TablePerLevel = Table[kCpuLevelCount];
+template <typename Table>
+constexpr const Table& TableOfLevel(const TablePerLevel<Table>& tables, CpuLevel level) {
+    return tables[static_cast<int>(level)];
+}
+
 // "plain", "sse2", "ssse3" or "avx2": the namespace of the level's kernels, and its name in
 // kCpuLevelCapVariable.
 const char* NameOf(CpuLevel level);

@@ -51,23 +51,17 @@ constexpr ByteKernelTable WithAvx2(ByteKernelTable table) {
 
 constexpr ByteKernelTable kSsse3Kernels = WithSsse3(kSse2Kernels);
 constexpr ByteKernelTable kAvx2Kernels = WithAvx2(kSsse3Kernels);
+
+constexpr host::TablePerLevel<ByteKernelTable> kTablePerLevel = {
+    kPlainKernels, kSse2Kernels, kSsse3Kernels, kAvx2Kernels};
+#else
+constexpr host::TablePerLevel<ByteKernelTable> kTablePerLevel = {
+    kPlainKernels, kPlainKernels, kPlainKernels, kPlainKernels};
 #endif
 
 }  // namespace
 
-const ByteKernelTable& KernelsOfLevel(host::CpuLevel level) {
-#if defined(QZR_HAVE_SSE2_KERNELS)
-    switch (level) {
-        case host::CpuLevel::Avx2: return kAvx2Kernels;
-        case host::CpuLevel::Ssse3: return kSsse3Kernels;
-        case host::CpuLevel::Sse2: return kSse2Kernels;
-        case host::CpuLevel::Plain: break;
-    }
-#else
-    (void)level;
-#endif
-    return kPlainKernels;
-}
+const ByteKernelTable& KernelsOfLevel(host::CpuLevel level) { return host::TableOfLevel(kTablePerLevel, level); }
 
 namespace plain {
 

@@ -17,7 +17,9 @@ constexpr std::size_t WholeBlocks(std::size_t count) { return count - count % 8;
 
 }  // namespace
 
-std::size_t DecodeBlocks(const unsigned char*, std::size_t, unsigned char*, const char16_t*, IdentityRange) { return 0; }
+std::size_t DecodeBlocks(const unsigned char*, std::size_t, unsigned char*, const char16_t*, IdentityRange) {
+    return 0;
+}
 
 std::size_t EncodeIdentityBlocks(const unsigned char* units, std::size_t count, unsigned char* bytes,
                                  IdentityRange range) {
@@ -58,6 +60,11 @@ constexpr CodePageKernelTable WithSsse3(CodePageKernelTable table) {
     return table;
 }
 constexpr CodePageKernelTable kSsse3Kernels = WithSsse3(kSse2Kernels);
+constexpr host::TablePerLevel<CodePageKernelTable> kTablePerLevel = {
+    kPlainKernels, kSse2Kernels, kSsse3Kernels, kSsse3Kernels};
+#else
+constexpr host::TablePerLevel<CodePageKernelTable> kTablePerLevel = {
+    kPlainKernels, kPlainKernels, kPlainKernels, kPlainKernels};
 #endif
 
 // The inverse of a code page as a unit map to a candidate byte: the lowest byte that holds the unit, or,
@@ -151,17 +158,7 @@ void Decode(ByteText text, unsigned char* out) {
 }  // namespace
 
 const CodePageKernelTable& CodePageKernelsOfLevel(host::CpuLevel level) {
-#if defined(QZR_HAVE_CODE_PAGE_SIMD_KERNELS)
-    switch (level) {
-        case host::CpuLevel::Avx2:
-        case host::CpuLevel::Ssse3: return kSsse3Kernels;
-        case host::CpuLevel::Sse2: return kSse2Kernels;
-        case host::CpuLevel::Plain: break;
-    }
-#else
-    (void)level;
-#endif
-    return kPlainKernels;
+    return host::TableOfLevel(kTablePerLevel, level);
 }
 
 const CodePageTable& TableOf(CodePage page) { return page == CodePage::Iso8859 ? kIso8859Table : kCp1252Table; }

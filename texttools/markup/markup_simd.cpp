@@ -76,22 +76,16 @@ constexpr MarkupKernelTable WithRemoval(MarkupKernelTable table, decltype(&plain
 
 constexpr MarkupKernelTable kSsse3Kernels = WithRemoval(kSse2Kernels, &ssse3::RemoveTagBlocks);
 constexpr MarkupKernelTable kAvx2Kernels = WithRemoval(kSsse3Kernels, &avx2::RemoveTagBlocks);
+
+constexpr host::TablePerLevel<MarkupKernelTable> kTablePerLevel = {
+    kPlainKernels, kSse2Kernels, kSsse3Kernels, kAvx2Kernels};
+#else
+constexpr host::TablePerLevel<MarkupKernelTable> kTablePerLevel = {
+    kPlainKernels, kPlainKernels, kPlainKernels, kPlainKernels};
 #endif
 
 }  // namespace
 
-const MarkupKernelTable& KernelsOfLevel(host::CpuLevel level) {
-#if defined(QZR_HAVE_MARKUP_SIMD_KERNELS)
-    switch (level) {
-        case host::CpuLevel::Avx2: return kAvx2Kernels;
-        case host::CpuLevel::Ssse3: return kSsse3Kernels;
-        case host::CpuLevel::Sse2: return kSse2Kernels;
-        case host::CpuLevel::Plain: break;
-    }
-#else
-    (void)level;
-#endif
-    return kPlainKernels;
-}
+const MarkupKernelTable& KernelsOfLevel(host::CpuLevel level) { return host::TableOfLevel(kTablePerLevel, level); }
 
 }  // namespace texttools::markup_simd
