@@ -2,7 +2,6 @@
 // anything is known of the processor.
 #include "host/cpu_level.h"
 
-#include <atomic>
 #include <cstdlib>
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -14,10 +13,8 @@ namespace {
 
 constexpr int kUnknown = -1;
 
-// Both hold a level once known. Two threads that find one at the same time store the same value, so
-// relaxed loads and stores suffice, and constant initialisation leaves no constructor to run.
+// The processor's level once known, kept as detail::gUsableLevel is.
 constinit std::atomic<int> gProcessorLevel{kUnknown};
-constinit std::atomic<int> gUsableLevel{kUnknown};
 
 #if defined(__i386__) || defined(__x86_64__)
 // AVX2 needs the processor's instructions and a system that saves the 32-byte registers: OSXSAVE says
@@ -92,17 +89,20 @@ CpuLevel ProcessorCpuLevel() {
     return static_cast<CpuLevel>(level);
 }
 
-CpuLevel UsableCpuLevel() {
-    int level = gUsableLevel.load(std::memory_order_relaxed);
-    if (level == kUnknown) {
-        level = Lower(ProcessorCpuLevel(), CapFromEnvironment());
-        gUsableLevel.store(level, std::memory_order_relaxed);
-    }
+namespace detail {
+
+constinit std::atomic<int> gUsableLevel{kUnknown};
+
+CpuLevel FindUsableCpuLevel() {
+    const int level = Lower(ProcessorCpuLevel(), CapFromEnvironment());
+    gUsableLevel.store(level, std::memory_order_relaxed);
     return static_cast<CpuLevel>(level);
 }
 
+}  // namespace detail
+
 void CapCpuLevel(CpuLevel highest) {
-    gUsableLevel.store(Lower(ProcessorCpuLevel(), highest), std::memory_order_relaxed);
+    detail::gUsableLevel.store(Lower(ProcessorCpuLevel(), highest), std::memory_order_relaxed);
 }
 
 }  // namespace host

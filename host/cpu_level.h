@@ -5,6 +5,8 @@
 // runs only from a table that this level allows.
 #pragma once
 
+#include <atomic>
+
 namespace host {
 
 // Each level includes the ones before it: SSE2, then SSSE3's byte shuffle, then AVX2's 32-byte
@@ -25,9 +27,19 @@ constexpr const Table& TableOfLevel(const TablePerLevel<Table>& tables, CpuLevel
 // kCpuLevelCapVariable.
 const char* NameOf(CpuLevel level);
 
+namespace detail {
+// The usable level once known, -1 before. Every thread that finds it stores the same value, so relaxed
+// loads and stores suffice, and constant initialisation leaves no constructor to run.
+extern constinit std::atomic<int> gUsableLevel;
+CpuLevel FindUsableCpuLevel();
+}  // namespace detail
+
 // The level the kernels may use: the processor's, lowered by a cap if one is set. Found on the first
-// call and cached, so that later calls cost one relaxed load.
-CpuLevel UsableCpuLevel();
+// call and cached, so that later calls cost one relaxed load, inline.
+inline CpuLevel UsableCpuLevel() {
+    const int level = detail::gUsableLevel.load(std::memory_order_relaxed);
+    return level >= 0 ? static_cast<CpuLevel>(level) : detail::FindUsableCpuLevel();
+}
 
 // The processor's own level, whatever the cap.
 CpuLevel ProcessorCpuLevel();

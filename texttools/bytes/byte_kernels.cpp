@@ -51,17 +51,17 @@ constexpr ByteKernelTable WithAvx2(ByteKernelTable table) {
 
 constexpr ByteKernelTable kSsse3Kernels = WithSsse3(kSse2Kernels);
 constexpr ByteKernelTable kAvx2Kernels = WithAvx2(kSsse3Kernels);
-
-constexpr host::TablePerLevel<ByteKernelTable> kTablePerLevel = {
-    kPlainKernels, kSse2Kernels, kSsse3Kernels, kAvx2Kernels};
-#else
-constexpr host::TablePerLevel<ByteKernelTable> kTablePerLevel = {
-    kPlainKernels, kPlainKernels, kPlainKernels, kPlainKernels};
 #endif
 
 }  // namespace
 
-const ByteKernelTable& KernelsOfLevel(host::CpuLevel level) { return host::TableOfLevel(kTablePerLevel, level); }
+#if defined(QZR_HAVE_SSE2_KERNELS)
+constexpr host::TablePerLevel<ByteKernelTable> kByteKernelsPerLevel = {
+    kPlainKernels, kSse2Kernels, kSsse3Kernels, kAvx2Kernels};
+#else
+constexpr host::TablePerLevel<ByteKernelTable> kByteKernelsPerLevel = {
+    kPlainKernels, kPlainKernels, kPlainKernels, kPlainKernels};
+#endif
 
 namespace plain {
 

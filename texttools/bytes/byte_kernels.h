@@ -129,9 +129,12 @@ struct ByteKernelTable {
     decltype(&plain::CopyQuotedPrintableLiterals) CopyQuotedPrintableLiterals;
 };
 
-// The table of one instruction-set level: its own kernels over those of the levels below. Only a level
+// The table of each instruction-set level: its own kernels over those of the levels below. Only a level
 // up to host::UsableCpuLevel() may be run.
-const ByteKernelTable& KernelsOfLevel(host::CpuLevel level);
+extern const host::TablePerLevel<ByteKernelTable> kByteKernelsPerLevel;
+inline const ByteKernelTable& KernelsOfLevel(host::CpuLevel level) {
+    return host::TableOfLevel(kByteKernelsPerLevel, level);
+}
 
 // The kernels of the usable level: one relaxed load of the cached level per call.
 inline const ByteKernelTable& SelectedKernels() { return KernelsOfLevel(host::UsableCpuLevel()); }

@@ -76,16 +76,16 @@ constexpr MarkupKernelTable WithRemoval(MarkupKernelTable table, decltype(&plain
 
 constexpr MarkupKernelTable kSsse3Kernels = WithRemoval(kSse2Kernels, &ssse3::RemoveTagBlocks);
 constexpr MarkupKernelTable kAvx2Kernels = WithRemoval(kSsse3Kernels, &avx2::RemoveTagBlocks);
-
-constexpr host::TablePerLevel<MarkupKernelTable> kTablePerLevel = {
-    kPlainKernels, kSse2Kernels, kSsse3Kernels, kAvx2Kernels};
-#else
-constexpr host::TablePerLevel<MarkupKernelTable> kTablePerLevel = {
-    kPlainKernels, kPlainKernels, kPlainKernels, kPlainKernels};
 #endif
 
 }  // namespace
 
-const MarkupKernelTable& KernelsOfLevel(host::CpuLevel level) { return host::TableOfLevel(kTablePerLevel, level); }
+#if defined(QZR_HAVE_MARKUP_SIMD_KERNELS)
+constexpr host::TablePerLevel<MarkupKernelTable> kKernelsPerLevel = {
+    kPlainKernels, kSse2Kernels, kSsse3Kernels, kAvx2Kernels};
+#else
+constexpr host::TablePerLevel<MarkupKernelTable> kKernelsPerLevel = {
+    kPlainKernels, kPlainKernels, kPlainKernels, kPlainKernels};
+#endif
 
 }  // namespace texttools::markup_simd

@@ -77,9 +77,12 @@ struct MarkupKernelTable {
     decltype(&plain::RemoveTagBlocks) RemoveTagBlocks;
 };
 
-// The table of one level: its own kernels over those of the levels below. Only a level up to
+// The table of each level: its own kernels over those of the levels below. Only a level up to
 // host::UsableCpuLevel() may be run.
-const MarkupKernelTable& KernelsOfLevel(host::CpuLevel level);
+extern const host::TablePerLevel<MarkupKernelTable> kKernelsPerLevel;
+inline const MarkupKernelTable& KernelsOfLevel(host::CpuLevel level) {
+    return host::TableOfLevel(kKernelsPerLevel, level);
+}
 
 // The kernels of the usable level: one relaxed load of the cached level per call.
 inline const MarkupKernelTable& SelectedKernels() { return KernelsOfLevel(host::UsableCpuLevel()); }
