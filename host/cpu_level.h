@@ -17,10 +17,10 @@ inline constexpr int kCpuLevelCount = 4;
 
 // A library's kernel tables, one per level in the order of the levels, and the one of `level`.
 template <typename Table>
-using TablePerLevel = Table[kCpuLevelCount];
+using TablePerLevel = const Table* const[kCpuLevelCount];
 template <typename Table>
 constexpr const Table& TableOfLevel(const TablePerLevel<Table>& tables, CpuLevel level) {
-    return tables[static_cast<int>(level)];
+    return *tables[static_cast<int>(level)];
 }
 
 // "plain", "sse2", "ssse3" or "avx2": the namespace of the level's kernels, and its name in
@@ -31,7 +31,7 @@ namespace detail {
 // The usable level once known, -1 before. Every thread that finds it stores the same value, so relaxed
 // loads and stores suffice, and constant initialisation leaves no constructor to run.
 extern constinit std::atomic<int> gUsableLevel;
-CpuLevel FindUsableCpuLevel();
+[[gnu::cold]] CpuLevel FindUsableCpuLevel();
 }  // namespace detail
 
 // The level the kernels may use: the processor's, lowered by a cap if one is set. Found on the first
