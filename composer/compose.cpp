@@ -10,7 +10,7 @@ using picture::LockedPicture;
 
 // A picture that is only read: 32-bit or 24-bit as the host holds it, else a redrawn 32-bit copy.
 bool LockSourcePicture(LockedPicture* record, void* picture) {
-    return picture::LockPicture32Or24(record, picture) || picture::LockPicture32Converting(record, picture);
+    return picture::LockPicture32Or24Converting(record, picture);
 }
 
 // A picture that is written: never a copy, since the pixels must reach the picture itself.
@@ -37,7 +37,8 @@ class CallLocks {
     }
 
   private:
-    LockedPicture records_[kMaxRecords] = {};
+    // Each record is cleared by the lock that takes it; only the first count_ are ever read.
+    LockedPicture records_[kMaxRecords];
     int count_ = 0;
 };
 

@@ -24,10 +24,25 @@ bool ReadLockedBitmap(const hostabi::PictureDescription& description, std::int32
     return depthAccepted && info->bits != nullptr && info->rowBytes >= pixelBytes;
 }
 
+// A record that holds nothing, with no pixels. Of the description only what ReadLockedBitmap reads is
+// cleared, and field by field: the host fills the rest, and the 32-bit build would clear the whole record
+// with a string store, whose start-up cost is a good part of a small call's own time.
+void ClearRecord(LockedPicture* record) {
+    record->rowBytes = 0;
+    record->bits = nullptr;
+    record->width = 0;
+    record->height = 0;
+    record->bytesPerPixel = 0;
+    record->descriptionOwner = nullptr;
+    record->heldPicture = nullptr;
+    record->description.kind = 0;
+    record->description.bitmap = nullptr;
+}
+
 // `bitsPerPixel` as for ReadLockedBitmap. One description lock and one bitmap read whatever the depth:
 // under Wine each read is a GDI call, and a 24-bit picture tried first as 32-bit would pay for two.
 bool LockPicture(LockedPicture* record, void* picture, std::int32_t bitsPerPixel) {
-    std::memset(record, 0, sizeof *record);
+    ClearRecord(record);
     if (picture == nullptr) return false;
     if (!host::REALLockPictureDescription(picture, &record->description, hostabi::kPictureDescriptionGdiBitmap)) {
         return false;
@@ -57,6 +72,17 @@ hostabi::DrawPictureMethod* FindDrawPicture(void* graphics) {
         host::REALLoadObjectMethod(graphics, hostabi::kDrawPictureDeclaration));
 }
 
+// A 32-bit lock of a redrawn copy of the picture, which lives until UnlockPicture.
+bool LockConvertedCopy(LockedPicture* record, void* picture) {
+    void* copy = ConvertPictureTo32(picture);
+    if (copy == nullptr) return false;
+    const bool locked = LockPicture32(record, copy);
+    // The record's own reference, if the lock took one, keeps the copy alive until UnlockPicture;
+    // otherwise the host frees the copy here.
+    host::REALUnlockObject(copy);
+    return locked;
+}
+
 }  // namespace
 
 bool LockPicture32(LockedPicture* record, void* picture) { return LockPicture(record, picture, 32); }
@@ -66,14 +92,13 @@ bool LockPicture24(LockedPicture* record, void* picture) { return LockPicture(re
 bool LockPicture32Or24(LockedPicture* record, void* picture) { return LockPicture(record, picture, 0); }
 
 bool LockPicture32Converting(LockedPicture* record, void* picture) {
-    if (LockPicture32(record, picture)) return true;
-    void* copy = ConvertPictureTo32(picture);
-    if (copy == nullptr) return false;
-    const bool locked = LockPicture32(record, copy);
-    // The record's own reference, if the lock took one, keeps the copy alive until UnlockPicture;
-    // otherwise the host frees the copy here.
-    host::REALUnlockObject(copy);
-    return locked;
+    return LockPicture32(record, picture) || LockConvertedCopy(record, picture);
+}
+
+// A picture that neither strict lock takes goes straight to its copy: trying the 32-bit lock again would
+// cost a second description lock and bitmap read (a GDI call under Wine) that cannot succeed.
+bool LockPicture32Or24Converting(LockedPicture* record, void* picture) {
+    return LockPicture32Or24(record, picture) || LockConvertedCopy(record, picture);
 }
 
 void UnlockPicture(LockedPicture* record) {

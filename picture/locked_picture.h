@@ -54,6 +54,8 @@ bool LockPicture32Or24(LockedPicture* record, void* picture);
 // A 32-bit lock of the picture itself or, failing that, of a redrawn 32-bit copy that lives until
 // UnlockPicture. Only for pictures that are read: writes through a copy never reach the picture.
 bool LockPicture32Converting(LockedPicture* record, void* picture);
+// Either strict lock, or failing both a lock of a redrawn 32-bit copy as above.
+bool LockPicture32Or24Converting(LockedPicture* record, void* picture);
 // Ends the record's lock and reference; does nothing for a record that holds nothing.
 void UnlockPicture(LockedPicture* record);
 

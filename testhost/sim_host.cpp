@@ -11,6 +11,7 @@ namespace testhost {
 
 constinit std::atomic<SimHost*> SimHost::current_ = nullptr;
 constinit thread_local SimHost* SimHost::threadHost_ = nullptr;
+constinit std::atomic<int> SimHost::threadHosts_ = 0;
 
 SimHost::SimHost(Options options)
     : previous_(current_.load()), options_(options), thread_(os::CurrentThread()) {
@@ -27,12 +28,14 @@ SimHost::SimHost(ThreadHostOf of, Options options)
       versions_(of.loader.versions_),
       methods_(of.loader.methods_),
       classes_(of.loader.classes_) {
+    threadHosts_.fetch_add(1, std::memory_order_relaxed);
     threadHost_ = this;
 }
 
 SimHost::~SimHost() {
     if (ownsThread_) {
         if (threadHost_ == this) threadHost_ = previous_;
+        threadHosts_.fetch_sub(1, std::memory_order_relaxed);
     } else if (current_ == this) {
         current_ = previous_;
     }

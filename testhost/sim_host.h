@@ -222,6 +222,10 @@ class SimHost {
     static std::atomic<SimHost*> current_;
     // The host of the calling thread (ThreadHostOf), served before the current one.
     static thread_local SimHost* threadHost_;
+    // How many such hosts are alive. While there are none, services skip reading threadHost_: in the
+    // Windows build a thread_local is emulated (a library call per read), which under Wine cost some
+    // 7 ns in each service call, outside the time the host measures as its own.
+    static std::atomic<int> threadHosts_;
 
     SimHost* previous_;  // the host that was current before this one, current again after it
     bool ownsThread_ = false;  // a thread's own host: previous_ is the thread's host before it
@@ -293,7 +297,10 @@ class ServiceTimer {
 inline bool HostServices::Fails(SimHost& host, Service service) { return host.controls_.CountCall(service); }
 
 inline SimHost* HostServices::Current() {
-    if (SimHost* own = SimHost::threadHost_) return own;
+    // A thread's own host counts itself before it sets threadHost_ on that same thread.
+    if (SimHost::threadHosts_.load(std::memory_order_relaxed) != 0) {
+        if (SimHost* own = SimHost::threadHost_) return own;
+    }
     SimHost* host = SimHost::current_.load(std::memory_order_relaxed);
     if (host == nullptr || host->thread_ == os::CurrentThread()) return host;
     host->foreignCalls_.fetch_add(1, std::memory_order_relaxed);
