@@ -9,6 +9,7 @@
 #                              libpng for i386 (adds the i386 architecture), for the tree tested as a
 #                              processor without SSE
 #   scripts/setup.sh browser   headless Chromium, to screenshot the showcase's index.html (never in CI)
+#   scripts/setup.sh charts    matplotlib, for scripts/speed-charts.sh's charts of the benchmarks' figures
 #   scripts/setup.sh package   what scripts/package.sh needs beyond the windows group: the Markdown
 #                              converter of the reference page (the zip is written by Python's zipfile)
 # With no argument, both. Runs apt-get as root (through sudo when not root); apt's output goes to
@@ -31,6 +32,7 @@ fuzz_packages=(cmake ninja-build clang libclang-rt-dev libpng-dev)
 tsan_packages=(cmake ninja-build clang libclang-rt-dev googletest libpng-dev)
 m32_packages=(cmake ninja-build g++-multilib googletest qemu-user libpng-dev:i386)
 browser_packages=(chromium)
+charts_packages=(python3 python3-matplotlib)
 package_packages=(python3 python3-markdown)
 
 groups=("$@")
@@ -47,8 +49,9 @@ for group in "${groups[@]}"; do
         tsan) wanted+=("${tsan_packages[@]}") ;;
         m32) wanted+=("${m32_packages[@]}") needs_i386=true ;;
         browser) wanted+=("${browser_packages[@]}") ;;
+        charts) wanted+=("${charts_packages[@]}") ;;
         package) wanted+=("${package_packages[@]}") ;;
-        *) qzr_die "unknown package group '$group' (native, windows, fuzz, tsan, m32, browser or package)" ;;
+        *) qzr_die "unknown package group '$group' (native, windows, fuzz, tsan, m32, browser, charts or package)" ;;
     esac
 done
 

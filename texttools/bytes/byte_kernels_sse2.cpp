@@ -60,7 +60,7 @@ void CombineShort(const unsigned char* a, const unsigned char* b, unsigned char*
 
 // The combining loops take four blocks a step. A loop of one block a step is some 30 bytes of code, and
 // where the link happens to place it across a 64-byte line of code, each of its short steps has to be
-// fetched from two lines of the decoded-instruction cache: 4 KiB then took a third longer (on Zen 3),
+// fetched from two lines of the decoded-instruction cache: 4 KiB then took a third longer on an AMD EPYC,
 // and any unrelated change elsewhere in the library could move it there. Four blocks a step do enough
 // work for the second line to cost nothing, wherever the loop lands.
 constexpr std::size_t kCombineStep = 4 * kBlock;
