@@ -81,7 +81,7 @@ std::optional<testhost::Arg> EarlierArgument(std::string_view text, ValueType ty
                               : 0;
     if (n == 0 || n > passed.size()) {
         *error = "same:N names an earlier argument (1 to " + std::to_string(passed.size()) + "), not '" +
-                 std::string(text) + "'";
+                 Printable(text) + "'";
     } else if (passed[n - 1].type != type) {
         *error = "argument " + std::to_string(n) + " is " + testhost::ValueTypeName(passed[n - 1].type) + ", not " +
                  testhost::ValueTypeName(type);

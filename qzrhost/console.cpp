@@ -299,9 +299,7 @@ std::optional<Arg> ParseString(testhost::SimHost& host, std::string_view text, s
     return Arg(host.NewString(text, hostabi::TextEncodingUTF8));
 }
 
-}  // namespace
-
-std::optional<Arg> ParseArgument(testhost::SimHost& host, ValueType type, std::string_view text, std::string* error) {
+std::optional<Arg> ParseArgumentText(testhost::SimHost& host, ValueType type, std::string_view text, std::string* error) {
     if (StartsWith(text, "word:") && type != ValueType::String) {
         if (const std::optional<std::uint32_t> word = ParseWord(text.substr(5))) return Arg::Word(*word);
         *error = "bad word '" + std::string(text) + "'";
@@ -362,6 +360,31 @@ std::optional<Arg> ParseArgument(testhost::SimHost& host, ValueType type, std::s
     }
     *error = "no value can be given for a parameter of no type";
     return std::nullopt;
+}
+
+}  // namespace
+
+std::string Printable(std::string_view text) {
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            shown += escape;
+        } else {
+            shown.push_back(c);
+        }
+    }
+    return shown;
+}
+
+std::optional<Arg> ParseArgument(testhost::SimHost& host, ValueType type, std::string_view text, std::string* error) {
+    // The error quotes the argument, which may hold a line break or other control bytes: shown escaped,
+    // so that it stays one line.
+    std::optional<Arg> arg = ParseArgumentText(host, type, text, error);
+    if (!arg) *error = Printable(*error);
+    return arg;
 }
 
 std::string ResolvePluginPath(std::string_view nameOrPath) {

@@ -28,6 +28,10 @@ namespace qzrhost {
 std::optional<testhost::Arg> ParseArgument(testhost::SimHost& host, testhost::ValueType type, std::string_view text,
                                            std::string* error);
 
+// Text from the command line as an error quotes it: control bytes (a line break) as \xNN, so that the
+// error stays one line.
+std::string Printable(std::string_view text);
+
 // The plug-in path for a command-line name: a bare name (TextToolsPlugin) means the build's library.
 std::string ResolvePluginPath(std::string_view nameOrPath);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "qzrhost/console.h"
+
 namespace qzrhost {
 namespace {
 
@@ -128,7 +130,7 @@ MethodChoice ByDeclaration(const testhost::SimHost& host, std::string_view decla
                                declaration.substr(candidate.className.size() + 1) == registered;
         if (declaration == registered || qualified) return {candidate.method, candidate.className, ""};
     }
-    return {nullptr, "", "no method is registered as \"" + std::string(declaration) + "\"\n"};
+    return {nullptr, "", "no method is registered as \"" + Printable(declaration) + "\"\n"};
 }
 
 }  // namespace
@@ -154,7 +156,7 @@ MethodChoice ChooseMethod(const testhost::SimHost& host, std::string_view nameOr
         for (const Candidate& candidate : all) {
             if (KeyOf(candidate).find(key) != std::string::npos) similar.push_back(candidate);
         }
-        choice.error = "no method is named " + std::string(nameOrDeclaration) +
+        choice.error = "no method is named " + Printable(nameOrDeclaration) +
                        (similar.empty() ? "; the library registers:\n" + ListOf(all)
                                         : "; methods whose names hold it:\n" + ListOf(similar));
         return choice;
@@ -192,7 +194,7 @@ MethodChoice ChooseMethod(const testhost::SimHost& host, std::string_view nameOr
                 return FitOf(arguments[i], type) != Fit::No;
             });
             if (!fitsOne) {
-                choice.error = "argument " + std::to_string(i + 1) + " '" + arguments[i] + "' fits none of the " +
+                choice.error = "argument " + std::to_string(i + 1) + " '" + Printable(arguments[i]) + "' fits none of the " +
                                std::to_string(byCount.size()) + " overloads that take " +
                                std::to_string(arguments.size()) + " arguments:\n" + ListOf(byCount);
                 return choice;

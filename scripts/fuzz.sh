@@ -13,7 +13,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 export LC_NUMERIC=C  # $EPOCHREALTIME with the decimal point that awk reads
-all_targets=(coders_fuzz text_methods_fuzz picture_methods_fuzz pixel_methods_fuzz)
+all_targets=(coders_fuzz text_methods_fuzz picture_methods_fuzz pixel_methods_fuzz qzrhost_fuzz)
 # How long an input may grow: texts of a few KiB and pictures of up to 264 × 12 pixels.
 max_len=8192
 

@@ -203,6 +203,9 @@ TEST_F(QzrhostTool, ErrorsAreOneLineAndTheExitStatusIsNotZero) {
          "argument 8 (Height as integer) is missing"},
         {{"call", "ComposerPlugin", copy, "picture:2x2", "picture:1x1", "0", "0", "0", "0", "1", "high"},
          "argument 8 (Height as integer): an integer is a number (12, -3, 0x1F), not 'high'"},
+        // A line break in what is quoted back stays escaped: the error is still one line.
+        {{"call", "ComposerPlugin", copy, "picture:2x2", "picture:1x1", "0", "0", "0", "0", "1", "hi\ngh"},
+         "argument 8 (Height as integer): an integer is a number (12, -3, 0x1F), not 'hi\\x0Agh'"},
         {{"call", "ComposerPlugin", copy, "picture:2x2", "png:" + Out("not-a.png"), "0", "0", "0", "0", "1", "1"},
          "argument 2 (Source as picture): cannot read the PNG file " + Out("not-a.png") + ": not a PNG file"},
         {{"call", "ComposerPlugin", copy, "picture:2x2", "png:" + Out("missing.png"), "0", "0", "0", "0", "1", "1"},
