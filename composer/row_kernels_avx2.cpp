@@ -125,17 +125,17 @@ void CopyRow(const std::uint8_t* source, std::uint8_t* destination, std::int32_t
     // A load or store that straddles two cache lines costs two; on rows in the caches that is most of
     // the difference between this loop and memcpy. So the pixels before a 32-byte boundary go one at a
     // time (each read before it is written, which keeps a destination at or before its source right):
-    // for 32 to 32 bits the source's boundary, which measured faster than the destination's when the two
+    // from 32 bits the source's boundary, which measured faster than the destination's when the two
     // cannot both be aligned; into 32 bits from 24 the destination's, whose stores are the larger stream.
-    if constexpr (SourceBytes == 4 && DestBytes == 4) {
+    if constexpr (SourceBytes == 4) {
         if (width >= 4 * kBlockPixels) {
             for (const std::int32_t lead = PixelsTo32ByteBoundary32(source); x < lead; ++x) {
                 std::uint32_t pixel;
                 std::memcpy(&pixel, source, 4);
                 pixel &= 0x00FFFFFF;
-                std::memcpy(destination, &pixel, 4);
+                std::memcpy(destination, &pixel, DestBytes);
                 source += 4;
-                destination += 4;
+                destination += DestBytes;
             }
         }
     }
@@ -158,7 +158,18 @@ void CopyRow(const std::uint8_t* source, std::uint8_t* destination, std::int32_t
         }
     }
     if constexpr (SourceBytes == 4 && DestBytes == 4) {
-        // Two blocks a step while they last: half the loop's own instructions per pixel.
+        // Four blocks a step, all loaded before any is stored, then two: at 256 x 256 four a step kept
+        // within 3 % of memcpy at every relative alignment of the two rows, two a step came within 15 %.
+        for (; x + 4 * kBlockPixels <= width; x += 4 * kBlockPixels) {
+            const __m256i a = Load8Cleared<4>(source), b = Load8Cleared<4>(source + 32);
+            const __m256i c = Load8Cleared<4>(source + 64), d = Load8Cleared<4>(source + 96);
+            Store8<4>(destination, a);
+            Store8<4>(destination + 32, b);
+            Store8<4>(destination + 64, c);
+            Store8<4>(destination + 96, d);
+            source += 4 * kBlockPixels * 4;
+            destination += 4 * kBlockPixels * 4;
+        }
         for (; x + 2 * kBlockPixels <= width; x += 2 * kBlockPixels) {
             const __m256i first = Load8Cleared<4>(source);
             const __m256i second = Load8Cleared<4>(source + kBlockPixels * 4);
