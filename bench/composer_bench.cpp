@@ -38,20 +38,27 @@ struct Size {
 };
 constexpr Size kSizes[] = {{3840, 2160, "3840x2160"}, {256, 256, "256x256"}};
 
-// A picture in plain memory laid out as GDI lays out bitmaps: rows padded to whole 32-bit words.
+// A picture in plain memory laid out as GDI lays out bitmaps: rows padded to whole 32-bit words, the
+// pixels starting a page as a DIB section's do. Every picture of the program starts alike, so memcpy,
+// the peers and the walk meet the same alignments on every run (the copies' rates depend on them).
 struct Picture {
-    Picture(std::int32_t w, std::int32_t h, int bytes, std::uint32_t seed)
-        : width(w), height(h), bytesPerPixel(bytes), rowBytes((w * bytes + 3) & ~3),
-          memory(static_cast<std::size_t>(rowBytes) * h) {
+    static constexpr std::size_t kPage = 4096;
+    Picture(std::int32_t w, std::int32_t h, int bytesPerPixelIn, std::uint32_t seed)
+        : width(w), height(h), bytesPerPixel(bytesPerPixelIn), rowBytes((w * bytesPerPixelIn + 3) & ~3),
+          bytes(static_cast<std::size_t>(rowBytes) * h), storage(bytes + kPage) {
+        const auto start = reinterpret_cast<std::uintptr_t>(storage.data());
+        bits = storage.data() + ((kPage - start % kPage) % kPage);
         std::uint32_t state = seed | 1;
-        for (std::uint8_t& byte : memory) {
+        for (std::size_t i = 0; i < bytes; ++i) {
             state = state * 1664525u + 1013904223u;
-            byte = static_cast<std::uint8_t>(state >> 24);
+            bits[i] = static_cast<std::uint8_t>(state >> 24);
         }
     }
-    composer::PixelRows Rows() { return {memory.data(), rowBytes, bytesPerPixel}; }
+    composer::PixelRows Rows() { return {bits, rowBytes, bytesPerPixel}; }
     std::int32_t width, height, bytesPerPixel, rowBytes;
-    std::vector<std::uint8_t> memory;
+    std::size_t bytes;
+    std::vector<std::uint8_t> storage;
+    std::uint8_t* bits = nullptr;
 };
 
 enum class Operation { Copy, Mask, ForeColour, MaskColour };
@@ -194,7 +201,7 @@ void Plugin(benchmark::State& state, Operation operation, Depths depths, Size si
 void Memcpy(benchmark::State& state, int bytes, Size size) {
     Picture source(size.width, size.height, bytes, 1), destination(size.width, size.height, bytes, 2);
     for (auto _ : state) {
-        std::memcpy(destination.memory.data(), source.memory.data(), source.memory.size());
+        std::memcpy(destination.bits, source.bits, source.bytes);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * size.width * size.height);
@@ -204,8 +211,8 @@ void Memcpy(benchmark::State& state, int bytes, Size size) {
 // plane copy of the rows' bytes.
 void Libyuv(benchmark::State& state, Depths depths, Size size) {
     Picture source(size.width, size.height, depths.image, 1), destination(size.width, size.height, depths.destination, 2);
-    const std::uint8_t* in = source.memory.data();
-    std::uint8_t* out = destination.memory.data();
+    const std::uint8_t* in = source.bits;
+    std::uint8_t* out = destination.bits;
     for (auto _ : state) {
         if (depths.image == 4 && depths.destination == 4) {
             libyuv::ARGBCopy(in, source.rowBytes, out, destination.rowBytes, size.width, size.height);
@@ -230,8 +237,8 @@ void LibyuvBlendPlane(benchmark::State& state, int bytes, Size size) {
     Picture image(size.width, size.height, bytes, 1), mask(size.width, size.height, bytes, 2),
         destination(size.width, size.height, bytes, 3);
     for (auto _ : state) {
-        libyuv::BlendPlane(destination.memory.data(), destination.rowBytes, image.memory.data(), image.rowBytes,
-                           mask.memory.data(), mask.rowBytes, destination.memory.data(), destination.rowBytes,
+        libyuv::BlendPlane(destination.bits, destination.rowBytes, image.bits, image.rowBytes,
+                           mask.bits, mask.rowBytes, destination.bits, destination.rowBytes,
                            size.width * bytes, size.height);
         benchmark::ClobberMemory();
     }
@@ -241,8 +248,8 @@ void LibyuvBlendPlane(benchmark::State& state, int bytes, Size size) {
 void LibyuvInterpolate(benchmark::State& state, Size size) {
     Picture image(size.width, size.height, 4, 1), destination(size.width, size.height, 4, 3);
     for (auto _ : state) {
-        libyuv::ARGBInterpolate(destination.memory.data(), destination.rowBytes, image.memory.data(), image.rowBytes,
-                                destination.memory.data(), destination.rowBytes, size.width, size.height, 0x40);
+        libyuv::ARGBInterpolate(destination.bits, destination.rowBytes, image.bits, image.rowBytes,
+                                destination.bits, destination.rowBytes, size.width, size.height, 0x40);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * size.width * size.height);
@@ -252,10 +259,10 @@ void LibyuvInterpolate(benchmark::State& state, Size size) {
 void PixmanSource24(benchmark::State& state, Size size) {
     Picture source(size.width, size.height, 3, 1), destination(size.width, size.height, 3, 2);
     pixman_image_t* from = pixman_image_create_bits(PIXMAN_r8g8b8, size.width, size.height,
-                                                    reinterpret_cast<std::uint32_t*>(source.memory.data()),
+                                                    reinterpret_cast<std::uint32_t*>(source.bits),
                                                     source.rowBytes);
     pixman_image_t* to = pixman_image_create_bits(PIXMAN_r8g8b8, size.width, size.height,
-                                                  reinterpret_cast<std::uint32_t*>(destination.memory.data()),
+                                                  reinterpret_cast<std::uint32_t*>(destination.bits),
                                                   destination.rowBytes);
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, size.width, size.height);
@@ -278,7 +285,7 @@ void Pixman(benchmark::State& state, int bytes, Size size) {
         destination(size.width, size.height, bytes, 3);
     const pixman_format_code_t format = bytes == 4 ? PIXMAN_a8r8g8b8 : PIXMAN_r8g8b8;
     const auto make = [&](Picture& p) {
-        return pixman_image_create_bits(format, p.width, p.height, reinterpret_cast<std::uint32_t*>(p.memory.data()),
+        return pixman_image_create_bits(format, p.width, p.height, reinterpret_cast<std::uint32_t*>(p.bits),
                                         p.rowBytes);
     };
     pixman_image_t* imageBits = make(image);

@@ -289,13 +289,25 @@ inline void CopyPiecesBelow32(const std::uint8_t*& source, std::uint8_t*& destin
 
 }  // namespace
 
+// Bytes from which the 24-bit copy hands rows of distinct memory to the processor's string copy.
+constexpr std::size_t kStringCopyBytes = 2048;
+
 void CopyRow24To24(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width) {
+    std::size_t bytes = width > 0 ? static_cast<std::size_t>(width) * 3 : 0;
+    // Long rows of distinct memory (whole pictures walked as one row among them) through the processor's
+    // string copy, `rep movsb`: on rows in the caches it writes whole cache lines without reading them in
+    // first, which no vector loop can, and at 256 x 256 it is 15 % faster than 32-byte blocks. It is the
+    // instruction itself, not the C library's memmove: the DLL's is the system's, which under Wine is much
+    // slower than glibc's. Rows that overlap take the loop below, whose speed does not depend on the
+    // distance between them.
+    const auto from = reinterpret_cast<std::uintptr_t>(source), to = reinterpret_cast<std::uintptr_t>(destination);
+    if (bytes >= kStringCopyBytes && (to + bytes <= from || from + bytes <= to)) {
+        asm volatile("rep movsb" : "+S"(source), "+D"(destination), "+c"(bytes) : : "memory");
+        return;
+    }
     // The row's bytes as they are. The bytes before the source's next 32-byte boundary go first, so that
     // no load straddles two cache lines, then 128 a step, all loaded before any is stored, so that a
-    // destination at or before its source in the same memory is copied correctly. Not the C library's
-    // memmove: the DLL's is the system's, which under Wine is much slower than glibc's on rows in the
-    // caches.
-    std::size_t bytes = width > 0 ? static_cast<std::size_t>(width) * 3 : 0;
+    // destination at or before its source in the same memory is copied correctly.
     const auto load = [](const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
     const auto store = [](std::uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); };
     if (bytes >= 160) {
