@@ -267,8 +267,7 @@ CallOutcome RunCall(const std::string& plugin, const std::string& nameOrDeclarat
                     std::to_string(first + parameters.size()));
     }
     if (texts.size() < first || texts.size() - first > parameters.size()) {
-        return fail(std::to_string(texts.size()) + " arguments for " + (hasInstance ? "the instance and " : "") +
-                    std::to_string(parameters.size()) + " parameters of " + outcome.declaration);
+        return fail(ArgumentCountError(choice, texts.size()));
     }
     std::optional<testhost::Arg> instance;
     std::vector<testhost::Arg> args;

@@ -223,6 +223,19 @@ MethodChoice ChooseMethod(const testhost::SimHost& host, std::string_view nameOr
     return choice;
 }
 
+std::string ArgumentCountError(const MethodChoice& choice, std::size_t given) {
+    const std::vector<testhost::Parameter>& parameters = choice.method->parsed->parameters;
+    std::size_t least = parameters.size();
+    while (least > 0 && parameters[least - 1].defaultWord) --least;
+    const std::size_t instance = choice.className.empty() ? 0 : 1;
+    const std::size_t most = instance + parameters.size();
+    least += instance;
+    const std::string takes = least == most ? std::to_string(most) : std::to_string(least) + " to " + std::to_string(most);
+    return QualifiedDeclaration(choice) + " takes " + takes + (most == 1 ? " argument" : " arguments") +
+           (instance != 0 ? " (the first is the picture the method is called on, and counts)" : "") + ", not " +
+           std::to_string(given);
+}
+
 std::string QualifiedDeclaration(const MethodChoice& choice) {
     if (choice.method == nullptr) return {};
     return (choice.className.empty() ? "" : choice.className + ".") + choice.method->declaration;

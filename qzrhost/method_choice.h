@@ -24,4 +24,8 @@ MethodChoice ChooseMethod(const testhost::SimHost& host, std::string_view nameOr
 // The declaration as a program of the host calls it: "Picture." before a class method's.
 std::string QualifiedDeclaration(const MethodChoice& choice);
 
+// The error for `given` arguments where the chosen method takes more (none left out has a default) or
+// fewer: what it takes, a class method's picture counted.
+std::string ArgumentCountError(const MethodChoice& choice, std::size_t given);
+
 }  // namespace qzrhost

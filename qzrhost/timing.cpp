@@ -126,8 +126,7 @@ int Time(const std::string& plugin, const std::string& declaration, const std::v
     const bool hasInstance = !className.empty();
     const std::vector<testhost::Parameter>& parameters = method->parsed->parameters;
     if (arguments.size() > parameters.size() + (hasInstance ? 1 : 0) || (hasInstance && arguments.empty())) {
-        std::fprintf(stderr, "qzrhost: %zu arguments for %s%zu parameters\n", arguments.size(),
-                     hasInstance ? "the instance and " : "", parameters.size());
+        std::fprintf(stderr, "qzrhost: %s\n", ArgumentCountError(choice, arguments.size()).c_str());
         return 1;
     }
 

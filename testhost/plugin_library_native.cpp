@@ -69,8 +69,11 @@ std::unique_ptr<PluginLibrary> PluginLibrary::Load(const std::string& path, std:
     // The mapping keeps the file's contents; the name is not needed once it is open.
     unlink(copy.c_str());
     if (handle == nullptr) {
+        // The loader names the copy it was given; the error names the library asked for.
         const char* reason = dlerror();
-        *error = "cannot load " + path + ": " + (reason != nullptr ? reason : "unknown error");
+        std::string why = reason != nullptr ? reason : "unknown error";
+        if (why.starts_with(copy + ": ")) why.erase(0, copy.size() + 2);
+        *error = "cannot load " + path + ": " + why;
         return nullptr;
     }
     void* entry = dlsym(handle, "REALPluginMain");

@@ -203,6 +203,10 @@ TEST_F(QzrhostTool, ErrorsAreOneLineAndTheExitStatusIsNotZero) {
          "argument 8 (Height as integer) is missing"},
         {{"call", "ComposerPlugin", copy, "picture:2x2", "picture:1x1", "0", "0", "0", "0", "1", "high"},
          "argument 8 (Height as integer): an integer is a number (12, -3, 0x1F), not 'high'"},
+        {{"call", "TextToolsPlugin", "EncodingToHex", "a", "b"}, "EncodingToHexQZR(s as string) as string takes 1 argument, not 2"},
+        {{"call", "ComposerPlugin", copy, "picture:2x2", "picture:1x1", "0", "0", "0", "0", "1", "1", "1"},
+         "takes 8 arguments (the first is the picture the method is called on, and counts), not 9"},
+        {{"list", files_ + "/mask-4x2-rgba.png"}, "cannot load " + files_ + "/mask-4x2-rgba.png"},
         // A line break in what is quoted back stays escaped: the error is still one line.
         {{"call", "ComposerPlugin", copy, "picture:2x2", "picture:1x1", "0", "0", "0", "0", "1", "hi\ngh"},
          "argument 8 (Height as integer): an integer is a number (12, -3, 0x1F), not 'hi\\x0Agh'"},
