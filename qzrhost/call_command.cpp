@@ -12,7 +12,7 @@
 
 namespace qzrhost {
 
-bool WriteBytes(const std::string& bytes, const std::string& path, std::string* error) {
+bool WriteBytes(std::string_view bytes, const std::string& path, std::string* error) {
     std::ofstream file(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     file.close();
@@ -119,7 +119,7 @@ bool WriteOutputs(const testhost::SimHost& host, const std::vector<ArgumentBefor
     }
     if (result.type == ValueType::String && result.string != nullptr) {
         // The whole of a string result, which the printed preview may cut: its bytes as they are.
-        if (!WriteBytes(host.Bytes(result.string), folder + "/result.txt", error)) return false;
+        if (!WriteBytes(host.TextView(result.string), folder + "/result.txt", error)) return false;
         files.push_back("result.txt");
         return true;
     }
@@ -146,21 +146,29 @@ std::size_t Utf8SequenceLength(std::string_view bytes) {
     return length;
 }
 
-// Bytes as readable text: well-formed UTF-8 as it is, any other byte as \xNN.
+// Bytes as readable text: well-formed UTF-8 as it is, any other byte as \xNN. Runs of well-formed text
+// are copied whole: a result may be of gigabytes.
 std::string ReadableBytes(std::string_view bytes) {
     std::string text;
-    while (!bytes.empty()) {
-        const std::size_t length = Utf8SequenceLength(bytes);
-        if (length == 0) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(bytes[0]));
-            text += escape;
-            bytes.remove_prefix(1);
-        } else {
-            text += bytes.substr(0, length);
-            bytes.remove_prefix(length);
+    text.reserve(bytes.size());
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t runStart = 0, i = 0;
+    while (i < bytes.size()) {
+        if (data[i] < 0x80) {
+            ++i;
+            continue;
         }
+        if (const std::size_t length = Utf8SequenceLength(bytes.substr(i)); length != 0) {
+            i += length;
+            continue;
+        }
+        text.append(bytes.substr(runStart, i - runStart));
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\x%02X", data[i]);
+        text += escape;
+        runStart = ++i;
     }
+    text.append(bytes.substr(runStart));
     return text;
 }
 
@@ -176,7 +184,7 @@ std::string ResultText(const testhost::SimHost& host, const testhost::CallResult
         case ValueType::Boolean: return result.boolean ? "true" : "false";
         case ValueType::String: {
             if (result.string == nullptr) return "nil";
-            const std::string bytes = host.Bytes(result.string);
+            const std::string_view bytes = host.TextView(result.string);
             // A text encoding converted; UTF-8, ASCII and raw bytes shown as their bytes (a result tagged
             // ASCII may hold other bytes).
             const std::uint32_t encoding = host.EncodingOf(result.string);
@@ -184,7 +192,7 @@ std::string ResultText(const testhost::SimHost& host, const testhost::CallResult
                                  encoding == hostabi::TextEncodingUTF8;
             const std::optional<std::string> converted =
                 asBytes ? std::nullopt : testhost::ConvertText(bytes, encoding, hostabi::TextEncodingUTF8);
-            return ReadableBytes(converted.value_or(bytes));
+            return ReadableBytes(converted ? std::string_view(*converted) : bytes);
         }
         case ValueType::Picture: return result.object == nullptr ? "nil" : "picture " + DescribePictureBriefly(host, result.object);
         default: return result.object == nullptr ? "nil" : testhost::ValueTypeName(result.type);

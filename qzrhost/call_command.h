@@ -59,7 +59,7 @@ std::string MissingLibrary(const std::string& path);
 bool LoadOrReport(testhost::SimHost& host, const std::string& path, std::string* error = nullptr);
 
 // Writes `bytes` to the file at `path` (UTF-8), replacing it; false with `error` set.
-bool WriteBytes(const std::string& bytes, const std::string& path, std::string* error);
+bool WriteBytes(std::string_view bytes, const std::string& path, std::string* error);
 
 // Writes a picture's colours as an RGB PNG (the fourth byte of a 32-bit picture is not written);
 // false with `error` set.

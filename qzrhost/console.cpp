@@ -473,12 +473,12 @@ std::string DescribeBlock(const testhost::SimHost& host, const void* block, bool
 
 std::string DescribeString(const testhost::SimHost& host, const hostabi::HostString* string, bool full) {
     if (string == nullptr) return "nil";
-    const std::string bytes = host.Bytes(string);
+    const std::string_view bytes = host.TextView(string);
     const std::uint32_t encoding = host.EncodingOf(string);
     // Every part of a preview shows the same first bytes (characters, in the UTF-8 form), its length
     // stated whole: a result of megabytes prints as a line.
     const bool cut = !full && bytes.size() > kPreviewBytes;
-    const std::string_view shown = std::string_view(bytes).substr(0, full ? bytes.size() : kPreviewBytes);
+    const std::string_view shown = bytes.substr(0, full ? bytes.size() : kPreviewBytes);
     const std::string more = cut ? "..." : "";
     std::string description = testhost::QuoteBytes(bytes, shown.size()) + " hex " +
                               (bytes.empty() ? "(none)" : testhost::HexBytes(shown) + more) + " (" +
@@ -487,7 +487,7 @@ std::string DescribeString(const testhost::SimHost& host, const hostabi::HostStr
                               ")";
     if (encoding != hostabi::TextEncodingNone && encoding != hostabi::TextEncodingUTF8 && encoding != hostabi::TextEncodingASCII) {
         // Enough bytes for the characters shown in any encoding (four bytes a character at most).
-        const std::string_view converted = std::string_view(bytes).substr(0, full ? bytes.size() : 4 * kPreviewBytes);
+        const std::string_view converted = bytes.substr(0, full ? bytes.size() : 4 * kPreviewBytes);
         if (const std::optional<std::string> utf8 = testhost::ConvertText(converted, encoding, hostabi::TextEncodingUTF8)) {
             const std::size_t end = full ? utf8->size() : Utf8PrefixBytes(*utf8, kPreviewBytes);
             description += " = \"" + utf8->substr(0, end) + (end < utf8->size() || converted.size() < bytes.size() ? "\"..." : "\"") +

@@ -140,6 +140,8 @@ class SimHost {
     hostabi::HostString* NewString(std::string_view bytes, std::uint32_t encoding = hostabi::TextEncodingNone);
     // The text of a live string as the host laid it out (empty for nil or a dead string).
     std::string Bytes(const hostabi::HostString* string) const;
+    // The same without a copy, valid while the string lives: for texts of up to INT32_MAX bytes.
+    std::string_view TextView(const hostabi::HostString* string) const;
     std::uint32_t EncodingOf(const hostabi::HostString* string) const;  // TextEncodingNone for nil or dead
     // The engine behind REALConvertString.
     static std::optional<std::string> Convert(std::string_view bytes, std::uint32_t from, std::uint32_t to) {

@@ -24,6 +24,11 @@ std::string SimHost::Bytes(const hostabi::HostString* string) const {
     return object != nullptr ? std::string(object->text()) : std::string();
 }
 
+std::string_view SimHost::TextView(const hostabi::HostString* string) const {
+    const StringObject* object = objects_.FindString(string);
+    return object != nullptr ? object->text() : std::string_view();
+}
+
 std::uint32_t SimHost::EncodingOf(const hostabi::HostString* string) const {
     const StringObject* object = objects_.FindString(string);
     return object != nullptr ? object->encoding : hostabi::TextEncodingNone;
