@@ -1,5 +1,6 @@
 #include "qzrhost/call_command.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
@@ -203,7 +204,20 @@ std::string ResultText(const testhost::SimHost& host, const testhost::CallResult
 
 std::string MissingLibrary(const std::string& path) {
     if (testhost::FileExists(path)) return {};
-    return "no such library: " + path;
+    std::string missing = "no such library: " + path;
+    // A name of this build's libraries that is misspelt: the names it has.
+    const std::string folder = testhost::PluginDirectory();
+    if (!path.starts_with(folder + "/")) return missing;
+    const std::string suffix = testhost::PluginPath("").substr(folder.size() + 1);  // ".so" or ".dll"
+    std::vector<std::string> names;
+    std::error_code failure;
+    for (const auto& item : std::filesystem::directory_iterator(std::filesystem::u8path(folder), failure)) {
+        const std::string name = item.path().filename().string();
+        if (name.size() > suffix.size() && name.ends_with(suffix)) names.push_back(name.substr(0, name.size() - suffix.size()));
+    }
+    std::sort(names.begin(), names.end());
+    for (std::size_t i = 0; i < names.size(); ++i) missing += (i == 0 ? "; this build's are " : ", ") + names[i];
+    return missing;
 }
 
 bool LoadOrReport(testhost::SimHost& host, const std::string& path, std::string* error) {

@@ -27,6 +27,12 @@ std::string ReadText(const std::string& path) {
 }
 
 using qzrtest::LocalPath;
+
+#if defined(_WIN32)
+constexpr const char* kLibrarySuffix = ".dll";
+#else
+constexpr const char* kLibrarySuffix = ".so";
+#endif
 using qzrtest::ToolRun;
 
 // Runs the tool with `arguments`, its output and errors into files beside the test's other files.
@@ -219,6 +225,8 @@ TEST_F(QzrhostTool, ErrorsAreOneLineAndTheExitStatusIsNotZero) {
         {{"call", "PixelMemoryPlugin", "MemoryblockRGBtoPicture", "file:" + out_, "0", "1", "1"},
          "argument 1 (source as memoryblock): cannot read the file " + out_ + ": it is a folder, not a file"},
         {{"call", Out("NoSuchPlugin.dll"), "x"}, "no such library: " + Out("NoSuchPlugin.dll")},
+        // A misspelt name of this build's libraries: the names it has.
+        {{"list", "TextTools"}, "TextTools" + std::string(kLibrarySuffix) + "; this build's are ComposerPlugin, "},
         {{"frobnicate"}, "there is no command 'frobnicate'; the commands are list, call, help"},
         {{"call", "TextToolsPlugin"}, "call does not take these arguments; it is used as: qzrhost call <plugin>"},
         {{"time", "--stack", "5", "TextToolsPlugin", "EncodingToHex", "x"}, "--stack is 4 or 16, not '5'"},
