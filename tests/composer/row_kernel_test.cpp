@@ -1,4 +1,4 @@
-// Every SIMD kernel against the plain kernel of the same table entry, byte for byte: widths 0 to 67,
+// Every SIMD kernel against the plain kernel of the same table entry, byte for byte: widths 0 to 67 and a few long rows,
 // every start alignment within a 32-byte vector, rows that end right before a page that faults, copies
 // onto their own memory, and the worked values of the pixel rules through every kernel of every level.
 #include <gtest/gtest.h>
@@ -79,43 +79,23 @@ TEST(RowKernels, EachSimdLevelAddsKernels) {
     for (SimdLevel level : SimdLevelsHere()) EXPECT_FALSE(OwnCases(level).empty()) << NameOf(level);
 }
 
+// Widths 0 to kMaxWidth, and a few rows long enough for the paths that only long rows take (a 24-bit
+// copy of 2048 bytes or more goes through the processor's string copy).
+std::vector<std::int32_t> WidthsToTry() {
+    std::vector<std::int32_t> widths;
+    for (std::int32_t width = 0; width <= kMaxWidth; ++width) widths.push_back(width);
+    widths.insert(widths.end(), {682, 683, 700, 1365});
+    return widths;
+}
+
 TEST(RowKernels, SimdEqualsPlainAtEveryWidthAndAlignment) {
     Bytes random(0x5EED);
     for (SimdLevel level : SimdLevelsHere()) {
         for (const KernelCase& c : OwnCases(level)) {
-            for (std::int32_t width = 0; width <= kMaxWidth; ++width) {
+            for (std::int32_t width : WidthsToTry()) {
                 for (int alignment = 0; alignment < kAlignments; ++alignment) {
                     const auto n = static_cast<std::size_t>(width);
                     // Different alignments for the three rows, so that their relative offsets vary too.
-                    ExactRow image(n * c.imageBytes, alignment);
-                    ExactRow mask(n * std::max(c.maskBytes, 1), (alignment * 5 + 3) % kAlignments);
-                    ExactRow expected(n * c.destBytes, (alignment * 11 + 7) % kAlignments);
-                    ExactRow actual(n * c.destBytes, (alignment * 7 + 1) % kAlignments);
-                    random.Fill(image.row, n * c.imageBytes);
-                    random.Fill(mask.row, n * std::max(c.maskBytes, 1));
-                    random.Fill(expected.row, n * c.destBytes);
-                    std::memcpy(actual.row, expected.row, n * c.destBytes);
-                    const ChannelWeights colour = random.Colour();
-
-                    c.Run(PlainKernels(), image.row, mask.row, expected.row, width, colour);
-                    c.Run(KernelsFor(level), image.row, mask.row, actual.row, width, colour);
-                    ASSERT_EQ(0, std::memcmp(expected.row, actual.row, n * c.destBytes))
-                        << Where(level, c, width, alignment);
-                }
-            }
-        }
-    }
-}
-
-// Rows long enough for the paths that only long rows take (a 24-bit copy of 2048 bytes or more goes
-// through the processor's string copy), at every alignment and with rows apart or overlapping.
-TEST(RowKernels, SimdEqualsPlainOnLongRows) {
-    Bytes random(0x1079);
-    for (SimdLevel level : SimdLevelsHere()) {
-        for (const KernelCase& c : OwnCases(level)) {
-            for (std::int32_t width : {682, 683, 700, 1365}) {
-                for (int alignment = 0; alignment < kAlignments; alignment += 3) {
-                    const auto n = static_cast<std::size_t>(width);
                     ExactRow image(n * c.imageBytes, alignment);
                     ExactRow mask(n * std::max(c.maskBytes, 1), (alignment * 5 + 3) % kAlignments);
                     ExactRow expected(n * c.destBytes, (alignment * 11 + 7) % kAlignments);
@@ -171,10 +151,7 @@ TEST(RowKernels, SimdCopiesOntoTheirOwnMemoryAsMemmoveDoes) {
     for (SimdLevel level : SimdLevelsHere()) {
         for (const KernelCase& c : OwnCases(level)) {
             if (!c.Copies() || c.imageBytes != c.destBytes) continue;
-            std::vector<std::int32_t> widths;
-            for (std::int32_t width = 0; width <= kMaxWidth; ++width) widths.push_back(width);
-            widths.insert(widths.end(), {700, 1365});
-            for (std::int32_t width : widths) {
+            for (std::int32_t width : WidthsToTry()) {
                 for (int alignment = 0; alignment < kAlignments; ++alignment) {
                     for (int shift : kShifts) {
                         const std::size_t rowBytes = static_cast<std::size_t>(width) * c.destBytes;
