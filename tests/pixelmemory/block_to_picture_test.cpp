@@ -20,9 +20,9 @@ namespace d = qzrtest::pixelmemory_declarations;
 
 class BlockToPicture : public qzrtest::PixelMemoryFixture {};
 
-TEST_F(BlockToPicture, RegistersThePictureExtensionBeforeTheTenGlobalMethods) {
+TEST_F(BlockToPicture, RegistersThePictureExtensionBeforeItsGlobalMethods) {
     const std::vector<testhost::RegistrationEvent>& log = host.RegistrationLog();
-    ASSERT_EQ(log.size(), 12u);
+    ASSERT_EQ(log.size(), 2 + d::kGlobalMethods.size());
     EXPECT_EQ(log[0].kind, testhost::RegistrationKind::Version);
     EXPECT_EQ(log[1].kind, testhost::RegistrationKind::ClassExtension);
     const auto& globals = d::kGlobalMethods;
