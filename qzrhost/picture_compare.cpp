@@ -27,10 +27,11 @@ std::set<std::string> PngFiles(const std::string& folder, std::string* error) {
 }  // namespace
 
 int ComparePictureFolders(const std::string& first, const std::string& second) {
-    std::string error;
-    const std::set<std::string> inFirst = PngFiles(first, &error);
-    const std::set<std::string> inSecond = PngFiles(second, &error);
-    if (!error.empty()) {
+    std::string firstError, secondError;
+    const std::set<std::string> inFirst = PngFiles(first, &firstError);
+    const std::set<std::string> inSecond = PngFiles(second, &secondError);
+    // The first folder that cannot be read is named: an error is one line.
+    if (const std::string& error = firstError.empty() ? secondError : firstError; !error.empty()) {
         std::fprintf(stderr, "qzrhost: cannot read the folder %s\n", error.c_str());
         return 1;
     }

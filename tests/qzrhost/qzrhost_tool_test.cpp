@@ -228,6 +228,7 @@ TEST_F(QzrhostTool, ErrorsAreOneLineAndTheExitStatusIsNotZero) {
         // A misspelt name of this build's libraries: the names it has.
         {{"list", "TextTools"}, "TextTools" + std::string(kLibrarySuffix) + "; this build's are ComposerPlugin, "},
         {{"frobnicate"}, "there is no command 'frobnicate'; the commands are list, call, help"},
+        {{"compare", Out("no-such-folder-1"), Out("no-such-folder-2")}, "cannot read the folder " + Out("no-such-folder-1")},
         {{"call", "TextToolsPlugin"}, "call does not take these arguments; it is used as: qzrhost call <plugin>"},
         {{"time", "--stack", "5", "TextToolsPlugin", "EncodingToHex", "x"}, "--stack is 4 or 16, not '5'"},
         // Limits: the one that was passed, stated.
