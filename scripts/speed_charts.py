@@ -197,7 +197,7 @@ def table(rows, sizes, peer_heading="peer"):
     def cell(value):
         return f"{value:.2f}" if value and value < 10 else (f"{value:.1f}" if value else "—")
 
-    lines = [f"| method | {peer_heading} | {sizes[SMALL]}: / peer | / memcpy | {sizes[LARGE]}: / peer | / memcpy |",
+    lines = [f"| method | {peer_heading} | {sizes[SMALL]}: ÷ peer | ÷ memcpy | {sizes[LARGE]}: ÷ peer | ÷ memcpy |",
              "|---|---|---|---|---|---|"]
     for label, peer, values in rows:
         lines.append(f"| {label} | {peer} | {cell(values[SMALL][0])} | {cell(values[SMALL][1])} | "
