@@ -27,7 +27,7 @@ if $measure; then
     # The processor (its name, family and model, the widest vector extension, the processor count and
     # whether a hypervisor runs it) and how busy the machine was, in each file's context: the context's
     # values are separated by commas, so none may hold one.
-    field() { sed -n "s/^$1[[:space:]]*: //p" /proc/cpuinfo | head -n 1; }
+    field() { awk -F': ' -v key="$1" '$1 ~ "^" key "[[:space:]]*$" { print $2; exit }' /proc/cpuinfo; }
     flags=" $(field flags) "
     vectors=SSE2
     [[ "$flags" == *" avx2 "* ]] && vectors=AVX2
