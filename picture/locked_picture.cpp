@@ -24,7 +24,7 @@ bool ReadLockedBitmap(const hostabi::PictureDescription& description, std::int32
     return depthAccepted && info->bits != nullptr && info->rowBytes >= pixelBytes;
 }
 
-// A record that holds nothing, with no pixels. Of the description only what ReadLockedBitmap reads is
+// A record that holds nothing, with no pixels. Of its picture description only what ReadLockedBitmap reads is
 // cleared, and field by field: the host fills the rest, and the 32-bit build would clear the whole record
 // with a string store, whose start-up cost is a good part of a small call's own time.
 void ClearRecord(LockedPicture* record) {

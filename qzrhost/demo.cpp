@@ -353,8 +353,9 @@ int Demo(const std::string& folder) {
         "figcaption{font-size:.85em;color:#444;max-width:256px}img{image-rendering:pixelated;border:1px solid #999}"
         ".block{border:1px dashed #999;padding:1em;width:14em}.result{font-weight:bold}.failed{color:#b00}</style>\n"
         "</head><body>\n<h1>The QZR plug-ins at work</h1>\n<p>Every step is one call through the simulated host, "
-        "made by <code>qzrhost demo</code>; the command beside it repeats it from this folder. Inputs are in "
-        "<a href=\"inputs/\">inputs/</a>; each step's results in its own folder.</p>\n";
+        "made by <code>qzrhost demo</code>; the command beside it repeats it from this folder (the tool is "
+        "<code>build/native/bin/qzrhost</code> of the source tree, <code>build/windows/bin/qzrhost.exe</code> "
+        "under Wine). Inputs are in <a href=\"inputs/\">inputs/</a>; each step's results in its own folder.</p>\n";
     std::vector<std::pair<std::string, std::string>> textResults;  // step folder, result text
     int failed = 0;
     for (const Step& step : Steps()) {

@@ -106,7 +106,7 @@ std::array<int, testhost::kServiceCount> CallCounts(const testhost::SimHost& hos
 }
 
 // One declaration as it runs without faults: what it leaves, how often it calls each service, and what
-// the description allows beside the failure result and that outcome.
+// the method's documented behaviour allows beside the failure result and that outcome.
 struct Swept {
     qzrtest::MethodCase c;
     qzrtest::ArgumentShape shape;
