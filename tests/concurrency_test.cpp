@@ -89,9 +89,8 @@ TEST(ConcurrentCalls, EveryDeclarationOnEightThreadsLeavesWhatOneThreadLeaves) {
 }
 
 // Threads whose first calls meet, on a library loaded fresh for them (a new instance, with nothing
-// resolved, chosen, filled or kept yet): every lazily made piece of its shared state (the resolved
-// services, the kernel tables filled on first use and the wait of the threads that come while they are
-// filled, the detected instruction sets, the spare working block) is first made under a race. Each
+// resolved, chosen or kept yet): every lazily made piece of its shared state (the resolved services,
+// the processor level found on the first call, the spare working block) is first made under a race. Each
 // library in turn, all threads calling its declarations in the same order from the first; what each
 // call left is compared afterwards with the same call on the main thread.
 TEST(ConcurrentCalls, FirstCallsOnAFreshlyLoadedLibraryMeet) {

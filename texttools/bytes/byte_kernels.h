@@ -92,8 +92,8 @@ QZR_BYTE_KERNELS
 #if defined(QZR_HAVE_SSE2_KERNELS)
 // Higher instruction sets for a few kernels, where the processor (and, for AVX2, the system) runs them:
 // SSSE3's byte shuffle drops the digits of percent escapes; AVX2 compares 32 bytes at a time as the C
-// library's memcmp does, and combines long texts 32 bytes a store. Both builds ask at run time; the
-// 32-bit library assumes SSE2 alone.
+// library's memcmp does, and combines long texts 32 bytes a store. Each level's table holds those the level
+// allows (byte_kernels.cpp), and a call takes the table of the processor's level.
 #define QZR_HAVE_SSSE3_KERNELS 1
 #define QZR_HAVE_AVX2_KERNELS 1
 bool UseSsse3();

@@ -1,6 +1,6 @@
 // The AVX2 kernels: the comparison 32 bytes at a time, four registers a step while they agree, and the
-// streaming combinations 32 bytes a store. Compiled for AVX2 (host/simd_target.h) and called only
-// where UseAvx2() says so, in both builds; short texts and the ends of long ones go to the SSE2 kernels,
+// streaming combinations 32 bytes a store. Compiled for AVX2 (host/simd_target.h) and reached only
+// from the AVX2 level's table, in both builds; short texts and the ends of long ones go to the SSE2 kernels,
 // so no byte outside the spans is read.
 #include "texttools/bytes/byte_kernels.h"
 

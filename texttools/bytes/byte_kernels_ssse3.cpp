@@ -1,6 +1,6 @@
 // The SSSE3 percent decoder: the plain kernel's result 16 bytes a step where the escapes of a block stand
-// apart, their digits dropped by one shuffle per half block. Compiled for SSSE3 (host/simd_target.h) and called
-// only where UseSsse3() says so (the 32-bit library assumes SSE2 alone).
+// apart, their digits dropped by one shuffle per half block. Compiled for SSSE3 (host/simd_target.h) and reached
+// only from the tables of the SSSE3 level and above, which a processor without SSSE3 never uses.
 #include "texttools/bytes/byte_kernels.h"
 #include "texttools/bytes/byte_tables.h"
 
