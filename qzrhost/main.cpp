@@ -80,6 +80,13 @@ constexpr CommandUsage kCommandUsages[] = {
     {"time", "qzrhost time [--seconds S] [--stack 4|16] <plugin> <name or declaration> [arguments...]"},
 };
 
+const char* UsageOf(const std::string& command) {
+    for (const CommandUsage& known : kCommandUsages) {
+        if (command == known.command) return known.usage;
+    }
+    return "";
+}
+
 // A command line the tool does not understand: one line saying what is wrong with it, status 2.
 int Usage(const std::vector<std::string>& args) {
     if (args.size() < 2) {
@@ -207,6 +214,15 @@ int RunCommand(const std::vector<std::string>& args) {
             next += 2;
         }
         if (args.size() < next + 2) return Usage(args);
+        // An option after the method would be timed as one of its arguments (a string "--seconds"); a
+        // string that is meant so can be given as raw:--seconds.
+        for (std::size_t i = next + 2; i < args.size(); ++i) {
+            if (args[i] == "--seconds" || args[i] == "--stack") {
+                std::fprintf(stderr, "qzrhost: %s goes before the library: %s\n", args[i].c_str(),
+                             UsageOf("time"));
+                return 2;
+            }
+        }
         return Time(args[next], args[next + 1], std::vector<std::string>(args.begin() + next + 2, args.end()),
                     options);
     }

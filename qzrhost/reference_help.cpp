@@ -75,7 +75,11 @@ int PrintReferenceEntry(const std::string& folder, const std::string& name) {
         if (!found.empty()) break;
     }
     if (found.empty()) {
-        std::fprintf(stderr, "qzrhost: the reference in %s has no entry for %s\n", folder.c_str(), name.c_str());
+        // A command's name given here is the likely slip: say where the commands are described.
+        std::fprintf(stderr,
+                     "qzrhost: the reference in %s has no entry for %s (help NAME looks up a method; `qzrhost help` "
+                     "alone shows the commands)\n",
+                     folder.c_str(), name.c_str());
         return 1;
     }
     for (const Entry* entry : found) {

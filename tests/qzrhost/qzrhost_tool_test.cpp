@@ -231,6 +231,8 @@ TEST_F(QzrhostTool, ErrorsAreOneLineAndTheExitStatusIsNotZero) {
         {{"compare", Out("no-such-folder-1"), Out("no-such-folder-2")}, "cannot read the folder " + Out("no-such-folder-1")},
         {{"call", "TextToolsPlugin"}, "call does not take these arguments; it is used as: qzrhost call <plugin>"},
         {{"time", "--stack", "5", "TextToolsPlugin", "EncodingToHex", "x"}, "--stack is 4 or 16, not '5'"},
+        {{"time", "TextToolsPlugin", "EncodingToHex", "x", "--seconds", "1"},
+         "--seconds goes before the library: qzrhost time [--seconds S]"},
         // Limits: the one that was passed, stated.
         {{"call", "TextToolsPlugin", "EncodingToHex", "text:5000M"},
          "argument 1 (s as string): text:5000M is more than the 1024M (1073741824 bytes) the tool generates"},
@@ -246,6 +248,7 @@ TEST_F(QzrhostTool, ErrorsAreOneLineAndTheExitStatusIsNotZero) {
         {{"call", "ComposerPlugin", "PictureCombine", "picture:1x1", "picture:1x1", "nil", "0", "0", "0", "0", "1",
           "1", "true", "#FF80"}, "argument 11 '#FF80' fits none of the 2 overloads that take 11 arguments"},
         {{"help", "--reference", files_ + "/reference", "NoSuchMethod"}, "has no entry for NoSuchMethod"},
+        {{"help", "--reference", files_ + "/reference", "call"}, "`qzrhost help` alone shows the commands"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words);
