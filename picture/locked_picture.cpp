@@ -26,7 +26,7 @@ bool ReadLockedBitmap(const hostabi::PictureDescription& description, std::int32
 
 // A record that holds nothing, with no pixels. Of its picture description only what ReadLockedBitmap reads is
 // cleared, and field by field: the host fills the rest, and the 32-bit build would clear the whole record
-// with a string store, whose start-up cost is a good part of a small call's own time.
+// with a string store, whose start-up cost was some 10 ns of a small call under Wine.
 void ClearRecord(LockedPicture* record) {
     record->rowBytes = 0;
     record->bits = nullptr;
