@@ -24,8 +24,13 @@
 // GCC leaves out of the region the conversion of a captureless lambda to a function pointer, which it
 // makes for every such lambda and emits only where one is converted, and warns of the baseline's ABI for
 // the vectors of a lambda of the region that it would call: the warning is about code that no kernel has.
-#define QZR_TARGET_BEGIN(features)                                                                    \
-    QZR_TARGET_PRAGMA(GCC push_options) QZR_TARGET_PRAGMA(GCC target(features))                       \
-    QZR_TARGET_PRAGMA(GCC diagnostic push) QZR_TARGET_PRAGMA(GCC diagnostic ignored "-Wpsabi")
+// (Laid out by hand: clang-format finds no stable layout for these pragmas.)
+// clang-format off
+#define QZR_TARGET_BEGIN(features)                  \
+    QZR_TARGET_PRAGMA(GCC push_options)             \
+    QZR_TARGET_PRAGMA(GCC target(features))         \
+    QZR_TARGET_PRAGMA(GCC diagnostic push)          \
+    QZR_TARGET_PRAGMA(GCC diagnostic ignored "-Wpsabi")
+// clang-format on
 #define QZR_TARGET_END() QZR_TARGET_PRAGMA(GCC diagnostic pop) QZR_TARGET_PRAGMA(GCC pop_options)
 #endif

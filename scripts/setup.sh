@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a build needs, skipping those already there:
-#   scripts/setup.sh native    compilers, CMake, Ninja, GoogleTest, Google Benchmark, the benchmarks' peers
-#                              and libpng (qzrhost's PNG files)
+#   scripts/setup.sh native    compilers, CMake, Ninja, GoogleTest, Google Benchmark, the benchmarks' peers,
+#                              libpng (qzrhost's PNG files) and clang-format (the layout check)
 #   scripts/setup.sh windows   the mingw-w64 cross compiler and Wine (adds the i386 architecture)
 #   scripts/setup.sh fuzz      clang and its libFuzzer, for the fuzz targets
 #   scripts/setup.sh tsan      clang and its sanitizer runtimes, for the ThreadSanitizer tree
@@ -18,7 +18,7 @@ set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-native_packages=(cmake ninja-build g++ googletest libbenchmark-dev pkg-config libpng-dev)
+native_packages=(cmake ninja-build g++ googletest libbenchmark-dev pkg-config libpng-dev clang-format)
 # The native tree also builds the benchmarks, which measure the plug-ins beside established libraries
 # (linked into the benchmark programs only, never into a plug-in), and the tests that check the entity
 # table against the HTML 4.01 entity sets that Debian ships as SGML data.
