@@ -53,7 +53,8 @@ void MeasureHostShare(benchmark::State& state, Call&& call) {
     do {
         call();
         ++calls;
-    } while (calls < static_cast<std::int64_t>(state.iterations()) && Clock::now() - start < std::chrono::milliseconds(5));
+    } while (calls < static_cast<std::int64_t>(state.iterations()) &&
+             Clock::now() - start < std::chrono::milliseconds(5));
     host.MeasureServiceTime(false);
     state.counters[kHostSecondsCounter] = host.TakeServiceTime().seconds / static_cast<double>(calls);
 }

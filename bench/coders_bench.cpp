@@ -112,24 +112,12 @@ const std::string& InputBytes(Input kind, std::size_t size) {
     if (found != made.end()) return found->second;
     std::string bytes;
     switch (kind) {
-        case Input::Random:
-            bytes = RandomBytes(size);
-            break;
-        case Input::Printable:
-            bytes = bench::SampleText(size);
-            break;
-        case Input::Mail:
-            bytes = MailText(size);
-            break;
-        case Input::Hex:
-            bytes = absl::BytesToHexString(RandomBytes(size / 2));
-            break;
-        case Input::Percent:
-            bytes = PercentEncoded(size);
-            break;
-        case Input::QuotedPrintable:
-            bytes = QuotedPrintableEncoded(size);
-            break;
+        case Input::Random: bytes = RandomBytes(size); break;
+        case Input::Printable: bytes = bench::SampleText(size); break;
+        case Input::Mail: bytes = MailText(size); break;
+        case Input::Hex: bytes = absl::BytesToHexString(RandomBytes(size / 2)); break;
+        case Input::Percent: bytes = PercentEncoded(size); break;
+        case Input::QuotedPrintable: bytes = QuotedPrintableEncoded(size); break;
     }
     return made.emplace(std::make_pair(kind, size), std::move(bytes)).first->second;
 }
@@ -652,8 +640,9 @@ void PrintRatios(const bench::MedianReporter& reporter) {
                         Ratio(fastestTime / method->seconds).c_str(), target.least, met ? "" : "  MISSED");
         }
     }
-    std::printf("%s\n", missed == 0 ? "every target met (on the plug-in's own share)"
-                                    : (std::to_string(missed) + " targets missed (on the plug-in's own share)").c_str());
+    std::printf("%s\n", missed == 0
+                            ? "every target met (on the plug-in's own share)"
+                            : (std::to_string(missed) + " targets missed (on the plug-in's own share)").c_str());
 }
 
 }  // namespace

@@ -44,8 +44,12 @@ constexpr Size kSizes[] = {{3840, 2160, "3840x2160"}, {256, 256, "256x256"}};
 struct Picture {
     static constexpr std::size_t kPage = 4096;
     Picture(std::int32_t w, std::int32_t h, int bytesPerPixelIn, std::uint32_t seed)
-        : width(w), height(h), bytesPerPixel(bytesPerPixelIn), rowBytes((w * bytesPerPixelIn + 3) & ~3),
-          bytes(static_cast<std::size_t>(rowBytes) * h), storage(bytes + kPage) {
+        : width(w),
+          height(h),
+          bytesPerPixel(bytesPerPixelIn),
+          rowBytes((w * bytesPerPixelIn + 3) & ~3),
+          bytes(static_cast<std::size_t>(rowBytes) * h),
+          storage(bytes + kPage) {
         const auto start = reinterpret_cast<std::uintptr_t>(storage.data());
         bits = storage.data() + ((kPage - start % kPage) % kPage);
         std::uint32_t state = seed | 1;
@@ -144,8 +148,8 @@ using declarations::composer::kCombine12;
 using declarations::composer::kCopy;
 using CombineFunction = std::int32_t(void*, void*, void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                                      std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t);
-using CopyFunction = std::int32_t(void*, void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                  std::int32_t, std::int32_t);
+using CopyFunction = std::int32_t(void*, void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                  std::int32_t);
 
 void* HostPicture(std::int32_t width, std::int32_t height, int bytes, std::uint32_t seed) {
     testhost::PictureSpec spec;
@@ -210,7 +214,8 @@ void Memcpy(benchmark::State& state, int bytes, Size size) {
 // libyuv's copy between the given depths: ARGBCopy, ARGBToRGB24, RGB24ToARGB, and for 24 to 24 its
 // plane copy of the rows' bytes.
 void Libyuv(benchmark::State& state, Depths depths, Size size) {
-    Picture source(size.width, size.height, depths.image, 1), destination(size.width, size.height, depths.destination, 2);
+    Picture source(size.width, size.height, depths.image, 1),
+        destination(size.width, size.height, depths.destination, 2);
     const std::uint8_t* in = source.bits;
     std::uint8_t* out = destination.bits;
     for (auto _ : state) {
@@ -237,9 +242,8 @@ void LibyuvBlendPlane(benchmark::State& state, int bytes, Size size) {
     Picture image(size.width, size.height, bytes, 1), mask(size.width, size.height, bytes, 2),
         destination(size.width, size.height, bytes, 3);
     for (auto _ : state) {
-        libyuv::BlendPlane(destination.bits, destination.rowBytes, image.bits, image.rowBytes,
-                           mask.bits, mask.rowBytes, destination.bits, destination.rowBytes,
-                           size.width * bytes, size.height);
+        libyuv::BlendPlane(destination.bits, destination.rowBytes, image.bits, image.rowBytes, mask.bits, mask.rowBytes,
+                           destination.bits, destination.rowBytes, size.width * bytes, size.height);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * size.width * size.height);
@@ -248,8 +252,8 @@ void LibyuvBlendPlane(benchmark::State& state, int bytes, Size size) {
 void LibyuvInterpolate(benchmark::State& state, Size size) {
     Picture image(size.width, size.height, 4, 1), destination(size.width, size.height, 4, 3);
     for (auto _ : state) {
-        libyuv::ARGBInterpolate(destination.bits, destination.rowBytes, image.bits, image.rowBytes,
-                                destination.bits, destination.rowBytes, size.width, size.height, 0x40);
+        libyuv::ARGBInterpolate(destination.bits, destination.rowBytes, image.bits, image.rowBytes, destination.bits,
+                                destination.rowBytes, size.width, size.height, 0x40);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * size.width * size.height);
@@ -259,11 +263,10 @@ void LibyuvInterpolate(benchmark::State& state, Size size) {
 void PixmanSource24(benchmark::State& state, Size size) {
     Picture source(size.width, size.height, 3, 1), destination(size.width, size.height, 3, 2);
     pixman_image_t* from = pixman_image_create_bits(PIXMAN_r8g8b8, size.width, size.height,
-                                                    reinterpret_cast<std::uint32_t*>(source.bits),
-                                                    source.rowBytes);
-    pixman_image_t* to = pixman_image_create_bits(PIXMAN_r8g8b8, size.width, size.height,
-                                                  reinterpret_cast<std::uint32_t*>(destination.bits),
-                                                  destination.rowBytes);
+                                                    reinterpret_cast<std::uint32_t*>(source.bits), source.rowBytes);
+    pixman_image_t* to =
+        pixman_image_create_bits(PIXMAN_r8g8b8, size.width, size.height,
+                                 reinterpret_cast<std::uint32_t*>(destination.bits), destination.rowBytes);
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, size.width, size.height);
         benchmark::ClobberMemory();
@@ -389,8 +392,9 @@ void PrintRatios(const std::vector<Line>& lines, const bench::MedianReporter& re
     const auto ratio = [](double own, double reference) { return own > 0 && reference > 0 ? reference / own : 0.0; };
     const Size& big = kSizes[0];
     const Size& small = kSizes[1];
-    std::printf("\nTime of memcpy of the destination's bytes, and of the peer, over the operation's own time (higher"
-                " is faster; the plug-in's own share, without the host's services)\n");
+    std::printf(
+        "\nTime of memcpy of the destination's bytes, and of the peer, over the operation's own time (higher"
+        " is faster; the plug-in's own share, without the host's services)\n");
     std::printf("%-20s %-8s %9s %9s | %9s %7s %9s %7s\n", "", "", big.name, "", small.name, "", "", "");
     std::printf("%-20s %-8s %9s %9s | %9s %7s %9s %7s   %s\n", "operation", "route", "/ memcpy", "/ peer", "/ memcpy",
                 "target", "/ peer", "target", "peer");

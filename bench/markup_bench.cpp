@@ -44,9 +44,29 @@ constexpr std::size_t kSizes[] = {4 << 10, 16 << 20};
 // pseudo-random sequence. Every character but a rare CJK one is in Windows-1252.
 std::string MixedText(std::size_t size) {
     static constexpr const char* kPieces[] = {
-        "the ",  "quick ",      "brown ",      "fox ",    "jumps ", "over ",           "a ",         "lazy ",
-        "dog. ", "caf\u00e9 ",  "na\u00efve ", "\u00fcber ", "gar\u00e7on ", "\u00e0 la ", "5 \u20ac ",  "\u2013 ",
-        "\u201cquoted\u201d ", "\u00a9 2024 ", "<p class=\"x\">", "</p>\n", "<b>", "</b>", "Tom & Jerry's ",
+        "the ",
+        "quick ",
+        "brown ",
+        "fox ",
+        "jumps ",
+        "over ",
+        "a ",
+        "lazy ",
+        "dog. ",
+        "caf\u00e9 ",
+        "na\u00efve ",
+        "\u00fcber ",
+        "gar\u00e7on ",
+        "\u00e0 la ",
+        "5 \u20ac ",
+        "\u2013 ",
+        "\u201cquoted\u201d ",
+        "\u00a9 2024 ",
+        "<p class=\"x\">",
+        "</p>\n",
+        "<b>",
+        "</b>",
+        "Tom & Jerry's ",
         "\u4e2d ",
     };
     std::string text;
@@ -70,7 +90,7 @@ struct Sample {
     std::vector<unsigned char> utf16;
     std::vector<unsigned char> latin1;  // the characters ISO 8859-1 holds
     std::vector<unsigned char> cp1252;  // the characters Windows-1252 holds: none of its undefined bytes
-    std::string encodedHtml;           // utf8 with character references
+    std::string encodedHtml;            // utf8 with character references
 };
 
 const Sample& SampleOf(std::size_t size) {
@@ -81,7 +101,8 @@ const Sample& SampleOf(std::size_t size) {
     sample.utf8 = MixedText(size);
     sample.utf16 = ToUtf16(sample.utf8);
     const texttools::Utf16Text units = {sample.utf16.data(), sample.utf16.size() / 2};
-    for (auto [page, bytes] : {std::pair{CodePage::Iso8859, &sample.latin1}, std::pair{CodePage::Cp1252, &sample.cp1252}}) {
+    for (auto [page, bytes] :
+         {std::pair{CodePage::Iso8859, &sample.latin1}, std::pair{CodePage::Cp1252, &sample.cp1252}}) {
         bytes->resize(units.units);
         bytes->resize(texttools::EncodeToCodePage(page, units, bytes->data()));
     }
@@ -155,8 +176,8 @@ std::string BenchmarkName(std::string_view operation, std::string_view implement
     return name;
 }
 
-void Register(const std::string& operation, const std::string& implementation,
-              std::size_t (*bytesOf)(const Sample&), Body body) {
+void Register(const std::string& operation, const std::string& implementation, std::size_t (*bytesOf)(const Sample&),
+              Body body) {
     for (std::size_t size : kSizes) {
         benchmark::RegisterBenchmark(BenchmarkName(operation, implementation, size).c_str(),
                                      [=](benchmark::State& state) {
@@ -241,7 +262,8 @@ void RegisterCodePage(CodePage page, const std::string& name, std::size_t (*page
         ucnv_close(converter);
     });
     Register(decode, "method", pageBytes, [page, decodeMethod](benchmark::State& state, const Sample& s) {
-        auto* method = bench::FindMethod<hostabi::HostString*(hostabi::HostString*)>("TextToolsPlugin", decodeMethod, state);
+        auto* method =
+            bench::FindMethod<hostabi::HostString*(hostabi::HostString*)>("TextToolsPlugin", decodeMethod, state);
         if (method == nullptr) return;
         const std::vector<unsigned char>& bytes = PageBytes(s, page);
         hostabi::HostString* text = bench::KeptString(
@@ -295,7 +317,8 @@ void RegisterCodePage(CodePage page, const std::string& name, std::size_t (*page
         ucnv_close(converter);
     });
     Register(encode, "method", pageBytes, [encodeMethod](benchmark::State& state, const Sample& s) {
-        auto* method = bench::FindMethod<hostabi::HostString*(hostabi::HostString*)>("TextToolsPlugin", encodeMethod, state);
+        auto* method =
+            bench::FindMethod<hostabi::HostString*(hostabi::HostString*)>("TextToolsPlugin", encodeMethod, state);
         if (method == nullptr) return;
         hostabi::HostString* text = bench::KeptString(s.utf8);
         for (auto _ : state) {
@@ -309,7 +332,8 @@ void RegisterCodePage(CodePage page, const std::string& name, std::size_t (*page
 // A method of one string argument on a kept string, timed whole.
 Body MethodOn(const char* declaration, std::string Sample::*text) {
     return [declaration, text](benchmark::State& state, const Sample& s) {
-        auto* method = bench::FindMethod<hostabi::HostString*(hostabi::HostString*)>("TextToolsPlugin", declaration, state);
+        auto* method =
+            bench::FindMethod<hostabi::HostString*(hostabi::HostString*)>("TextToolsPlugin", declaration, state);
         if (method == nullptr) return;
         hostabi::HostString* argument = bench::KeptString(s.*text);
         for (auto _ : state) {
@@ -324,10 +348,11 @@ Body MethodOn(const char* declaration, std::string Sample::*text) {
 Body HostConversion(std::uint32_t from, std::uint32_t to, bool fromUtf16) {
     return [from, to, fromUtf16](benchmark::State& state, const Sample& s) {
         bench::Host();
-        static auto* convert = reinterpret_cast<hostabi::service::REALConvertString*>(
-            testhost::SimHost::Resolver()("REALConvertString"));
+        static auto* convert =
+            reinterpret_cast<hostabi::service::REALConvertString*>(testhost::SimHost::Resolver()("REALConvertString"));
         hostabi::HostString* text =
-            fromUtf16 ? bench::KeptString(std::string_view(reinterpret_cast<const char*>(s.utf16.data()), s.utf16.size()), from)
+            fromUtf16 ? bench::KeptString(
+                            std::string_view(reinterpret_cast<const char*>(s.utf16.data()), s.utf16.size()), from)
                       : bench::KeptString(s.utf8, from);
         for (auto _ : state) {
             hostabi::HostString* converted = convert(text, to);
@@ -338,10 +363,8 @@ Body HostConversion(std::uint32_t from, std::uint32_t to, bool fromUtf16) {
 }
 
 void RegisterAll() {
-    RegisterCodePage(CodePage::Iso8859, "Iso8859", Latin1Bytes, kToIso,
-                     kFromIso);
-    RegisterCodePage(CodePage::Cp1252, "Cp1252", Cp1252Bytes, kToCp1252,
-                     kFromCp1252);
+    RegisterCodePage(CodePage::Iso8859, "Iso8859", Latin1Bytes, kToIso, kFromIso);
+    RegisterCodePage(CodePage::Cp1252, "Cp1252", Cp1252Bytes, kToCp1252, kFromCp1252);
 
     // As the method encodes: into a buffer started at the size that the output needs at most.
     Register("HtmlEncode", "ours", Utf8Bytes, [](benchmark::State& state, const Sample& s) {
@@ -390,8 +413,7 @@ void RegisterAll() {
             benchmark::DoNotOptimize(out.bytes());
         }
     });
-    Register("HtmlDecode", "method", EncodedHtmlBytes,
-             MethodOn(kFromHtml, &Sample::encodedHtml));
+    Register("HtmlDecode", "method", EncodedHtmlBytes, MethodOn(kFromHtml, &Sample::encodedHtml));
 
     Register("TagRemoval", "ours", Utf8Bytes, [](benchmark::State& state, const Sample& s) {
         const texttools::ByteText text = {reinterpret_cast<const unsigned char*>(s.utf8.data()), s.utf8.size()};
@@ -428,8 +450,7 @@ void RegisterAll() {
             benchmark::DoNotOptimize(out.bytes());
         }
     });
-    Register("TagRemoval", "method", Utf8Bytes,
-             MethodOn(kRemoveTags, &Sample::utf8));
+    Register("TagRemoval", "method", Utf8Bytes, MethodOn(kRemoveTags, &Sample::utf8));
 
     Register("HostConversion", "utf8-to-utf16", Utf8Bytes,
              HostConversion(hostabi::TextEncodingUTF8, hostabi::TextEncodingUTF16, false));
@@ -441,19 +462,30 @@ void RegisterAll() {
 struct Target {
     const char* operation;
     const char* peer;
-    double atLeast;               // ours must be this many times as fast as the peer; 0: no target
-    const char* ours = "ours";    // the run of ours that does the peer's work
+    double atLeast;             // ours must be this many times as fast as the peer; 0: no target
+    const char* ours = "ours";  // the run of ours that does the peer's work
 };
 
 constexpr Target kRatios[] = {
-    {"Iso8859Decode", "icu", 1},    {"Iso8859Decode", "iconv", 4},   {"Iso8859Decode", "plain", 0},
-    {"Iso8859Encode", "icu", 1},    {"Iso8859Encode", "iconv", 4},   {"Iso8859Encode", "scan", 0},
-    {"Cp1252Decode", "icu", 1},     {"Cp1252Decode", "iconv", 4},    {"Cp1252Decode", "plain", 0},
-    {"Cp1252Encode", "icu", 1},     {"Cp1252Encode", "iconv", 4},    {"Cp1252Encode", "scan", 0},
-    {"HtmlEncode", "glib", 2},      {"HtmlEncode", "libxml2", 2},    {"HtmlEncode", "scan", 0},
+    {"Iso8859Decode", "icu", 1},
+    {"Iso8859Decode", "iconv", 4},
+    {"Iso8859Decode", "plain", 0},
+    {"Iso8859Encode", "icu", 1},
+    {"Iso8859Encode", "iconv", 4},
+    {"Iso8859Encode", "scan", 0},
+    {"Cp1252Decode", "icu", 1},
+    {"Cp1252Decode", "iconv", 4},
+    {"Cp1252Decode", "plain", 0},
+    {"Cp1252Encode", "icu", 1},
+    {"Cp1252Encode", "iconv", 4},
+    {"Cp1252Encode", "scan", 0},
+    {"HtmlEncode", "glib", 2},
+    {"HtmlEncode", "libxml2", 2},
+    {"HtmlEncode", "scan", 0},
     // A copy into one buffer beside ours writing into one block; a copy into a new block each time
     // beside ours doing the same, as the method does.
-    {"TagRemoval", "memcpy", 0.5, "ours-one-block"},     {"TagRemoval", "memcpy-new", 0.5},
+    {"TagRemoval", "memcpy", 0.5, "ours-one-block"},
+    {"TagRemoval", "memcpy-new", 0.5},
 };
 
 void PrintRatios(const std::map<std::string, double>& times) {

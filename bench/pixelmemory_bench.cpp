@@ -43,9 +43,9 @@ constexpr std::size_t kBlockAlignment = 16;  // what the heap gives a host's mem
 class AlignedBytes {
   public:
     AlignedBytes(std::size_t size, std::size_t alignment)
-        : storage_(size + alignment), bytes_(storage_.data() + (alignment - reinterpret_cast<std::uintptr_t>(
-                                                                                 storage_.data()) % alignment) %
-                                                                    alignment),
+        : storage_(size + alignment),
+          bytes_(storage_.data() +
+                 (alignment - reinterpret_cast<std::uintptr_t>(storage_.data()) % alignment) % alignment),
           size_(size) {}
     std::uint8_t* data() { return bytes_; }
     std::size_t size() const { return size_; }
@@ -62,7 +62,8 @@ class AlignedBytes {
 struct Buffers {
     AlignedBytes picture, block, copy;
     Buffers()
-        : picture(4 * kLargest.pixels(), 4096), block(4 * kLargest.pixels(), kBlockAlignment),
+        : picture(4 * kLargest.pixels(), 4096),
+          block(4 * kLargest.pixels(), kBlockAlignment),
           copy(4 * kLargest.pixels(), 4096) {
         std::uint32_t state = 0x9E3779B9u;
         for (AlignedBytes* bytes : {&picture, &block, &copy}) {
@@ -91,8 +92,8 @@ void Measure(benchmark::State& state, const Size& size, const std::function<void
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(size.pixels()));
 }
 
-using YuvConvert = int(const std::uint8_t* source, int sourceStride, std::uint8_t* destination,
-                       int destinationStride, int width, int height);
+using YuvConvert = int(const std::uint8_t* source, int sourceStride, std::uint8_t* destination, int destinationStride,
+                       int width, int height);
 
 struct Peer {
     const char* name;
@@ -186,7 +187,8 @@ std::vector<Conversion> Conversions() {
             std::string("Channel") + channelNames[channel],
             5,
             [channel](const pixelmemory::Kernels& kernels, const Size& size) {
-                pixelmemory::ChannelImage(kernels, channel, PictureOf(Shared().picture, size), Shared().block.data(), 1);
+                pixelmemory::ChannelImage(kernels, channel, PictureOf(Shared().picture, size), Shared().block.data(),
+                                          1);
             },
             "ARGBExtractAlpha",
             [](const Size& size) {
@@ -315,7 +317,8 @@ int main(int argc, char** argv) {
     contenders.push_back({best, pixelmemory::Stores::Streaming, std::string(pixelmemory::NameOf(best)) + "-streaming"});
     for (const Size& size : kSizes) {
         benchmark::RegisterBenchmark(NameOf("Memcpy", size, "memcpy").c_str(), [size](benchmark::State& state) {
-            Measure(state, size, [&] { std::memcpy(Shared().copy.data(), Shared().picture.data(), 4 * size.pixels()); });
+            Measure(state, size,
+                    [&] { std::memcpy(Shared().copy.data(), Shared().picture.data(), 4 * size.pixels()); });
         })->UseRealTime();
         for (const Conversion& conversion : conversions) {
             for (const Contender& contender : contenders) {
@@ -363,9 +366,10 @@ int main(int argc, char** argv) {
     const std::map<std::string, double> rates = reporter.ItemRates();
     benchmark::Shutdown();
 
-    std::printf("\nPixel rates of the kernels the plug-in picks (%s, streaming from %llu bytes read and written) against "
-                "the peers, ours / theirs:\n",
-                pixelmemory::NameOf(best), static_cast<unsigned long long>(pixelmemory::kStreamingBytes));
+    std::printf(
+        "\nPixel rates of the kernels the plug-in picks (%s, streaming from %llu bytes read and written) against "
+        "the peers, ours / theirs:\n",
+        pixelmemory::NameOf(best), static_cast<unsigned long long>(pixelmemory::kStreamingBytes));
     std::printf("%-18s %-10s %8s %8s %8s  %s\n", "conversion", "size", "memcpy", "peer", "plain", "peer name");
     for (const Size& size : kSizes) {
         const std::string memcpyName = NameOf("Memcpy", size, "memcpy");
@@ -374,9 +378,8 @@ int main(int argc, char** argv) {
             const bool streams = pixelmemory::StreamsPass(size.pixels(), conversion.passBytesPerPixel);
             const std::string ours =
                 NameOf(conversion.name, size, std::string(pixelmemory::NameOf(best)) + (streams ? "-streaming" : ""));
-            const std::string peer = conversion.peer ? Ratio(rates, ours, NameOf(conversion.name, size,
-                                                                                          conversion.peerName))
-                                                     : "-";
+            const std::string peer =
+                conversion.peer ? Ratio(rates, ours, NameOf(conversion.name, size, conversion.peerName)) : "-";
             std::printf("%-18s %-10s %8s %8s %8s  %s\n", conversion.name.c_str(), size.name().c_str(),
                         Ratio(rates, ours, memcpyName).c_str(), peer.c_str(),
                         Ratio(rates, ours, NameOf(conversion.name, size, "plain")).c_str(),

@@ -20,9 +20,7 @@ constexpr char kPlugin[] = "TextToolsPlugin";
 using ConcatTwo = hostabi::HostString*(hostabi::HostString* a, hostabi::HostString* b);
 using Compare = std::int32_t(hostabi::HostString* a, hostabi::HostString* b);
 
-void SizeRange(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(16)->Arg(4 << 10)->Arg(16 << 20);
-}
+void SizeRange(benchmark::internal::Benchmark* benchmark) { benchmark->Arg(16)->Arg(4 << 10)->Arg(16 << 20); }
 
 std::size_t SizeOf(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)); }
 

@@ -16,23 +16,23 @@ namespace {
 
 // The instructions of one width, from the intrinsics' names: `prefix` _mm or _mm256, `whole` the
 // suffix of the whole-register forms (si128, si256).
-#define COMPOSER_BLEND_LANES(Name, VectorType, prefix, whole)                                                     \
-    struct Name {                                                                                                 \
-        using Vector = VectorType;                                                                                \
-        static Vector Bytes(char b) { return prefix##_set1_epi8(b); }                                             \
-        static Vector Words(short w) { return prefix##_set1_epi16(w); }                                           \
-        static Vector Dwords(int d) { return prefix##_set1_epi32(d); }                                            \
-        static Vector EachHalf(__m128i pattern);                                                                  \
-        static Vector Xor(Vector a, Vector b) { return prefix##_xor_##whole(a, b); }                              \
-        static Vector And(Vector a, Vector b) { return prefix##_and_##whole(a, b); }                              \
-        static Vector AddWords(Vector a, Vector b) { return prefix##_add_epi16(a, b); }                           \
-        static Vector MultiplyHighWords(Vector a, Vector b) { return prefix##_mulhi_epu16(a, b); }                \
-        static Vector MultiplyAddBytes(Vector u, Vector s) { return prefix##_maddubs_epi16(u, s); }               \
-        static Vector MultiplyAddWords(Vector a, Vector b) { return prefix##_madd_epi16(a, b); }                  \
-        static Vector InterleaveLowBytes(Vector a, Vector b) { return prefix##_unpacklo_epi8(a, b); }             \
-        static Vector InterleaveHighBytes(Vector a, Vector b) { return prefix##_unpackhi_epi8(a, b); }            \
-        static Vector PackWordsToBytes(Vector low, Vector high) { return prefix##_packus_epi16(low, high); }      \
-        static Vector ShuffleBytes(Vector a, Vector indices) { return prefix##_shuffle_epi8(a, indices); }        \
+#define COMPOSER_BLEND_LANES(Name, VectorType, prefix, whole)                                                \
+    struct Name {                                                                                            \
+        using Vector = VectorType;                                                                           \
+        static Vector Bytes(char b) { return prefix##_set1_epi8(b); }                                        \
+        static Vector Words(short w) { return prefix##_set1_epi16(w); }                                      \
+        static Vector Dwords(int d) { return prefix##_set1_epi32(d); }                                       \
+        static Vector EachHalf(__m128i pattern);                                                             \
+        static Vector Xor(Vector a, Vector b) { return prefix##_xor_##whole(a, b); }                         \
+        static Vector And(Vector a, Vector b) { return prefix##_and_##whole(a, b); }                         \
+        static Vector AddWords(Vector a, Vector b) { return prefix##_add_epi16(a, b); }                      \
+        static Vector MultiplyHighWords(Vector a, Vector b) { return prefix##_mulhi_epu16(a, b); }           \
+        static Vector MultiplyAddBytes(Vector u, Vector s) { return prefix##_maddubs_epi16(u, s); }          \
+        static Vector MultiplyAddWords(Vector a, Vector b) { return prefix##_madd_epi16(a, b); }             \
+        static Vector InterleaveLowBytes(Vector a, Vector b) { return prefix##_unpacklo_epi8(a, b); }        \
+        static Vector InterleaveHighBytes(Vector a, Vector b) { return prefix##_unpackhi_epi8(a, b); }       \
+        static Vector PackWordsToBytes(Vector low, Vector high) { return prefix##_packus_epi16(low, high); } \
+        static Vector ShuffleBytes(Vector a, Vector indices) { return prefix##_shuffle_epi8(a, indices); }   \
     };
 
 COMPOSER_BLEND_LANES(Lanes128, __m128i, _mm, si128)
@@ -48,29 +48,43 @@ inline __m256i Lanes256::EachHalf(__m128i pattern) { return _mm256_setr_m128i(pa
 
 // Bytes 0-2 of every 32-bit pixel: the fourth byte of a stored pixel is 0.
 template <class W>
-typename W::Vector ColourBytes() { return W::Dwords(0x00FFFFFF); }
+typename W::Vector ColourBytes() {
+    return W::Dwords(0x00FFFFFF);
+}
 // The top bit of every byte: x ^ 0x80 is x - 128 as a signed byte.
 template <class W>
-typename W::Vector TopBits() { return W::Bytes(static_cast<char>(0x80)); }
+typename W::Vector TopBits() {
+    return W::Bytes(static_cast<char>(0x80));
+}
 template <class W>
-typename W::Vector Biased(typename W::Vector bytes) { return W::Xor(bytes, TopBits<W>()); }
+typename W::Vector Biased(typename W::Vector bytes) {
+    return W::Xor(bytes, TopBits<W>());
+}
 template <class W>
-typename W::Vector Complement(typename W::Vector bytes) { return W::Xor(bytes, W::Bytes(-1)); }
+typename W::Vector Complement(typename W::Vector bytes) {
+    return W::Xor(bytes, W::Bytes(-1));
+}
 
 // What turns the multiply-add's sum into the numerator plus one (see BlendPairs): in every 16-bit lane,
 // or in the lanes of colour bytes only. A lane whose weight pair is (0, 0) and whose bias is 0 divides
 // to 0, the fourth byte a 32-bit pixel needs, so the blends with weights of their own making give it
 // without a mask.
 template <class W>
-typename W::Vector EveryLaneBias() { return W::Words(32641); }
+typename W::Vector EveryLaneBias() {
+    return W::Words(32641);
+}
 template <class W>
-typename W::Vector ColourLaneBias() { return W::EachHalf(_mm_setr_epi16(32641, 32641, 32641, 0, 32641, 32641, 32641, 0)); }
+typename W::Vector ColourLaneBias() {
+    return W::EachHalf(_mm_setr_epi16(32641, 32641, 32641, 0, 32641, 32641, 32641, 0));
+}
 
 // The multiplier of the division (see BlendPairs): in every 16-bit lane, or in the lanes of colour bytes
 // only. A lane multiplied by 0 divides to 0 whatever its sum, the fourth byte a 32-bit pixel needs, so a
 // blend of 32-bit pixels gives it with no instruction of its own.
 template <class W>
-typename W::Vector EveryLaneMultiplier() { return W::Words(static_cast<short>(kDivide255AfterOneMultiplier)); }
+typename W::Vector EveryLaneMultiplier() {
+    return W::Words(static_cast<short>(kDivide255AfterOneMultiplier));
+}
 template <class W>
 typename W::Vector ColourLaneMultiplier() {
     constexpr short m = static_cast<short>(kDivide255AfterOneMultiplier);
@@ -102,12 +116,15 @@ typename W::Vector MaskBlendBytes(typename W::Vector weight, typename W::Vector 
     const V valuesLow = W::InterleaveLowBytes(k, t), valuesHigh = W::InterleaveHighBytes(k, t);
     const V flipSecond = W::Words(static_cast<short>(0xFF00));
     const V low = BlendPairs<W>(W::Xor(W::InterleaveLowBytes(weight, weight), flipSecond), valuesLow, bias, multiplier);
-    const V high = BlendPairs<W>(W::Xor(W::InterleaveHighBytes(weight, weight), flipSecond), valuesHigh, bias, multiplier);
+    const V high =
+        BlendPairs<W>(W::Xor(W::InterleaveHighBytes(weight, weight), flipSecond), valuesHigh, bias, multiplier);
 #else
     const V complement = Complement<W>(weight);
     const V k = Biased<W>(kept), t = Biased<W>(taken);
-    const V low = BlendPairs<W>(W::InterleaveLowBytes(weight, complement), W::InterleaveLowBytes(k, t), bias, multiplier);
-    const V high = BlendPairs<W>(W::InterleaveHighBytes(weight, complement), W::InterleaveHighBytes(k, t), bias, multiplier);
+    const V low =
+        BlendPairs<W>(W::InterleaveLowBytes(weight, complement), W::InterleaveLowBytes(k, t), bias, multiplier);
+    const V high =
+        BlendPairs<W>(W::InterleaveHighBytes(weight, complement), W::InterleaveHighBytes(k, t), bias, multiplier);
 #endif
     return W::PackWordsToBytes(low, high);
 }
@@ -166,7 +183,8 @@ GreyWeights<W> GreyWeightPairs(typename W::Vector image) {
     // The level into both bytes of each channel's pair, the second then flipped to 255 - G; the fourth
     // byte's pair (0, 0).
     const V lowPixels = W::EachHalf(_mm_setr_epi8(2, 2, 2, 2, 2, 2, -128, -128, 6, 6, 6, 6, 6, 6, -128, -128));
-    const V highPixels = W::EachHalf(_mm_setr_epi8(10, 10, 10, 10, 10, 10, -128, -128, 14, 14, 14, 14, 14, 14, -128, -128));
+    const V highPixels =
+        W::EachHalf(_mm_setr_epi8(10, 10, 10, 10, 10, 10, -128, -128, 14, 14, 14, 14, 14, 14, -128, -128));
     const V flip = W::EachHalf(_mm_setr_epi8(0, -1, 0, -1, 0, -1, 0, 0, 0, -1, 0, -1, 0, -1, 0, 0));
     return {W::Xor(W::ShuffleBytes(scaled, lowPixels), flip), W::Xor(W::ShuffleBytes(scaled, highPixels), flip)};
 }

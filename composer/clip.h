@@ -22,7 +22,7 @@ struct Placement {
 // Cuts off the part of the rectangle that lies before the first or beyond the last column or row of
 // either picture, moving source and destination starts together so that each destination pixel keeps
 // its source pixel. True when something is left; then every pixel addressed lies inside both pictures.
-bool ClipRectangle(Placement& placement, std::int32_t sourceWidth, std::int32_t sourceHeight,
-                   std::int32_t destWidth, std::int32_t destHeight);
+bool ClipRectangle(Placement& placement, std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t destWidth,
+                   std::int32_t destHeight);
 
 }  // namespace composer

@@ -12,15 +12,14 @@ std::int32_t CombinePictures(void* destImage, void* image, void* mask, std::int3
                              std::int32_t sourceX, std::int32_t sourceY, std::int32_t width, std::int32_t height,
                              std::int32_t useColours, std::int32_t foreColour, std::int32_t maskColour);
 // CombinePictures with MaskColour -1.
-std::int32_t CombineWithoutMaskColour(void* destImage, void* image, void* mask, std::int32_t destX,
-                                      std::int32_t destY, std::int32_t sourceX, std::int32_t sourceY,
-                                      std::int32_t width, std::int32_t height, std::int32_t useColours,
-                                      std::int32_t foreColour);
+std::int32_t CombineWithoutMaskColour(void* destImage, void* image, void* mask, std::int32_t destX, std::int32_t destY,
+                                      std::int32_t sourceX, std::int32_t sourceY, std::int32_t width,
+                                      std::int32_t height, std::int32_t useColours, std::int32_t foreColour);
 // CombinePictures with ForeColour and MaskColour -1.
 std::int32_t CombineWithoutColours(void* destImage, void* image, void* mask, std::int32_t destX, std::int32_t destY,
-                                   std::int32_t sourceX, std::int32_t sourceY, std::int32_t width,
-                                   std::int32_t height, std::int32_t useColours);
-std::int32_t CopyPixelFast(void* destImage, void* source, std::int32_t destX, std::int32_t destY,
-                           std::int32_t sourceX, std::int32_t sourceY, std::int32_t width, std::int32_t height);
+                                   std::int32_t sourceX, std::int32_t sourceY, std::int32_t width, std::int32_t height,
+                                   std::int32_t useColours);
+std::int32_t CopyPixelFast(void* destImage, void* source, std::int32_t destX, std::int32_t destY, std::int32_t sourceX,
+                           std::int32_t sourceY, std::int32_t width, std::int32_t height);
 
 }  // namespace composer::methods

@@ -12,17 +12,16 @@
 namespace composer {
 
 // The four kernel templates of an instruction set, declared alike in each namespace below.
-#define COMPOSER_DECLARE_ROW_KERNELS                                                                        \
-    template <int SourceBytes, int DestBytes>                                                               \
-    void CopyRow(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width);                \
-    template <int ImageBytes, int MaskBytes, int DestBytes>                                                 \
-    void MaskRow(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination,            \
-                 std::int32_t width);                                                                       \
-    template <int ImageBytes, int DestBytes>                                                                \
-    void ForeColourRow(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width,            \
-                       ChannelWeights colour);                                                              \
-    template <int ImageBytes, int DestBytes>                                                                \
-    void MaskColourRow(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width,            \
+#define COMPOSER_DECLARE_ROW_KERNELS                                                                                  \
+    template <int SourceBytes, int DestBytes>                                                                         \
+    void CopyRow(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width);                          \
+    template <int ImageBytes, int MaskBytes, int DestBytes>                                                           \
+    void MaskRow(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination, std::int32_t width); \
+    template <int ImageBytes, int DestBytes>                                                                          \
+    void ForeColourRow(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width,                      \
+                       ChannelWeights colour);                                                                        \
+    template <int ImageBytes, int DestBytes>                                                                          \
+    void MaskColourRow(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width,                      \
                        ChannelWeights colour);
 
 namespace plain {

@@ -80,8 +80,8 @@ constexpr RowKernels WithAvx2(RowKernels k) {
 constexpr RowKernels kSse2Kernels = WithSse2(kPlainKernels);
 constexpr RowKernels kSsse3Kernels = WithSsse3(kSse2Kernels);
 constexpr RowKernels kAvx2Kernels = WithAvx2(kSsse3Kernels);
-constexpr host::TablePerLevel<RowKernels> kKernelsPerLevel = {
-    &kPlainKernels, &kSse2Kernels, &kSsse3Kernels, &kAvx2Kernels};
+constexpr host::TablePerLevel<RowKernels> kKernelsPerLevel = {&kPlainKernels, &kSse2Kernels, &kSsse3Kernels,
+                                                              &kAvx2Kernels};
 
 }  // namespace
 

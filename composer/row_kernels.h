@@ -34,18 +34,17 @@ using MaskRow = void(const std::uint8_t* image, const std::uint8_t* mask, std::u
                      std::int32_t width);
 // Fore colour, per channel: D = (G * D + (255 - G) * C) / 255 with G = (I0 + I1 + I2) / 3.
 // Mask colour, per channel: D = (C * D + (255 - C) * I) / 255.
-using ColourRow = void(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width,
-                       ChannelWeights colour);
+using ColourRow = void(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width, ChannelWeights colour);
 
 // One kernel per pixel rule and depth combination.
 struct RowKernels {
-    CopyRow* copy[kDepthCount][kDepthCount];                   // [source][destination]
+    CopyRow* copy[kDepthCount][kDepthCount];  // [source][destination]
     // Copies for rectangles far larger than the caches: stores that bypass them, so that the
     // destination is not read in first. Tables below AVX2 hold the ordinary copies here.
-    CopyRow* streamingCopy[kDepthCount][kDepthCount];          // [source][destination]
-    MaskRow* mask[kDepthCount][kDepthCount][kDepthCount];      // [image][mask][destination]
-    ColourRow* foreColour[kDepthCount][kDepthCount];           // [image][destination]
-    ColourRow* maskColour[kDepthCount][kDepthCount];           // [image][destination]
+    CopyRow* streamingCopy[kDepthCount][kDepthCount];      // [source][destination]
+    MaskRow* mask[kDepthCount][kDepthCount][kDepthCount];  // [image][mask][destination]
+    ColourRow* foreColour[kDepthCount][kDepthCount];       // [image][destination]
+    ColourRow* maskColour[kDepthCount][kDepthCount];       // [image][destination]
 };
 
 // Instruction-set levels with kernels of their own, each including the ones before it: the libraries'

@@ -29,20 +29,21 @@ inline __m256i Load8(const std::uint8_t* p) {
     } else {
         // Bytes 0-15 in the low half and 8-23 in the high half: both loads stay inside the block. Each
         // half then spreads its four pixels (bytes 0-11 of the low half, 4-15 of the high) to 32 bits.
-        const __m256i halves = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), 1);
-        return _mm256_shuffle_epi8(halves, _mm256_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128,  //
-                                                            4, 5, 6, -128, 7, 8, 9, -128, 10, 11, 12, -128, 13, 14, 15, -128));
+        const __m256i halves =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), 1);
+        return _mm256_shuffle_epi8(halves,
+                                   _mm256_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128,  //
+                                                    4, 5, 6, -128, 7, 8, 9, -128, 10, 11, 12, -128, 13, 14, 15, -128));
     }
 }
 
 // Eight 32-bit pixels as 3-byte pixels in the low 24 bytes, bytes 24-31 zero: each half packs its pixels
 // into its first 12 bytes, and the 32-bit words are then put in order.
 inline __m256i Narrow8(__m256i pixels) {
-    const __m256i packed = _mm256_shuffle_epi8(
-        pixels, _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128,  //
-                                 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128));
+    const __m256i packed =
+        _mm256_shuffle_epi8(pixels, _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128,  //
+                                                     0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128));
     return _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
 }
 
@@ -115,8 +116,9 @@ inline __m256i Widen8Reading32(const std::uint8_t* p) {
     // Words 0-3 (bytes 0-15) to the low half and 3-6 (bytes 12-27) to the high one: each half's pixels
     // are then its bytes 0-11, spread alike.
     const __m256i halves = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6));
-    return _mm256_shuffle_epi8(halves, _mm256_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128,  //
-                                                        0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128));
+    return _mm256_shuffle_epi8(halves,
+                               _mm256_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128,  //
+                                                0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128));
 }
 
 template <int SourceBytes, int DestBytes>
@@ -240,8 +242,7 @@ void StreamingCopyRowTo32(const std::uint8_t* source, std::uint8_t* destination,
         destination += 2 * kBlockPixels * 4;
     }
     if (x + kBlockPixels <= width) {
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(destination),
-                            Load8Cleared<SourceBytes>(source));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(destination), Load8Cleared<SourceBytes>(source));
         source += kBlockPixels * SourceBytes;
         destination += kBlockPixels * 4;
         x += kBlockPixels;
@@ -260,7 +261,8 @@ void StreamingCopyRow32To24(const std::uint8_t* source, std::uint8_t* destinatio
     std::int32_t x = lead;
     for (; x + 4 * kBlockPixels <= width; x += 4 * kBlockPixels) {
         const Narrowed32 narrowed = Narrow32(source);
-        for (int i = 0; i < 3; ++i) _mm256_stream_si256(reinterpret_cast<__m256i*>(destination + 32 * i), narrowed.bytes[i]);
+        for (int i = 0; i < 3; ++i)
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(destination + 32 * i), narrowed.bytes[i]);
         source += 4 * kBlockPixels * 4;
         destination += 4 * kBlockPixels * 3;
     }
@@ -375,8 +377,9 @@ inline std::int32_t LeadPixels(const std::uint8_t* destination, std::int32_t wid
 
 template <int ImageBytes, int MaskBytes, int DestBytes>
 inline void MaskBlock(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination) {
-    Store8<DestBytes>(destination, blend::MaskBlendPixels<W, DestBytes>(Load8<MaskBytes>(mask), Load8<DestBytes>(destination),
-                                                             Load8<ImageBytes>(image)));
+    Store8<DestBytes>(destination,
+                      blend::MaskBlendPixels<W, DestBytes>(Load8<MaskBytes>(mask), Load8<DestBytes>(destination),
+                                                           Load8<ImageBytes>(image)));
 }
 
 inline __m256i Load32(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
@@ -451,19 +454,19 @@ void ForeColourRow(const std::uint8_t* image, std::uint8_t* destination, std::in
     std::int32_t x = lead;
     // Two blocks a step while they last, both loaded before either is stored.
     for (; x + 2 * kBlockPixels <= width; x += 2 * kBlockPixels) {
-        const __m256i first = blend::ForeColourPixels<W>(Load8<ImageBytes>(image), Load8<DestBytes>(destination),
-                                                         colourBiased);
-        const __m256i second = blend::ForeColourPixels<W>(Load8<ImageBytes>(image + kBlockPixels * ImageBytes),
-                                                          Load8<DestBytes>(destination + kBlockPixels * DestBytes),
-                                                          colourBiased);
+        const __m256i first =
+            blend::ForeColourPixels<W>(Load8<ImageBytes>(image), Load8<DestBytes>(destination), colourBiased);
+        const __m256i second =
+            blend::ForeColourPixels<W>(Load8<ImageBytes>(image + kBlockPixels * ImageBytes),
+                                       Load8<DestBytes>(destination + kBlockPixels * DestBytes), colourBiased);
         Store8<DestBytes>(destination, first);
         Store8<DestBytes>(destination + kBlockPixels * DestBytes, second);
         image += 2 * kBlockPixels * ImageBytes;
         destination += 2 * kBlockPixels * DestBytes;
     }
     for (; x + kBlockPixels <= width; x += kBlockPixels) {
-        Store8<DestBytes>(destination, blend::ForeColourPixels<W>(Load8<ImageBytes>(image), Load8<DestBytes>(destination),
-                                                                  colourBiased));
+        Store8<DestBytes>(destination, blend::ForeColourPixels<W>(Load8<ImageBytes>(image),
+                                                                  Load8<DestBytes>(destination), colourBiased));
         image += kBlockPixels * ImageBytes;
         destination += kBlockPixels * DestBytes;
     }
@@ -480,11 +483,11 @@ void MaskColourRow(const std::uint8_t* image, std::uint8_t* destination, std::in
     std::int32_t x = lead;
     // Two blocks a step while they last, both loaded before either is stored.
     for (; x + 2 * kBlockPixels <= width; x += 2 * kBlockPixels) {
-        const __m256i first = blend::ConstantBlendPixels<W>(weightPairs, Load8<DestBytes>(destination),
-                                                            Load8<ImageBytes>(image));
-        const __m256i second = blend::ConstantBlendPixels<W>(
-            weightPairs, Load8<DestBytes>(destination + kBlockPixels * DestBytes),
-            Load8<ImageBytes>(image + kBlockPixels * ImageBytes));
+        const __m256i first =
+            blend::ConstantBlendPixels<W>(weightPairs, Load8<DestBytes>(destination), Load8<ImageBytes>(image));
+        const __m256i second =
+            blend::ConstantBlendPixels<W>(weightPairs, Load8<DestBytes>(destination + kBlockPixels * DestBytes),
+                                          Load8<ImageBytes>(image + kBlockPixels * ImageBytes));
         Store8<DestBytes>(destination, first);
         Store8<DestBytes>(destination + kBlockPixels * DestBytes, second);
         image += 2 * kBlockPixels * ImageBytes;
@@ -506,8 +509,8 @@ template void CopyRow<4, 4>(const std::uint8_t*, std::uint8_t*, std::int32_t);
 template void StreamingCopyRowTo32<3>(const std::uint8_t*, std::uint8_t*, std::int32_t);
 template void StreamingCopyRowTo32<4>(const std::uint8_t*, std::uint8_t*, std::int32_t);
 #define COMPOSER_AVX2_PAIR(a, b)                                                                           \
-    template void ForeColourRow<a, b>(const std::uint8_t*, std::uint8_t*, std::int32_t, ChannelWeights);  \
-    template void MaskColourRow<a, b>(const std::uint8_t*, std::uint8_t*, std::int32_t, ChannelWeights);  \
+    template void ForeColourRow<a, b>(const std::uint8_t*, std::uint8_t*, std::int32_t, ChannelWeights);   \
+    template void MaskColourRow<a, b>(const std::uint8_t*, std::uint8_t*, std::int32_t, ChannelWeights);   \
     template void MaskRow<a, 3, b>(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::int32_t); \
     template void MaskRow<a, 4, b>(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::int32_t);
 COMPOSER_AVX2_PAIR(3, 3)

@@ -16,7 +16,9 @@ void StorePixel(std::uint8_t* destination, unsigned blue, unsigned green, unsign
 }
 
 // (weight * kept + (255 - weight) * taken) / 255, the remainder discarded.
-unsigned Blend(unsigned weight, unsigned kept, unsigned taken) { return (weight * kept + (255 - weight) * taken) / 255; }
+unsigned Blend(unsigned weight, unsigned kept, unsigned taken) {
+    return (weight * kept + (255 - weight) * taken) / 255;
+}
 
 }  // namespace
 
@@ -59,7 +61,8 @@ void MaskColourRow(const std::uint8_t* image, std::uint8_t* destination, std::in
 }
 
 void MaskBytes(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination, std::size_t bytes) {
-    for (std::size_t i = 0; i < bytes; ++i) destination[i] = static_cast<std::uint8_t>(Blend(mask[i], destination[i], image[i]));
+    for (std::size_t i = 0; i < bytes; ++i)
+        destination[i] = static_cast<std::uint8_t>(Blend(mask[i], destination[i], image[i]));
 }
 
 void CopyRow24To24Bytes(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width) {
@@ -68,9 +71,9 @@ void CopyRow24To24Bytes(const std::uint8_t* source, std::uint8_t* destination, s
 
 #define COMPOSER_PAIR(macro) macro(3, 3) macro(3, 4) macro(4, 3) macro(4, 4)
 #define COMPOSER_PAIR_KERNELS(a, b)                                                                        \
-    template void CopyRow<a, b>(const std::uint8_t*, std::uint8_t*, std::int32_t);                        \
-    template void ForeColourRow<a, b>(const std::uint8_t*, std::uint8_t*, std::int32_t, ChannelWeights);  \
-    template void MaskColourRow<a, b>(const std::uint8_t*, std::uint8_t*, std::int32_t, ChannelWeights);  \
+    template void CopyRow<a, b>(const std::uint8_t*, std::uint8_t*, std::int32_t);                         \
+    template void ForeColourRow<a, b>(const std::uint8_t*, std::uint8_t*, std::int32_t, ChannelWeights);   \
+    template void MaskColourRow<a, b>(const std::uint8_t*, std::uint8_t*, std::int32_t, ChannelWeights);   \
     template void MaskRow<a, 3, b>(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::int32_t); \
     template void MaskRow<a, 4, b>(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::int32_t);
 COMPOSER_PAIR(COMPOSER_PAIR_KERNELS)

@@ -42,8 +42,7 @@ inline __m128i MaskBlend4(__m128i image, __m128i mask, __m128i destination) {
     const __m128i maskLow = LowBytesToLanes(mask);
     const __m128i maskHigh = HighBytesToLanes(mask);
     const __m128i low = Blend(maskLow, Complement(maskLow), LowBytesToLanes(destination), LowBytesToLanes(image));
-    const __m128i high =
-        Blend(maskHigh, Complement(maskHigh), HighBytesToLanes(destination), HighBytesToLanes(image));
+    const __m128i high = Blend(maskHigh, Complement(maskHigh), HighBytesToLanes(destination), HighBytesToLanes(image));
     return _mm_and_si128(_mm_packus_epi16(low, high), ColourBytesMask());
 }
 
@@ -62,8 +61,10 @@ inline __m128i MaskColourBlend4(__m128i image, __m128i destination, __m128i weig
 // The grey level (I0 + I1 + I2) / 3 of two pixels in 16-bit lanes, in lanes 0-2 of each pixel.
 inline __m128i GreyLanes(__m128i pixels) {
     // Lanes b g r x: rotated to g r b x and r b g x, the three sums line up in lanes 0-2.
-    const __m128i rotated1 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels, _MM_SHUFFLE(3, 0, 2, 1)), _MM_SHUFFLE(3, 0, 2, 1));
-    const __m128i rotated2 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels, _MM_SHUFFLE(3, 1, 0, 2)), _MM_SHUFFLE(3, 1, 0, 2));
+    const __m128i rotated1 =
+        _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels, _MM_SHUFFLE(3, 0, 2, 1)), _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128i rotated2 =
+        _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels, _MM_SHUFFLE(3, 1, 0, 2)), _MM_SHUFFLE(3, 1, 0, 2));
     return DivideBy3(_mm_add_epi16(_mm_add_epi16(pixels, rotated1), rotated2));
 }
 

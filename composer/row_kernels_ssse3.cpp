@@ -38,8 +38,8 @@ inline __m128i Load4(const std::uint8_t* p) {
     } else {
         std::int32_t last;
         std::memcpy(&last, p + 8, sizeof last);
-        const __m128i packed = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                                                  _mm_cvtsi32_si128(last));
+        const __m128i packed =
+            _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_cvtsi32_si128(last));
         return _mm_shuffle_epi8(packed, WidenShuffle());
     }
 }
@@ -99,7 +99,7 @@ void MaskRow(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* 
     for (; x + kBlockPixels <= width; x += kBlockPixels) {
         Store4<DestBytes>(destination,
                           blend::MaskBlendPixels<W, DestBytes>(Load4<MaskBytes>(mask), Load4<DestBytes>(destination),
-                                                    Load4<ImageBytes>(image)));
+                                                               Load4<ImageBytes>(image)));
         image += kBlockPixels * ImageBytes;
         mask += kBlockPixels * MaskBytes;
         destination += kBlockPixels * DestBytes;
@@ -113,8 +113,8 @@ void ForeColourRow(const std::uint8_t* image, std::uint8_t* destination, std::in
     const __m128i colourBiased = blend::Biased<W>(blend::ColourPattern<W>(colour));
     std::int32_t x = 0;
     for (; x + kBlockPixels <= width; x += kBlockPixels) {
-        Store4<DestBytes>(destination, blend::ForeColourPixels<W>(Load4<ImageBytes>(image), Load4<DestBytes>(destination),
-                                                                  colourBiased));
+        Store4<DestBytes>(destination, blend::ForeColourPixels<W>(Load4<ImageBytes>(image),
+                                                                  Load4<DestBytes>(destination), colourBiased));
         image += kBlockPixels * ImageBytes;
         destination += kBlockPixels * DestBytes;
     }

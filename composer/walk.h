@@ -53,13 +53,15 @@ void WalkRectangle(const PixelRows& destination, const PixelRows& image, const P
     const auto rowsTouch = [width](const PixelRows& rows) {
         return static_cast<std::int64_t>(rows.rowBytes) == std::int64_t{width} * rows.bytesPerPixel;
     };
-    if (width > 0 && !bottomUp && !rightToLeft && rowsTouch(image) && rowsTouch(destination) && (mask == nullptr || rowsTouch(*mask))) {
+    if (width > 0 && !bottomUp && !rightToLeft && rowsTouch(image) && rowsTouch(destination) &&
+        (mask == nullptr || rowsTouch(*mask))) {
         const std::int64_t rowsPerRun = std::min<std::int64_t>(placement.height, INT32_MAX / width);
         for (std::int64_t j = 0; j < placement.height; j += rowsPerRun) {
             const std::int64_t rows = std::min(rowsPerRun, placement.height - j);
             rowOperation(at(image, placement.sourceX, placement.sourceY + j),
                          mask != nullptr ? at(*mask, placement.sourceX, placement.sourceY + j) : nullptr,
-                         at(destination, placement.destX, placement.destY + j), static_cast<std::int32_t>(rows * width));
+                         at(destination, placement.destX, placement.destY + j),
+                         static_cast<std::int32_t>(rows * width));
         }
         return;
     }

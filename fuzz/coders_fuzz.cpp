@@ -133,7 +133,8 @@ void ByteKernels(FuzzInput& input) {
             ExpectSame(std::vector<unsigned char>(p.begin(), p.begin() + written),
                        std::vector<unsigned char>(s.begin(), s.begin() + written), "DecodePercent");
             if (UseSsse3()) {
-                ExpectSame(written, ssse3::DecodePercent(text.data(), n, plus, s.data()), "DecodePercent's length (SSSE3)");
+                ExpectSame(written, ssse3::DecodePercent(text.data(), n, plus, s.data()),
+                           "DecodePercent's length (SSSE3)");
                 ExpectSame(std::vector<unsigned char>(p.begin(), p.begin() + written),
                            std::vector<unsigned char>(s.begin(), s.begin() + written), "DecodePercent (SSSE3)");
             }
@@ -142,7 +143,8 @@ void ByteKernels(FuzzInput& input) {
         case 6: {
             const unsigned char a = second.size() > 0 ? second[0] : '=', b = second.size() > 1 ? second[1] : '\r',
                                 c = second.size() > 2 ? second[2] : '\n';
-            ExpectSame(plain::RunWithout(text.data(), n, a, b, c), sse2::RunWithout(text.data(), n, a, b, c), "RunWithout");
+            ExpectSame(plain::RunWithout(text.data(), n, a, b, c), sse2::RunWithout(text.data(), n, a, b, c),
+                       "RunWithout");
             std::vector<unsigned char> p = Output(n), s = Output(n);
             const std::size_t run = plain::CopyRunWithout(text.data(), n, a, b, c, p.data());
             ExpectSame(run, sse2::CopyRunWithout(text.data(), n, a, b, c, s.data()), "CopyRunWithout's length");
@@ -162,7 +164,8 @@ void ByteKernels(FuzzInput& input) {
         default: {
             std::vector<unsigned char> p = Output(n), s = Output(n);
             const std::size_t run = plain::CopyQuotedPrintableLiterals(text.data(), n, p.data());
-            ExpectSame(run, sse2::CopyQuotedPrintableLiterals(text.data(), n, s.data()), "CopyQuotedPrintableLiterals' length");
+            ExpectSame(run, sse2::CopyQuotedPrintableLiterals(text.data(), n, s.data()),
+                       "CopyQuotedPrintableLiterals' length");
             ExpectSame(std::vector<unsigned char>(p.begin(), p.begin() + run),
                        std::vector<unsigned char>(s.begin(), s.begin() + run), "CopyQuotedPrintableLiterals");
             break;
@@ -171,7 +174,8 @@ void ByteKernels(FuzzInput& input) {
 }
 
 std::string Contents(const texttools::ByteTextBuffer& buffer) {
-    return buffer.count() == 0 ? std::string() : std::string(reinterpret_cast<const char*>(buffer.bytes()), buffer.count());
+    return buffer.count() == 0 ? std::string()
+                               : std::string(reinterpret_cast<const char*>(buffer.bytes()), buffer.count());
 }
 
 std::string Contents(const texttools::WideTextBuffer& buffer) {
@@ -206,7 +210,8 @@ void MarkupCoders(FuzzInput& input) {
                 if (!out && text.size() != 0) Fail("tag removal's buffer failed");
                 const std::string result = Contents(out);
                 const std::string_view bytes(reinterpret_cast<const char*>(text.data()), text.size());
-                if (result != support::RemoveTagsByTheRule(bytes, replacement)) Fail("tag removal differs from its rule", result);
+                if (result != support::RemoveTagsByTheRule(bytes, replacement))
+                    Fail("tag removal differs from its rule", result);
                 return result;
             });
             break;
@@ -275,7 +280,8 @@ std::vector<std::string> Seeds() {
     add(0, 2, "a", std::string(2 * 255 * 16 + 1, 'a'));
     add(0, 3, "x", text);
     std::string hex;
-    for (unsigned char byte : text.substr(0, 1500)) hex += {"0123456789abcdef"[byte >> 4], "0123456789ABCDEF"[byte & 15]};
+    for (unsigned char byte : text.substr(0, 1500))
+        hex += {"0123456789abcdef"[byte >> 4], "0123456789ABCDEF"[byte & 15]};
     add(0, 4, "x", hex);
     for (std::uint8_t which : {5, 5 + 9 * 15, 6, 7, 7 + 9 * 15, 8}) add(0, which, which == 6 ? "=\r\n" : "x", text);
     // Markup coders (family 1): tag removal without and with a replacement, character references decoded

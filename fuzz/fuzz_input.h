@@ -34,8 +34,26 @@ class FuzzInput {
     // that takes a minute), and leaves nothing to find that the edges INT32_MAX and INT32_MAX - 1 do not.
     std::int32_t Integer() {
         static constexpr std::int32_t kEdges[] = {
-            0, 1, 2, 3, 4, 5, 7, 8, 16, 46, 72, 76, 255, 256, 65536, -1, -2, -5,
-            std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
+            0,
+            1,
+            2,
+            3,
+            4,
+            5,
+            7,
+            8,
+            16,
+            46,
+            72,
+            76,
+            255,
+            256,
+            65536,
+            -1,
+            -2,
+            -5,
+            std::numeric_limits<std::int32_t>::min(),
+            std::numeric_limits<std::int32_t>::max(),
             std::numeric_limits<std::int32_t>::max() - 1,
         };
         const std::uint8_t how = Byte();
@@ -108,9 +126,26 @@ class SeedWriter {
 // 127 (as UTF-8) and control bytes.
 inline std::string MixedText(std::size_t size) {
     static constexpr std::string_view kPieces[] = {
-        "Lorem ipsum dolor sit amet, ", "<p class=\"x\">", "</p>", "&amp;", "&#233;", "&lt;b&gt;", "\r\n", "\n",
-        "\r", "=3D", "=\r\n", "%41%2f", "a+b", "caf\xC3\xA9 ", "\xE2\x82\xAC", "\t", "\x01\x7F", "    ",
-        "<br/>", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
+        "Lorem ipsum dolor sit amet, ",
+        "<p class=\"x\">",
+        "</p>",
+        "&amp;",
+        "&#233;",
+        "&lt;b&gt;",
+        "\r\n",
+        "\n",
+        "\r",
+        "=3D",
+        "=\r\n",
+        "%41%2f",
+        "a+b",
+        "caf\xC3\xA9 ",
+        "\xE2\x82\xAC",
+        "\t",
+        "\x01\x7F",
+        "    ",
+        "<br/>",
+        "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
     };
     std::string text;
     for (std::size_t i = 0; text.size() < size; i = (i * 7 + 3) % std::size(kPieces)) text += kPieces[i];
@@ -130,7 +165,8 @@ void WriteSeedsIfAsked(MakeSeeds makeSeeds) {
         char path[4096];
         std::snprintf(path, sizeof path, "%s/seed-%03d", folder, number++);
         std::FILE* file = std::fopen(path, "wb");
-        if (file == nullptr || std::fwrite(seed.data(), 1, seed.size(), file) != seed.size() || std::fclose(file) != 0) {
+        if (file == nullptr || std::fwrite(seed.data(), 1, seed.size(), file) != seed.size() ||
+            std::fclose(file) != 0) {
             std::fprintf(stderr, "cannot write %s\n", path);
             std::exit(1);
         }

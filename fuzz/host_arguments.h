@@ -73,9 +73,14 @@ inline testhost::Arg PictureArgument(testhost::SimHost& host, FuzzInput& input, 
     if (std::getenv("QZR_FUZZ_SHOW") != nullptr) {  // to see what an input that fails does
         std::fprintf(stderr, "picture %dx%d, %d bits, kind %d%s%s%s, padding %d, width %s, height %s\n", spec.width,
                      spec.height, spec.depth, spec.descriptionKind, spec.nullBitmapHandle ? ", no bitmap" : "",
-                     spec.nullBits ? ", no bits" : "", spec.unreadableBitmap ? ", unreadable" : "", spec.extraRowPadding,
-                     !spec.widthReadable ? "unreadable" : spec.reportedWidth ? std::to_string(*spec.reportedWidth).c_str() : "true",
-                     !spec.heightReadable ? "unreadable" : spec.reportedHeight ? std::to_string(*spec.reportedHeight).c_str() : "true");
+                     spec.nullBits ? ", no bits" : "", spec.unreadableBitmap ? ", unreadable" : "",
+                     spec.extraRowPadding,
+                     !spec.widthReadable  ? "unreadable"
+                     : spec.reportedWidth ? std::to_string(*spec.reportedWidth).c_str()
+                                          : "true",
+                     !spec.heightReadable  ? "unreadable"
+                     : spec.reportedHeight ? std::to_string(*spec.reportedHeight).c_str()
+                                           : "true");
     }
     return testhost::Arg::Object(host.NewPicture(spec, colors));
 }
@@ -169,11 +174,13 @@ void CallAnyMethod(testhost::SimHost& host, FuzzInput& input, MakeArguments argu
     const auto [extension, method] = methods[input.Below(methods.size())];
     const testhost::Arg self = extension != nullptr ? instance(host, input) : testhost::Arg(nullptr);
     const std::vector<testhost::Arg> args = arguments(host, input, *method);
-    const std::string name = extension != nullptr ? extension->className + "." + method->declaration : method->declaration;
+    const std::string name =
+        extension != nullptr ? extension->className + "." + method->declaration : method->declaration;
     if (std::getenv("QZR_FUZZ_SHOW") != nullptr) {  // to see what an input that fails does
         std::fprintf(stderr, "%s\n", name.c_str());
         for (const testhost::Arg& arg : args) {
-            std::fprintf(stderr, "  kind %d, word %d\n", static_cast<int>(arg.kind()), static_cast<std::int32_t>(arg.word()));
+            std::fprintf(stderr, "  kind %d, word %d\n", static_cast<int>(arg.kind()),
+                         static_cast<std::int32_t>(arg.word()));
         }
     }
     if (extension == nullptr) {

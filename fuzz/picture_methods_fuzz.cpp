@@ -21,7 +21,8 @@ std::vector<testhost::Arg> Arguments(testhost::SimHost& host, fuzz::FuzzInput& i
                 args.push_back(testhost::Arg::Color(static_cast<std::uint32_t>(input.Integer())));
                 break;
             default:  // coordinates and sizes: mostly near the pictures, now and then anything
-                args.emplace_back(input.Byte() < 200 ? static_cast<std::int32_t>(input.Below(16)) - 3 : input.Integer());
+                args.emplace_back(input.Byte() < 200 ? static_cast<std::int32_t>(input.Below(16)) - 3
+                                                     : input.Integer());
                 break;
         }
     }
@@ -33,16 +34,17 @@ std::vector<testhost::Arg> Arguments(testhost::SimHost& host, fuzz::FuzzInput& i
 std::vector<std::string> Seeds() {
     static_assert(fuzz::IsPictureWidth(75));
     const testhost::SimHost& host = fuzz::HostWith("ComposerPlugin");
-    return fuzz::SeedsWithPictures(host, 75, 4, [](fuzz::SeedWriter& seed, const testhost::Parameter& parameter, int number) {
-        if (parameter.type == testhost::ValueType::Color) {
-            seed.SmallInteger(static_cast<std::uint8_t>(20 * number));
-        } else if (parameter.name == "Width" || parameter.name == "Height") {
-            seed.Byte(200);  // then an integer
-            seed.SmallInteger(parameter.name == "Width" ? 75 : 4);
-        } else {
-            seed.Byte(3);  // 3 - 3
-        }
-    });
+    return fuzz::SeedsWithPictures(host, 75, 4,
+                                   [](fuzz::SeedWriter& seed, const testhost::Parameter& parameter, int number) {
+                                       if (parameter.type == testhost::ValueType::Color) {
+                                           seed.SmallInteger(static_cast<std::uint8_t>(20 * number));
+                                       } else if (parameter.name == "Width" || parameter.name == "Height") {
+                                           seed.Byte(200);  // then an integer
+                                           seed.SmallInteger(parameter.name == "Width" ? 75 : 4);
+                                       } else {
+                                           seed.Byte(3);  // 3 - 3
+                                       }
+                                   });
 }
 
 }  // namespace
@@ -55,6 +57,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     testhost::SimHost& host = fuzz::HostWith("ComposerPlugin");
     fuzz::FuzzInput input(data, size);
-    fuzz::CallAnyMethod(host, input, Arguments, [](testhost::SimHost& h, fuzz::FuzzInput& i) { return fuzz::PictureArgument(h, i); });
+    fuzz::CallAnyMethod(host, input, Arguments,
+                        [](testhost::SimHost& h, fuzz::FuzzInput& i) { return fuzz::PictureArgument(h, i); });
     return 0;
 }

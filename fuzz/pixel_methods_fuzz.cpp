@@ -19,7 +19,8 @@ constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
 // A value from [low, high], or now and then one of `refused`, which the plug-in must turn down.
-std::int32_t Pick(fuzz::FuzzInput& input, std::int32_t low, std::int32_t high, std::initializer_list<std::int32_t> refused) {
+std::int32_t Pick(fuzz::FuzzInput& input, std::int32_t low, std::int32_t high,
+                  std::initializer_list<std::int32_t> refused) {
     const std::uint8_t how = input.Byte();
     if (how >= 240 && refused.size() != 0) return refused.begin()[how % refused.size()];
     const auto span = static_cast<std::uint32_t>(high - low + 1);
@@ -99,29 +100,30 @@ void WritePick(fuzz::SeedWriter& seed, std::int32_t low, std::int32_t value) {
 std::vector<std::string> Seeds() {
     static_assert(fuzz::IsPictureWidth(102));
     const testhost::SimHost& host = fuzz::HostWith("PixelMemoryPlugin");
-    return fuzz::SeedsWithPictures(host, 102, 6, [](fuzz::SeedWriter& seed, const testhost::Parameter& parameter, int number) {
-        const std::string& name = parameter.name;
-        if (parameter.type == testhost::ValueType::MemoryBlock) {
-            seed.Byte(1);
-        } else if (parameter.type == testhost::ValueType::IntegerArray) {
-            seed.Byte(1);
-            seed.Byte(0);  // 256 values
-            for (int i = 0; i < 256; ++i) {
-                seed.Byte(0);  // a value of one byte
-                seed.Byte(static_cast<std::uint8_t>(255 - i));
-            }
-        } else if (name == "offset") {
-            WritePick(seed, -600, 8 * number);
-        } else if (name == "width") {
-            WritePick(seed, -2, 102);
-        } else if (name == "height") {
-            WritePick(seed, -2, 6);
-        } else if (name == "PixelByteSize") {
-            WritePick(seed, -32, std::int32_t{"\4\1\3\2"[number]});
-        } else {
-            seed.SmallInteger(static_cast<std::uint8_t>(50 + number));
-        }
-    });
+    return fuzz::SeedsWithPictures(host, 102, 6,
+                                   [](fuzz::SeedWriter& seed, const testhost::Parameter& parameter, int number) {
+                                       const std::string& name = parameter.name;
+                                       if (parameter.type == testhost::ValueType::MemoryBlock) {
+                                           seed.Byte(1);
+                                       } else if (parameter.type == testhost::ValueType::IntegerArray) {
+                                           seed.Byte(1);
+                                           seed.Byte(0);  // 256 values
+                                           for (int i = 0; i < 256; ++i) {
+                                               seed.Byte(0);  // a value of one byte
+                                               seed.Byte(static_cast<std::uint8_t>(255 - i));
+                                           }
+                                       } else if (name == "offset") {
+                                           WritePick(seed, -600, 8 * number);
+                                       } else if (name == "width") {
+                                           WritePick(seed, -2, 102);
+                                       } else if (name == "height") {
+                                           WritePick(seed, -2, 6);
+                                       } else if (name == "PixelByteSize") {
+                                           WritePick(seed, -32, std::int32_t{"\4\1\3\2"[number]});
+                                       } else {
+                                           seed.SmallInteger(static_cast<std::uint8_t>(50 + number));
+                                       }
+                                   });
 }
 
 }  // namespace

@@ -25,13 +25,14 @@ namespace {
 
 using testhost::ValueType;
 
-constexpr ValueType kTypes[] = {ValueType::String, ValueType::Integer, ValueType::Color, ValueType::Boolean,
+constexpr ValueType kTypes[] = {ValueType::String,  ValueType::Integer,     ValueType::Color,       ValueType::Boolean,
                                 ValueType::Picture, ValueType::MemoryBlock, ValueType::IntegerArray};
 
 // An error is one line: the tool prints it after "qzrhost: " and a person reads it as one. Whatever the
 // input held, no control byte (a line break, a carriage return) is in it.
 void ExpectOneLine(std::string_view error, const char* what) {
-    const bool control = std::any_of(error.begin(), error.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    const bool control =
+        std::any_of(error.begin(), error.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
     if (error.empty() || control) Fail(std::string(what) + ": not a one-line error", error);
 }
 
@@ -135,27 +136,29 @@ void ParseOneArgument(testhost::SimHost& host, FuzzInput& input) {
 // A name (or a declaration) and up to 14 argument texts: one method chosen, or an error that names the
 // candidates on the lines after its first.
 void ChooseOneMethod(testhost::SimHost& host, FuzzInput& input) {
-    static constexpr const char* kNames[] = {"Picture.Combine", "PictureCombine", "combine", "Picture.CopyPixelFast",
-                                             "copypixelfastqzr", "Picture.", "", "QZR"};
+    static constexpr const char* kNames[] = {"Picture.Combine",  "PictureCombine", "combine", "Picture.CopyPixelFast",
+                                             "copypixelfastqzr", "Picture.",       "",        "QZR"};
     const std::uint8_t how = input.Byte();
     const std::string name = how % 2 == 0 ? kNames[how / 2 % std::size(kNames)] : input.Bytes();
     std::vector<std::string> arguments(input.Below(15));
     for (std::string& argument : arguments) argument = input.Bytes();
     const qzrhost::MethodChoice choice = qzrhost::ChooseMethod(host, name, arguments);
     // The candidates follow on lines of their own, after the error's first.
-    if (choice.method == nullptr) ExpectOneLine(std::string_view(choice.error).substr(0, choice.error.find('\n')), "ChooseMethod");
+    if (choice.method == nullptr)
+        ExpectOneLine(std::string_view(choice.error).substr(0, choice.error.find('\n')), "ChooseMethod");
 }
 
 std::vector<std::string> Seeds() {
     std::vector<std::string> seeds;
     // PNG files of several kinds, whole and cut.
     const std::vector<std::uint32_t> samples = {0x1122, 0x3344, 0x5566, 0xFFFF, 0, 0x8000, 1, 2, 3, 4, 5, 6};
-    for (const qzrhost_test::PngKind kind : {qzrhost_test::PngKind{2, 16, false}, qzrhost_test::PngKind{0, 8, true},
-                                             qzrhost_test::PngKind{6, 8, false}}) {
+    for (const qzrhost_test::PngKind kind :
+         {qzrhost_test::PngKind{2, 16, false}, qzrhost_test::PngKind{0, 8, true}, qzrhost_test::PngKind{6, 8, false}}) {
         std::vector<std::uint32_t> scaled;
         for (const std::uint32_t sample : samples) scaled.push_back(kind.bitDepth == 16 ? sample : sample >> 8);
         const int perPixel = qzrhost_test::SamplesPerPixel(kind.colourType);
-        const std::string png = qzrhost_test::WritePngBytes(kind, static_cast<int>(scaled.size()) / perPixel, 1, scaled);
+        const std::string png =
+            qzrhost_test::WritePngBytes(kind, static_cast<int>(scaled.size()) / perPixel, 1, scaled);
         SeedWriter whole;
         whole.Byte(0);
         whole.Rest(png);
@@ -175,11 +178,24 @@ std::vector<std::string> Seeds() {
     }
     // Argument texts of every form, each for the type it is written for.
     const std::pair<std::uint8_t, const char*> texts[] = {
-        {0, "utf16:caf\xC3\xA9"}, {0, "text:64"},     {0, "bytes:2k"},          {0, "hex:41424"},
-        {0, "text:5000M"},        {1, "0x7FFFFFFF"},  {1, "-2147483649"},       {2, "#FF8000"},
-        {2, "&hFFFFFF"},          {3, "true"},        {4, "picture:3x2x16:FF0000,00FF00"},
-        {4, "picture:100000x100000"},                 {5, "block:2047M"},       {5, "hex:00FF"},
-        {6, "array:1,-2,3"},      {6, "ramp:20M"},    {3, "word:0x100"},        {4, "png:"},
+        {0, "utf16:caf\xC3\xA9"},
+        {0, "text:64"},
+        {0, "bytes:2k"},
+        {0, "hex:41424"},
+        {0, "text:5000M"},
+        {1, "0x7FFFFFFF"},
+        {1, "-2147483649"},
+        {2, "#FF8000"},
+        {2, "&hFFFFFF"},
+        {3, "true"},
+        {4, "picture:3x2x16:FF0000,00FF00"},
+        {4, "picture:100000x100000"},
+        {5, "block:2047M"},
+        {5, "hex:00FF"},
+        {6, "array:1,-2,3"},
+        {6, "ramp:20M"},
+        {3, "word:0x100"},
+        {4, "png:"},
     };
     for (const auto& [type, text] : texts) {
         SeedWriter seed;

@@ -43,7 +43,8 @@ std::optional<std::string> CallClean(testhost::SimHost& host, std::string_view d
     return host.Bytes(result.string);
 }
 
-std::vector<testhost::Arg> Arguments(testhost::SimHost& host, FuzzInput& input, const testhost::RegisteredMethod& method) {
+std::vector<testhost::Arg> Arguments(testhost::SimHost& host, FuzzInput& input,
+                                     const testhost::RegisteredMethod& method) {
     std::vector<testhost::Arg> args;
     for (const testhost::Parameter& parameter : method.parsed->parameters) {
         switch (parameter.type) {
@@ -87,24 +88,20 @@ void RoundTrip(testhost::SimHost& host, FuzzInput& input) {
         }
         case 1: {
             for (std::int32_t option : {0, 1}) {
-                const std::optional<std::string> url =
-                    CallClean(host, kToUrlWith, {string(), option});
+                const std::optional<std::string> url = CallClean(host, kToUrlWith, {string(), option});
                 if (!url) Fail("EncodingToURLQZR gave nil");
-                expect(CallClean(host, kFromUrlWith,
-                                 {host.NewString(*url), option}),
-                       bytes, "URL escapes");
+                expect(CallClean(host, kFromUrlWith, {host.NewString(*url), option}), bytes, "URL escapes");
             }
             break;
         }
         case 2: {
             const std::int32_t lineLength = 5 + static_cast<std::int32_t>(bytes[0] & 0x7F);
-            const std::optional<std::string> qp = CallClean(
-                host, kToQpWith, {string(), lineLength});
+            const std::optional<std::string> qp = CallClean(host, kToQpWith, {string(), lineLength});
             if (!qp) Fail("EncodingToQuotedPrintableQZR gave nil");
             const std::string wanted = BreaksAsLf(bytes);
-            const std::optional<std::string> back =
-                CallClean(host, kFromQp, {host.NewString(*qp)});
-            if (back.value_or("") != wanted) Fail("quoted-printable did not give its input back", back.value_or("(nil)"));
+            const std::optional<std::string> back = CallClean(host, kFromQp, {host.NewString(*qp)});
+            if (back.value_or("") != wanted)
+                Fail("quoted-printable did not give its input back", back.value_or("(nil)"));
             break;
         }
         default: {
@@ -112,15 +109,14 @@ void RoundTrip(testhost::SimHost& host, FuzzInput& input) {
             // it replaces what is not).
             const std::optional<std::string> units =
                 testhost::SimHost::Convert(bytes, hostabi::TextEncodingUTF8, hostabi::TextEncodingUTF16);
-            if (!units || testhost::SimHost::Convert(*units, hostabi::TextEncodingUTF16, hostabi::TextEncodingUTF8) != bytes) {
+            if (!units ||
+                testhost::SimHost::Convert(*units, hostabi::TextEncodingUTF16, hostabi::TextEncodingUTF8) != bytes) {
                 return;
             }
-            const std::optional<std::string> html =
-                CallClean(host, kToHtml, {string(hostabi::TextEncodingUTF8)});
+            const std::optional<std::string> html = CallClean(host, kToHtml, {string(hostabi::TextEncodingUTF8)});
             if (!html) Fail("EncodingToHTMLQZR gave nil");
-            expect(CallClean(host, kFromHtml,
-                             {host.NewString(*html, hostabi::TextEncodingUTF8)}),
-                   bytes, "character references");
+            expect(CallClean(host, kFromHtml, {host.NewString(*html, hostabi::TextEncodingUTF8)}), bytes,
+                   "character references");
             break;
         }
     }
@@ -131,8 +127,8 @@ void RoundTrip(testhost::SimHost& host, FuzzInput& input) {
 std::vector<std::string> Seeds() {
     constexpr std::size_t kTextBytes = 3000;  // four SIMD rounds and more; see scripts/fuzz.sh for the limit
     const testhost::SimHost& host = HostWith("TextToolsPlugin");
-    std::vector<std::string> seeds = SeedsOfEveryMethod(
-        host, "\x01", 2, [&](SeedWriter& seed, const AnyMethod& method, int number) {
+    std::vector<std::string> seeds =
+        SeedsOfEveryMethod(host, "\x01", 2, [&](SeedWriter& seed, const AnyMethod& method, int number) {
             bool first = true;
             for (const testhost::Parameter& parameter : method.second->parsed->parameters) {
                 switch (parameter.type) {
@@ -140,8 +136,9 @@ std::vector<std::string> Seeds() {
                         // UTF-8 (kEncodings[1]) or UTF-16 (kEncodings[3]); the bytes of the first string
                         // are an even number for UTF-16.
                         seed.Byte(number == 0 ? 16 * 1 + 1 : 16 * 3 + 1);
-                        seed.Bytes(first ? MixedText(number == 0 ? kTextBytes : kTextBytes / 2)
-                                         : number == 0 ? "a" : std::string("<\0b\0", 4));
+                        seed.Bytes(first         ? MixedText(number == 0 ? kTextBytes : kTextBytes / 2)
+                                   : number == 0 ? "a"
+                                                 : std::string("<\0b\0", 4));
                         first = false;
                         break;
                     case testhost::ValueType::Boolean: seed.Byte(static_cast<std::uint8_t>(number == 0)); break;

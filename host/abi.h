@@ -28,11 +28,11 @@ struct LegacyMethodDefinition {
 
 // A class extension: 25 words, of which only the version, the class name and the method table are used.
 struct ClassDefinition {
-    Word version;                  // word 0: always kClassDefinitionVersion
-    const char* className;         // word 1
+    Word version;           // word 0: always kClassDefinitionVersion
+    const char* className;  // word 1
     Word unusedWords2To8[7];
-    void* methodTable;             // word 9: MethodDefinition[], or LegacyMethodDefinition[] once converted
-    Word methodCount;              // word 10
+    void* methodTable;  // word 9: MethodDefinition[], or LegacyMethodDefinition[] once converted
+    Word methodCount;   // word 10
     Word unusedWords11To24[14];
 };
 

@@ -69,13 +69,9 @@ MovableBlock ResizeMovable(MovableBlock block, std::size_t bytes) {
     return header;
 }
 
-std::size_t MovableSize(MovableBlock block) {
-    return block != nullptr ? static_cast<MovableHeader*>(block)->size : 0;
-}
+std::size_t MovableSize(MovableBlock block) { return block != nullptr ? static_cast<MovableHeader*>(block)->size : 0; }
 
-void* LockMovable(MovableBlock block) {
-    return block != nullptr ? static_cast<MovableHeader*>(block)->bytes : nullptr;
-}
+void* LockMovable(MovableBlock block) { return block != nullptr ? static_cast<MovableHeader*>(block)->bytes : nullptr; }
 
 void UnlockMovable(MovableBlock) {}
 

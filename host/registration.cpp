@@ -13,7 +13,8 @@ constexpr double kFirstVersionWithMethodFlags = 5.9;
 
 hostabi::LegacyMethodDefinition* MakeLegacyMethodTable(const hostabi::MethodDefinition* table, std::size_t count) {
     if (count == 0 || count > SIZE_MAX / sizeof(hostabi::LegacyMethodDefinition)) return nullptr;
-    auto* legacy = static_cast<hostabi::LegacyMethodDefinition*>(std::malloc(count * sizeof(hostabi::LegacyMethodDefinition)));
+    auto* legacy =
+        static_cast<hostabi::LegacyMethodDefinition*>(std::malloc(count * sizeof(hostabi::LegacyMethodDefinition)));
     if (legacy == nullptr) return nullptr;
     for (std::size_t i = 0; i < count; ++i) {
         legacy[i] = {table[i].function, table[i].secondEntry, table[i].declaration};

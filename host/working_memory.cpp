@@ -65,9 +65,7 @@ void GiveBackBlock(BlockHeader* header) {
 unsigned char* BytesOf(BlockHeader* header) {
     return reinterpret_cast<unsigned char*>(header + 1) + kWorkingTextOffset;
 }
-BlockHeader* HeaderOf(unsigned char* bytes) {
-    return reinterpret_cast<BlockHeader*>(bytes - kWorkingTextOffset) - 1;
-}
+BlockHeader* HeaderOf(unsigned char* bytes) { return reinterpret_cast<BlockHeader*>(bytes - kWorkingTextOffset) - 1; }
 
 #if !defined(_WIN32)
 // The spare goes back to the heap when the library is unloaded, so that a host that loads and unloads the

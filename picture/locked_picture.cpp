@@ -18,8 +18,8 @@ bool ReadLockedBitmap(const hostabi::PictureDescription& description, std::int32
     if (description.kind != static_cast<std::int32_t>(hostabi::kPictureDescriptionGdiBitmap)) return false;
     if (description.bitmap == nullptr) return false;
     if (!platform::ReadBitmap(description.bitmap, info)) return false;
-    const bool depthAccepted = bitsPerPixel != 0 ? info->bitsPerPixel == bitsPerPixel
-                                                 : info->bitsPerPixel == 32 || info->bitsPerPixel == 24;
+    const bool depthAccepted =
+        bitsPerPixel != 0 ? info->bitsPerPixel == bitsPerPixel : info->bitsPerPixel == 32 || info->bitsPerPixel == 24;
     const std::int64_t pixelBytes = std::int64_t{info->width} * (info->bitsPerPixel / 8);
     return depthAccepted && info->bits != nullptr && info->rowBytes >= pixelBytes;
 }
@@ -139,10 +139,11 @@ void* RedrawPictureTo32(void* picture, std::int32_t width, std::int32_t height) 
     return copy;
 }
 
-void DrawPictureInto(void* graphics, void* picture, std::int32_t x, std::int32_t y, std::int32_t dw,
-                     std::int32_t dh, std::int32_t sx, std::int32_t sy, std::int32_t sw, std::int32_t sh) {
+void DrawPictureInto(void* graphics, void* picture, std::int32_t x, std::int32_t y, std::int32_t dw, std::int32_t dh,
+                     std::int32_t sx, std::int32_t sy, std::int32_t sw, std::int32_t sh) {
     if (graphics == nullptr || picture == nullptr) return;
-    if (hostabi::DrawPictureMethod* draw = FindDrawPicture(graphics)) draw(graphics, picture, x, y, dw, dh, sx, sy, sw, sh);
+    if (hostabi::DrawPictureMethod* draw = FindDrawPicture(graphics))
+        draw(graphics, picture, x, y, dw, dh, sx, sy, sw, sh);
 }
 
 std::int32_t PictureWidth(void* picture) {

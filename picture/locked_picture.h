@@ -66,8 +66,8 @@ void* ConvertPictureTo32(void* picture);
 // cannot draw into it: an undrawn copy would pass blank pixels off as the picture's).
 void* RedrawPictureTo32(void* picture, std::int32_t width, std::int32_t height);
 // Lets the host's graphics object draw the rectangle (sx, sy, sw, sh) of `picture` into (x, y, dw, dh).
-void DrawPictureInto(void* graphics, void* picture, std::int32_t x, std::int32_t y, std::int32_t dw,
-                     std::int32_t dh, std::int32_t sx, std::int32_t sy, std::int32_t sw, std::int32_t sh);
+void DrawPictureInto(void* graphics, void* picture, std::int32_t x, std::int32_t y, std::int32_t dw, std::int32_t dh,
+                     std::int32_t sx, std::int32_t sy, std::int32_t sw, std::int32_t sh);
 
 // The picture's Width or Height as the host reports it; 0 for null or when it cannot be read.
 std::int32_t PictureWidth(void* picture);

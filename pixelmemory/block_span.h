@@ -23,8 +23,7 @@ std::optional<BlockSpan> PackedSpan(std::int32_t offset, std::int32_t width, std
                                     std::int32_t bytesPerPixel);
 // The single bytes at offset + k × stride, k from 0 to width × height − 1; a negative stride walks back
 // from `offset`. Nothing as above, and nothing when the walk goes below the block's first byte.
-std::optional<BlockSpan> StridedSpan(std::int32_t offset, std::int32_t width, std::int32_t height,
-                                     std::int32_t stride);
+std::optional<BlockSpan> StridedSpan(std::int32_t offset, std::int32_t width, std::int32_t height, std::int32_t stride);
 
 // Whether every byte of `span` lies in [0, blockSize) of a block of `blockSize` bytes.
 constexpr bool SpanInsideBlock(const BlockSpan& span, std::int64_t blockSize) {

@@ -56,8 +56,8 @@ std::int32_t CopyARGBToMemoryblockEndian(void* picture, void* destination, std::
                                          std::int32_t littleEndian, std::int32_t alphaValue) {
     // An alpha value outside 0 to 255 means: leave the block's alpha bytes as they are.
     const bool hasAlpha = alphaValue >= 0 && alphaValue <= 255;
-    const Layout layout = IsTrue(littleEndian) ? (hasAlpha ? Layout::BGRA : Layout::BGRX)
-                                               : (hasAlpha ? Layout::ARGB : Layout::XRGB);
+    const Layout layout =
+        IsTrue(littleEndian) ? (hasAlpha ? Layout::BGRA : Layout::BGRX) : (hasAlpha ? Layout::ARGB : Layout::XRGB);
     return PackFromPicture(layout, picture, destination, offset, alphaValue);
 }
 

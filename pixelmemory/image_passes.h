@@ -14,7 +14,7 @@ namespace pixelmemory {
 
 // The rows of a locked 32-bit picture.
 struct PictureRows {
-    std::uint8_t* bits;      // row 0
+    std::uint8_t* bits;       // row 0
     std::ptrdiff_t rowBytes;  // from one row's start to the next
     std::int32_t width;
     std::int32_t height;

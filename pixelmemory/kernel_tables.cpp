@@ -19,7 +19,8 @@ template <typename Lay>
 constexpr void ForEachLayout(Lay lay) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
         (lay(std::integral_constant<Layout, static_cast<Layout>(I)>{}, I), ...);
-    }(std::make_index_sequence<kLayoutCount>{});
+    }
+    (std::make_index_sequence<kLayoutCount>{});
 }
 
 // Puts the kernel of `Family` for `stores` into `entry`, if the family has that form.
@@ -90,8 +91,8 @@ constexpr Kernels kAvx2Kernels = WithAvx2(kSsse3Kernels, Stores::Cached);
 constexpr Kernels kSse2StreamingKernels = Streaming(WithSse2(kSse2Kernels, Stores::Streaming));
 constexpr Kernels kSsse3StreamingKernels =
     Streaming(WithSsse3(WithSse2(kSsse3Kernels, Stores::Streaming), Stores::Streaming));
-constexpr Kernels kAvx2StreamingKernels = Streaming(
-    WithAvx2(WithSsse3(WithSse2(kAvx2Kernels, Stores::Streaming), Stores::Streaming), Stores::Streaming));
+constexpr Kernels kAvx2StreamingKernels =
+    Streaming(WithAvx2(WithSsse3(WithSse2(kAvx2Kernels, Stores::Streaming), Stores::Streaming), Stores::Streaming));
 
 }  // namespace
 

@@ -81,7 +81,8 @@ const Kernels& KernelsFor(InstructionSet set, Stores stores = Stores::Cached);
 // The kernels of a call's pass (see StreamsPass): the detected set, streaming for a large pass. Read
 // once per call, never per row.
 inline const Kernels& KernelsForPass(std::uint64_t pixels, unsigned bytesPerPixel) {
-    return KernelsFor(DetectedInstructionSet(), StreamsPass(pixels, bytesPerPixel) ? Stores::Streaming : Stores::Cached);
+    return KernelsFor(DetectedInstructionSet(),
+                      StreamsPass(pixels, bytesPerPixel) ? Stores::Streaming : Stores::Cached);
 }
 // Orders the streaming stores of a pass before whatever comes after it (in this thread or another); only
 // a pass of streaming kernels, SSE2 or above, needs it.

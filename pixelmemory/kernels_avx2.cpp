@@ -100,7 +100,8 @@ void Unpack3(const std::uint8_t* block, std::uint8_t* picture, std::size_t count
     for (; i + 4 * kPixels <= count; i += 4 * kPixels, block += 4 * kPixels * 3, picture += 4 * kPixels * 4) {
         for (int q = 0; q < 4; ++q) UnpackEight3(block + 24 * q, picture + 32 * q, shuffle);
     }
-    for (; i + kPixels <= count; i += kPixels, block += kPixels * 3, picture += kPixels * 4) UnpackEight3(block, picture, shuffle);
+    for (; i + kPixels <= count; i += kPixels, block += kPixels * 3, picture += kPixels * 4)
+        UnpackEight3(block, picture, shuffle);
     plain::Unpack<L>::Cached(block, picture, count - i);
 }
 
@@ -115,7 +116,8 @@ void Pack4(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, 
     const std::size_t whole = count / kStep * kStep;
     for (std::size_t i = 0; i < whole; i += kStep, picture += kStep * 4, block += kStep * 4) {
         for (int q = 0; q < 4; ++q) {
-            Store<false>(block + 32 * q, _mm256_or_si256(_mm256_shuffle_epi8(Load(picture + 32 * q), shuffle), alphaBytes));
+            Store<false>(block + 32 * q,
+                         _mm256_or_si256(_mm256_shuffle_epi8(Load(picture + 32 * q), shuffle), alphaBytes));
         }
     }
     plain::Pack<L>::Cached(picture, block, count - whole, alpha);
@@ -135,7 +137,8 @@ void Pack3(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, 
     std::size_t i = 0;
     for (; i + 4 * kPixels + 3 <= count; i += 4 * kPixels, picture += 4 * kPixels * 4, block += 4 * kPixels * 3) {
         for (int q = 0; q < 4; ++q) {
-            const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(Load(picture + 32 * q), shuffle), order);
+            const __m256i packed =
+                _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(Load(picture + 32 * q), shuffle), order);
             Store<false>(block + 24 * q, packed);
         }
     }
@@ -157,8 +160,8 @@ constexpr masks::Mask GreySpread(int firstLevel) {
 
 template <bool Stream>
 void GreyBytes(const std::uint8_t* grey, std::uint8_t* picture, std::size_t count) {
-    static constexpr masks::Mask kLevels0To3 = GreySpread(0), kLevels4To7 = GreySpread(4),
-                                 kLevels8To11 = GreySpread(8), kLevels12To15 = GreySpread(12);
+    static constexpr masks::Mask kLevels0To3 = GreySpread(0), kLevels4To7 = GreySpread(4), kLevels8To11 = GreySpread(8),
+                                 kLevels12To15 = GreySpread(12);
     // Per 16 levels: levels 0-3 and 4-7 (lanes 0 and 1) make the first 32 bytes, 8-11 and 12-15 the next.
     const __m256i spreads[2] = {
         _mm256_setr_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kLevels0To3.data())),

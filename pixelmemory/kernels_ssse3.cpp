@@ -29,7 +29,8 @@ void UnpackBytes(const std::uint8_t* block, std::uint8_t* picture, std::size_t c
     const std::size_t whole = count / kStep * kStep;
     for (std::size_t i = 0; i < whole; i += kStep, block += kStep * layout.bytesPerPixel, picture += kStep * 4) {
         if constexpr (layout.bytesPerPixel == 4) {
-            for (int q = 0; q < 4; ++q) Store<Stream>(picture + 16 * q, _mm_shuffle_epi8(Load(block + 16 * q), shuffle));
+            for (int q = 0; q < 4; ++q)
+                Store<Stream>(picture + 16 * q, _mm_shuffle_epi8(Load(block + 16 * q), shuffle));
         } else {
             // 48 block bytes: pixels 0-3 at byte 0, 4-7 at 12, 8-11 at 24, 12-15 at 36.
             const __m128i a = Load(block), b = Load(block + 16), c = Load(block + 32);
@@ -105,8 +106,8 @@ void Unpack<L, true>::Cached(const std::uint8_t* block, std::uint8_t* picture, s
 
 template <Layout L>
 void Unpack<L, true>::Streaming(const std::uint8_t* block, std::uint8_t* picture, std::size_t count) {
-    RunAligned<LayoutOf(L).bytesPerPixel, 4, 16>(plain::Unpack<L>::Cached, UnpackBytes<L, false>,
-                                                 UnpackBytes<L, true>, block, picture, count);
+    RunAligned<LayoutOf(L).bytesPerPixel, 4, 16>(plain::Unpack<L>::Cached, UnpackBytes<L, false>, UnpackBytes<L, true>,
+                                                 block, picture, count);
 }
 
 template <Layout L, bool Streams>
@@ -120,8 +121,7 @@ void Pack<L, true>::Cached(const std::uint8_t* picture, std::uint8_t* block, std
 }
 
 template <Layout L>
-void Pack<L, true>::Streaming(const std::uint8_t* picture, std::uint8_t* block, std::size_t count,
-                              std::uint8_t alpha) {
+void Pack<L, true>::Streaming(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, std::uint8_t alpha) {
     RunAligned<4, LayoutOf(L).bytesPerPixel, 16>(plain::Pack<L>::Cached, PackBytes<L, false>, PackBytes<L, true>,
                                                  picture, block, count, alpha);
 }

@@ -31,7 +31,7 @@ inline constexpr std::size_t kLayoutCount = 0 PIXELMEMORY_LAYOUTS(PIXELMEMORY_LA
 #undef PIXELMEMORY_LAYOUT_ONE
 
 struct PackedLayout {
-    const char* name;  // the enumerator's own spelling
+    const char* name;   // the enumerator's own spelling
     int bytesPerPixel;  // 3 or 4
     BlockByte bytes[4];
     bool readableFromBlock;  // a block-to-picture method reads it; otherwise it is only written

@@ -27,8 +27,8 @@ inline std::optional<std::size_t> PixelsBeforeAlignment(const std::uint8_t* dest
 // extra...).
 template <std::size_t SourceBytes, std::size_t DestinationBytes, std::size_t Alignment, typename Kernel,
           typename... Extra>
-void RunAligned(Kernel* plain, Kernel* cached, Kernel* streaming, const std::uint8_t* source,
-                std::uint8_t* destination, std::size_t count, Extra... extra) {
+void RunAligned(Kernel* plain, Kernel* cached, Kernel* streaming, const std::uint8_t* source, std::uint8_t* destination,
+                std::size_t count, Extra... extra) {
     const std::optional<std::size_t> head = PixelsBeforeAlignment(destination, DestinationBytes, Alignment);
     if (!head) {
         cached(source, destination, count, extra...);

@@ -37,9 +37,8 @@ void* UnpackToPicture(Layout layout, void* source, std::int32_t offset, std::int
     const BlockFrame frame{source, offset, BlockShape::Packed, LayoutOf(layout).bytesPerPixel};
     const std::uint8_t* block = BlockBytes(frame, width, height);
     if (block == nullptr) return nullptr;
-    return NewPicture(width, height, [&](const PictureRows& rows) {
-        UnpackImage(KernelsForImage(frame, rows), layout, block, rows);
-    });
+    return NewPicture(width, height,
+                      [&](const PictureRows& rows) { UnpackImage(KernelsForImage(frame, rows), layout, block, rows); });
 }
 
 namespace {
@@ -102,8 +101,9 @@ void* MemoryblockGrayToPictureScaled(void* source, std::int32_t offset, std::int
                                      std::int32_t pixelByteSize, std::int32_t red, std::int32_t blue,
                                      std::int32_t green) {
     // The parameter declared Blue drives green and the one declared Green drives blue.
-    return GreyToPicture(source, offset, width, height, pixelByteSize,
-                         [&] { return GreyLevels{true, ScaledPalette(red, /*green=*/blue, /*blue=*/green)}; });
+    return GreyToPicture(source, offset, width, height, pixelByteSize, [&] {
+        return GreyLevels{true, ScaledPalette(red, /*green=*/blue, /*blue=*/green)};
+    });
 }
 
 void* MemoryblockGrayToPictureTables(void* source, std::int32_t offset, std::int32_t width, std::int32_t height,

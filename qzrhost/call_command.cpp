@@ -63,7 +63,8 @@ std::vector<std::string> ChangedArgumentLines(const testhost::SimHost& host, con
         const ArgumentBefore& argument = before[i];
         if (!Changed(host, argument)) continue;
         const std::string now =
-            argument.type == ValueType::String ? DescribeString(host, static_cast<const hostabi::HostString*>(argument.object), full)
+            argument.type == ValueType::String
+                ? DescribeString(host, static_cast<const hostabi::HostString*>(argument.object), full)
             : argument.type == ValueType::Picture ? DescribePictureDigest(host, argument.object)
                                                   : DescribeBlock(host, argument.object, full);
         lines.push_back("  " + names[i] + " (argument " + std::to_string(i + 1) + ") after the call = " + now + "\n");
@@ -77,9 +78,10 @@ std::optional<testhost::Arg> EarlierArgument(std::string_view text, ValueType ty
                                              const std::vector<PassedArgument>& passed, std::string* error) {
     if (!text.starts_with("same:")) return std::nullopt;
     const std::string number(text.substr(5));
-    const std::size_t n = number.size() <= 4 && number.find_first_not_of("0123456789") == std::string::npos && !number.empty()
-                              ? static_cast<std::size_t>(std::stoul(number))
-                              : 0;
+    const std::size_t n =
+        number.size() <= 4 && number.find_first_not_of("0123456789") == std::string::npos && !number.empty()
+            ? static_cast<std::size_t>(std::stoul(number))
+            : 0;
     if (n == 0 || n > passed.size()) {
         *error = "same:N names an earlier argument (1 to " + std::to_string(passed.size()) + "), not '" +
                  Printable(text) + "'";
@@ -112,10 +114,12 @@ bool WriteOutputs(const testhost::SimHost& host, const std::vector<ArgumentBefor
     };
     for (std::size_t i = 0; i < before.size(); ++i) {
         const ArgumentBefore& argument = before[i];
-        if ((argument.type != ValueType::Picture && argument.type != ValueType::MemoryBlock) || !Changed(host, argument)) {
+        if ((argument.type != ValueType::Picture && argument.type != ValueType::MemoryBlock) ||
+            !Changed(host, argument)) {
             continue;
         }
-        const std::string name = "arg" + std::to_string(i + 1) + (argument.type == ValueType::Picture ? ".png" : ".bin");
+        const std::string name =
+            "arg" + std::to_string(i + 1) + (argument.type == ValueType::Picture ? ".png" : ".bin");
         if (!write(argument.object, argument.type, name)) return false;
     }
     if (result.type == ValueType::String && result.string != nullptr) {
@@ -134,8 +138,11 @@ bool WriteOutputs(const testhost::SimHost& host, const std::vector<ArgumentBefor
 std::size_t Utf8SequenceLength(std::string_view bytes) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
     const unsigned char lead = byte(0);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
-                              : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                             : 0;
     if (length == 0 || length > bytes.size()) return 0;
     for (std::size_t i = 1; i < length; ++i) {
         if ((byte(i) & 0xC0) != 0x80) return 0;
@@ -195,7 +202,8 @@ std::string ResultText(const testhost::SimHost& host, const testhost::CallResult
                 asBytes ? std::nullopt : testhost::ConvertText(bytes, encoding, hostabi::TextEncodingUTF8);
             return ReadableBytes(converted ? std::string_view(*converted) : bytes);
         }
-        case ValueType::Picture: return result.object == nullptr ? "nil" : "picture " + DescribePictureBriefly(host, result.object);
+        case ValueType::Picture:
+            return result.object == nullptr ? "nil" : "picture " + DescribePictureBriefly(host, result.object);
         default: return result.object == nullptr ? "nil" : testhost::ValueTypeName(result.type);
     }
 }
@@ -213,7 +221,8 @@ std::string MissingLibrary(const std::string& path) {
     std::error_code failure;
     for (const auto& item : std::filesystem::directory_iterator(std::filesystem::u8path(folder), failure)) {
         const std::string name = item.path().filename().string();
-        if (name.size() > suffix.size() && name.ends_with(suffix)) names.push_back(name.substr(0, name.size() - suffix.size()));
+        if (name.size() > suffix.size() && name.ends_with(suffix))
+            names.push_back(name.substr(0, name.size() - suffix.size()));
     }
     std::sort(names.begin(), names.end());
     for (std::size_t i = 0; i < names.size(); ++i) missing += (i == 0 ? "; this build's are " : ", ") + names[i];
@@ -257,8 +266,8 @@ bool WritePicturePng(const testhost::SimHost& host, const void* picture, const s
     return true;
 }
 
-CallOutcome RunCall(const std::string& plugin, const std::string& nameOrDeclaration, const std::vector<std::string>& texts,
-                    const CallOutput& output) {
+CallOutcome RunCall(const std::string& plugin, const std::string& nameOrDeclaration,
+                    const std::vector<std::string>& texts, const CallOutput& output) {
     CallOutcome outcome;
     const auto fail = [&](std::string error) {
         if (!output.quiet) std::fprintf(stderr, "qzrhost: %s%s", error.c_str(), error.ends_with("\n") ? "" : "\n");
@@ -282,7 +291,8 @@ CallOutcome RunCall(const std::string& plugin, const std::string& nameOrDeclarat
     const bool hasInstance = !choice.className.empty();
     const std::vector<testhost::Parameter>& parameters = choice.method->parsed->parameters;
     const std::size_t first = hasInstance ? 1 : 0;
-    if (texts.size() >= first && texts.size() < first + parameters.size() && !parameters[texts.size() - first].defaultWord) {
+    if (texts.size() >= first && texts.size() < first + parameters.size() &&
+        !parameters[texts.size() - first].defaultWord) {
         const testhost::Parameter& missing = parameters[texts.size() - first];
         return fail("argument " + std::to_string(texts.size() + 1) + " (" + missing.name + " as " +
                     testhost::ValueTypeName(missing.type) + ") is missing; " + outcome.declaration + " takes " +
@@ -317,7 +327,8 @@ CallOutcome RunCall(const std::string& plugin, const std::string& nameOrDeclarat
         before.push_back(Snapshot(host, type, *arg));
         passed.push_back({type, *arg});
         const std::string value =
-            type == ValueType::String ? DescribeString(host, reinterpret_cast<const hostabi::HostString*>(arg->word()), output.full)
+            type == ValueType::String
+                ? DescribeString(host, reinterpret_cast<const hostabi::HostString*>(arg->word()), output.full)
             : type == ValueType::Picture && arg->kind() != testhost::Arg::Kind::Nil
                 ? texts[i] + " (" + DescribePictureDigest(host, reinterpret_cast<const void*>(arg->word())) + ")"
                 : texts[i];
@@ -328,12 +339,13 @@ CallOutcome RunCall(const std::string& plugin, const std::string& nameOrDeclarat
     for (std::size_t i = texts.size() - first; i < parameters.size(); ++i) {
         say("  %s = %d (its default)\n", parameters[i].name.c_str(), parameters[i].defaultWord.value_or(0));
     }
-    const testhost::CallResult result = hasInstance
-                                            ? host.CallMethod(choice.className, *instance, choice.method->declaration, args)
-                                            : host.Call(*choice.method, args);
+    const testhost::CallResult result =
+        hasInstance ? host.CallMethod(choice.className, *instance, choice.method->declaration, args)
+                    : host.Call(*choice.method, args);
     if (!output.quiet) PrintResult(host, result, "  ", output.full);
     if (result.called) {
-        for (const std::string& line : ChangedArgumentLines(host, before, outcome.argumentNames, output.full)) say("%s", line.c_str());
+        for (const std::string& line : ChangedArgumentLines(host, before, outcome.argumentNames, output.full))
+            say("%s", line.c_str());
         if (output.inspect) output.inspect(host, passed, result);
     }
     outcome.result = ResultText(host, result);
@@ -345,10 +357,12 @@ CallOutcome RunCall(const std::string& plugin, const std::string& nameOrDeclarat
     host.ReleaseTestReferences();
     if (host.LiveObjectCount() != 0) {
         std::string alive = host.DescribeLiveObjects();
-        return fail("objects left alive after the call and the tool's own references: " + alive.substr(0, alive.find('\n')));
+        return fail("objects left alive after the call and the tool's own references: " +
+                    alive.substr(0, alive.find('\n')));
     }
     if (!written) return fail(error);
-    if (!result.clean) return fail("the call broke the host's rules: " + result.report.substr(0, result.report.find('\n')));
+    if (!result.clean)
+        return fail("the call broke the host's rules: " + result.report.substr(0, result.report.find('\n')));
     outcome.status = 0;
     return outcome;
 }

@@ -25,19 +25,19 @@ struct CallOutput {
     // Where result.png / result.bin / result.txt (a string's bytes) and argN.png / argN.bin go (N counts
     // the command line's arguments from 1, a class method's instance first); empty: no files.
     std::string folder;
-    bool quiet = false;  // nothing printed: the outcome tells all
+    bool quiet = false;     // nothing printed: the outcome tells all
     CallInspector inspect;  // called after a call that took place, when given
-    bool full = false;   // strings printed whole, not cut after kPreviewBytes (console.h)
+    bool full = false;      // strings printed whole, not cut after kPreviewBytes (console.h)
 };
 
 struct CallOutcome {
-    int status = 1;           // 0: a clean call and every file written
-    std::string declaration;  // of the method called ("Picture." before a class method's)
-    std::string result;       // the result: "true", a number, a string's text in UTF-8, "nil", "picture WxHxD"
-    std::string resultNote;   // a string result's bytes and encoding as `call` prints them
+    int status = 1;                  // 0: a clean call and every file written
+    std::string declaration;         // of the method called ("Picture." before a class method's)
+    std::string result;              // the result: "true", a number, a string's text in UTF-8, "nil", "picture WxHxD"
+    std::string resultNote;          // a string result's bytes and encoding as `call` prints them
     std::vector<std::string> files;  // the names written in the folder, e.g. "arg1.png", "result.png"
     std::vector<std::string> argumentNames;  // the parameters' names, "Self" first for a class method
-    std::string error;        // why the status is not 0: one line, candidates below
+    std::string error;                       // why the status is not 0: one line, candidates below
 };
 
 // Loads `plugin`, chooses the method, calls it and (unless quiet) prints the call and every argument the

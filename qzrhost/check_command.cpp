@@ -61,18 +61,18 @@ std::string Mismatch(testhost::SimHost& host, ValueType type, std::uintptr_t wor
     std::string error;
     std::optional<testhost::Arg> expected = type == ValueType::String ? TaggedBytes(host, stated) : std::nullopt;
     if (!expected) expected = ParseArgument(host, type, stated, &error);
-    if (!expected) return "the stated value does not read as " + std::string(testhost::ValueTypeName(type)) + ": " + error;
+    if (!expected)
+        return "the stated value does not read as " + std::string(testhost::ValueTypeName(type)) + ": " + error;
     const void* actual = reinterpret_cast<const void*>(word);
     const void* wanted = reinterpret_cast<const void*>(expected->word());
     bool same = false;
     switch (type) {
         case ValueType::String:
             same = (actual == nullptr) == (wanted == nullptr) &&
-                   (actual == nullptr ||
-                    (host.Bytes(static_cast<const hostabi::HostString*>(actual)) ==
-                         host.Bytes(static_cast<const hostabi::HostString*>(wanted)) &&
-                     host.EncodingOf(static_cast<const hostabi::HostString*>(actual)) ==
-                         host.EncodingOf(static_cast<const hostabi::HostString*>(wanted))));
+                   (actual == nullptr || (host.Bytes(static_cast<const hostabi::HostString*>(actual)) ==
+                                              host.Bytes(static_cast<const hostabi::HostString*>(wanted)) &&
+                                          host.EncodingOf(static_cast<const hostabi::HostString*>(actual)) ==
+                                              host.EncodingOf(static_cast<const hostabi::HostString*>(wanted))));
             break;
         case ValueType::Picture:
         case ValueType::MemoryBlock:
@@ -120,7 +120,7 @@ std::string CheckOne(const std::string& library, const std::string& heading, con
     output.inspect = [&](testhost::SimHost& host, const std::vector<PassedArgument>& passed,
                          const testhost::CallResult& result) {
         const std::uintptr_t word = result.type == ValueType::String ? reinterpret_cast<std::uintptr_t>(result.string)
-                                                                       : reinterpret_cast<std::uintptr_t>(result.object);
+                                                                     : reinterpret_cast<std::uintptr_t>(result.object);
         const std::int32_t integer = result.type == ValueType::Boolean ? (result.boolean ? 1 : 0) : result.integer;
         if (const std::string wrong = Mismatch(host, result.type, word, integer, split.states[0]); !wrong.empty()) {
             faults += "the result " + wrong + ", not " + split.states[0];
@@ -134,9 +134,8 @@ std::string CheckOne(const std::string& library, const std::string& heading, con
             const bool object = argument.arg.kind() == testhost::Arg::Kind::Object ||
                                 argument.arg.kind() == testhost::Arg::Kind::String ||
                                 argument.arg.kind() == testhost::Arg::Kind::Nil;
-            const std::string wrong =
-                Mismatch(host, argument.type, object ? argument.arg.word() : 0,
-                         object ? 0 : static_cast<std::int32_t>(argument.arg.word()), value);
+            const std::string wrong = Mismatch(host, argument.type, object ? argument.arg.word() : 0,
+                                               object ? 0 : static_cast<std::int32_t>(argument.arg.word()), value);
             if (!wrong.empty()) {
                 faults += (faults.empty() ? "" : "; ") + std::string("argument ") + std::to_string(number) +
                           " after the call " + wrong + ", not " + value;

@@ -56,7 +56,8 @@ constexpr std::uint64_t kLargestGeneratedSize = std::uint64_t{1} << 30;
 // A size such as 4096, 64k (x 1024) or 16M (x 1024 x 1024), at most `limit` `things`; nothing, with
 // `error` saying why in words that follow the argument's text ("... is more than ..."), when the text
 // is no size or a larger one.
-std::optional<std::size_t> ParseSize(std::string_view text, std::uint64_t limit, const char* things, std::string* error) {
+std::optional<std::size_t> ParseSize(std::string_view text, std::uint64_t limit, const char* things,
+                                     std::string* error) {
     std::uint64_t unit = 1;
     if (!text.empty() && (text.back() == 'k' || text.back() == 'K')) unit = std::uint64_t{1} << 10;
     if (!text.empty() && text.back() == 'M') unit = std::uint64_t{1} << 20;
@@ -265,7 +266,8 @@ std::optional<Arg> ParseString(testhost::SimHost& host, std::string_view text, s
     for (const bool printable : {true, false}) {
         const std::string_view prefix = printable ? "text:" : "bytes:";
         if (!StartsWith(text, prefix)) continue;
-        const std::optional<std::size_t> size = ParseSize(text.substr(prefix.size()), kLargestGeneratedSize, "bytes", error);
+        const std::optional<std::size_t> size =
+            ParseSize(text.substr(prefix.size()), kLargestGeneratedSize, "bytes", error);
         if (!size) {
             *error = std::string(text) + " " + *error;
             return std::nullopt;
@@ -299,7 +301,8 @@ std::optional<Arg> ParseString(testhost::SimHost& host, std::string_view text, s
     return Arg(host.NewString(text, hostabi::TextEncodingUTF8));
 }
 
-std::optional<Arg> ParseArgumentText(testhost::SimHost& host, ValueType type, std::string_view text, std::string* error) {
+std::optional<Arg> ParseArgumentText(testhost::SimHost& host, ValueType type, std::string_view text,
+                                     std::string* error) {
     if (StartsWith(text, "word:") && type != ValueType::String) {
         if (const std::optional<std::uint32_t> word = ParseWord(text.substr(5))) return Arg::Word(*word);
         *error = "bad word '" + std::string(text) + "'";
@@ -320,20 +323,24 @@ std::optional<Arg> ParseArgumentText(testhost::SimHost& host, ValueType type, st
             if (const std::optional<std::uint32_t> word = ParseWord(text)) {
                 return type == ValueType::Color ? Arg::Color(*word) : Arg(static_cast<std::int32_t>(*word));
             }
-            *error = std::string(type == ValueType::Color ? "a colour is #RRGGBB or a number" : "an integer is a number") +
-                     " (12, -3, 0x1F), not '" + std::string(text) + "'";
+            *error =
+                std::string(type == ValueType::Color ? "a colour is #RRGGBB or a number" : "an integer is a number") +
+                " (12, -3, 0x1F), not '" + std::string(text) + "'";
             return std::nullopt;
         case ValueType::Picture:
             if (text == "nil") return Arg(nullptr);
             if (StartsWith(text, "picture:")) return ParsePicture(host, text.substr(8), error);
-            if (StartsWith(text, "png") && text.find(':') != std::string_view::npos) return ParsePngPicture(host, text, error);
-            *error = "a picture is png:PATH, png24:PATH, png16:PATH, png8:PATH, picture:WIDTHxHEIGHT[xDEPTH] or nil, not '" +
-                     std::string(text) + "'";
+            if (StartsWith(text, "png") && text.find(':') != std::string_view::npos)
+                return ParsePngPicture(host, text, error);
+            *error =
+                "a picture is png:PATH, png24:PATH, png16:PATH, png8:PATH, picture:WIDTHxHEIGHT[xDEPTH] or nil, not '" +
+                std::string(text) + "'";
             return std::nullopt;
         case ValueType::MemoryBlock:
             if (text == "nil") return Arg(nullptr);
             if (StartsWith(text, "block:")) {
-                const std::optional<std::size_t> size = ParseSize(text.substr(6), kLargestGeneratedSize, "bytes", error);
+                const std::optional<std::size_t> size =
+                    ParseSize(text.substr(6), kLargestGeneratedSize, "bytes", error);
                 if (!size) {
                     *error = std::string(text) + " " + *error;
                     return std::nullopt;
@@ -424,7 +431,10 @@ std::string DescribePicture(const testhost::SimHost& host, const void* picture) 
                               std::to_string(geometry.depth) + ":";
     for (std::size_t i = 0; i < colours.size(); ++i) {
         char colour[16];
-        std::snprintf(colour, sizeof colour, "%s%06X", i == 0 ? "" : i % geometry.width == 0 ? " / " : " ",
+        std::snprintf(colour, sizeof colour, "%s%06X",
+                      i == 0                    ? ""
+                      : i % geometry.width == 0 ? " / "
+                                                : " ",
                       static_cast<unsigned>(colours[i] & 0xFFFFFF));
         description += colour;
     }
@@ -434,7 +444,9 @@ std::string DescribePicture(const testhost::SimHost& host, const void* picture) 
 std::string DescribePictureBriefly(const testhost::SimHost& host, const void* picture) {
     const testhost::PictureGeometry geometry = host.GeometryOf(picture);
     if (picture == nullptr || static_cast<std::int64_t>(geometry.width) * geometry.height > 16) {
-        return picture == nullptr ? "nil" : std::to_string(geometry.width) + "x" + std::to_string(geometry.height) + "x" + std::to_string(geometry.depth);
+        return picture == nullptr ? "nil"
+                                  : std::to_string(geometry.width) + "x" + std::to_string(geometry.height) + "x" +
+                                        std::to_string(geometry.depth);
     }
     return DescribePicture(host, picture);
 }
@@ -457,8 +469,8 @@ std::string DescribePictureDigest(const testhost::SimHost& host, const void* pic
     };
     char sum[40];
     std::snprintf(sum, sizeof sum, ", checksum %08X", static_cast<unsigned>(checksum));
-    return DescribePictureBriefly(host, picture) + ":" + at(0, 0) + at(geometry.width - 1, 0) + at(0, geometry.height - 1) +
-           at(geometry.width - 1, geometry.height - 1) + sum;
+    return DescribePictureBriefly(host, picture) + ":" + at(0, 0) + at(geometry.width - 1, 0) +
+           at(0, geometry.height - 1) + at(geometry.width - 1, geometry.height - 1) + sum;
 }
 
 std::string DescribeBlock(const testhost::SimHost& host, const void* block, bool full) {
@@ -467,7 +479,9 @@ std::string DescribeBlock(const testhost::SimHost& host, const void* block, bool
     const std::string bytes = host.MemoryBlockBytes(block);
     const bool cut = !full && bytes.size() > kPreviewBytes;
     return std::to_string(bytes.size()) + " bytes, hex " +
-           (bytes.empty() ? "(none)" : testhost::HexBytes(std::string_view(bytes).substr(0, full ? bytes.size() : kPreviewBytes))) +
+           (bytes.empty()
+                ? "(none)"
+                : testhost::HexBytes(std::string_view(bytes).substr(0, full ? bytes.size() : kPreviewBytes))) +
            (cut ? "... (the first " + std::to_string(kPreviewBytes) + " shown, --full shows all)" : "");
 }
 
@@ -485,19 +499,22 @@ std::string DescribeString(const testhost::SimHost& host, const hostabi::HostStr
                               testhost::EncodingName(encoding) + ", " + std::to_string(bytes.size()) + " bytes" +
                               (cut ? "; the first " + std::to_string(kPreviewBytes) + " shown, --full shows all" : "") +
                               ")";
-    if (encoding != hostabi::TextEncodingNone && encoding != hostabi::TextEncodingUTF8 && encoding != hostabi::TextEncodingASCII) {
+    if (encoding != hostabi::TextEncodingNone && encoding != hostabi::TextEncodingUTF8 &&
+        encoding != hostabi::TextEncodingASCII) {
         // Enough bytes for the characters shown in any encoding (four bytes a character at most).
         const std::string_view converted = bytes.substr(0, full ? bytes.size() : 4 * kPreviewBytes);
-        if (const std::optional<std::string> utf8 = testhost::ConvertText(converted, encoding, hostabi::TextEncodingUTF8)) {
+        if (const std::optional<std::string> utf8 =
+                testhost::ConvertText(converted, encoding, hostabi::TextEncodingUTF8)) {
             const std::size_t end = full ? utf8->size() : Utf8PrefixBytes(*utf8, kPreviewBytes);
-            description += " = \"" + utf8->substr(0, end) + (end < utf8->size() || converted.size() < bytes.size() ? "\"..." : "\"") +
-                           " in UTF-8";
+            description += " = \"" + utf8->substr(0, end) +
+                           (end < utf8->size() || converted.size() < bytes.size() ? "\"..." : "\"") + " in UTF-8";
         }
     }
     return description;
 }
 
-void PrintResult(const testhost::SimHost& host, const testhost::CallResult& result, std::string_view indent, bool full) {
+void PrintResult(const testhost::SimHost& host, const testhost::CallResult& result, std::string_view indent,
+                 bool full) {
     const std::string pad(indent);
     if (!result.called) {
         std::printf("%snot called: %s", pad.c_str(), result.report.c_str());
@@ -506,8 +523,12 @@ void PrintResult(const testhost::SimHost& host, const testhost::CallResult& resu
     switch (result.type) {
         case ValueType::None: std::printf("%s-> (no result)\n", pad.c_str()); break;
         case ValueType::Integer: std::printf("%s-> integer %d\n", pad.c_str(), result.integer); break;
-        case ValueType::Color: std::printf("%s-> color 0x%06X\n", pad.c_str(), static_cast<unsigned>(result.integer)); break;
-        case ValueType::Boolean: std::printf("%s-> boolean %s\n", pad.c_str(), result.boolean ? "true" : "false"); break;
+        case ValueType::Color:
+            std::printf("%s-> color 0x%06X\n", pad.c_str(), static_cast<unsigned>(result.integer));
+            break;
+        case ValueType::Boolean:
+            std::printf("%s-> boolean %s\n", pad.c_str(), result.boolean ? "true" : "false");
+            break;
         case ValueType::String:
             std::printf("%s-> string %s\n", pad.c_str(), DescribeString(host, result.string, full).c_str());
             break;

@@ -116,7 +116,8 @@ int List(const std::string& plugin) {
     const testhost::LibraryVersion version = host.libraries().back()->Version();
     std::printf("  version %s (product %s)\n", version.fileVersion.empty() ? "none" : version.fileVersion.c_str(),
                 version.productVersion.empty() ? "none" : version.productVersion.c_str());
-    if (!version.description.empty()) std::printf("  %s; %s\n", version.productName.c_str(), version.description.c_str());
+    if (!version.description.empty())
+        std::printf("  %s; %s\n", version.productName.c_str(), version.description.c_str());
     if (!version.copyright.empty()) std::printf("  %s\n", version.copyright.c_str());
     PrintRegistrations(host, "  ");
     return 0;
@@ -200,8 +201,8 @@ int RunCommand(const std::vector<std::string>& args) {
                     std::fprintf(stderr, "qzrhost: --stack is 4 or 16, not '%s'\n", value.c_str());
                     return 2;
                 }
-                options.stack = value == "4" ? testhost::CallStack::FourByteAligned
-                                             : testhost::CallStack::SixteenByteAligned;
+                options.stack =
+                    value == "4" ? testhost::CallStack::FourByteAligned : testhost::CallStack::SixteenByteAligned;
             } else {
                 char* end = nullptr;
                 options.seconds = std::strtod(value.c_str(), &end);
@@ -218,13 +219,11 @@ int RunCommand(const std::vector<std::string>& args) {
         // string that is meant so can be given as raw:--seconds.
         for (std::size_t i = next + 2; i < args.size(); ++i) {
             if (args[i] == "--seconds" || args[i] == "--stack") {
-                std::fprintf(stderr, "qzrhost: %s goes before the library: %s\n", args[i].c_str(),
-                             UsageOf("time"));
+                std::fprintf(stderr, "qzrhost: %s goes before the library: %s\n", args[i].c_str(), UsageOf("time"));
                 return 2;
             }
         }
-        return Time(args[next], args[next + 1], std::vector<std::string>(args.begin() + next + 2, args.end()),
-                    options);
+        return Time(args[next], args[next + 1], std::vector<std::string>(args.begin() + next + 2, args.end()), options);
     }
     return Usage(args);
 }

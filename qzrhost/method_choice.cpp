@@ -31,10 +31,12 @@ enum class Fit { No, Loose, Exact };
 
 bool IsNumber(std::string_view text) {
     if (StartsWith(text, "-")) text.remove_prefix(1);
-    const bool hex = StartsWith(text, "0x") || StartsWith(text, "0X") || StartsWith(text, "&h") || StartsWith(text, "&H");
+    const bool hex =
+        StartsWith(text, "0x") || StartsWith(text, "0X") || StartsWith(text, "&h") || StartsWith(text, "&H");
     if (hex) text.remove_prefix(2);
     return !text.empty() && std::all_of(text.begin(), text.end(), [hex](char c) {
-        return hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : std::isdigit(static_cast<unsigned char>(c)) != 0;
+        return hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0
+                   : std::isdigit(static_cast<unsigned char>(c)) != 0;
     });
 }
 
@@ -100,7 +102,8 @@ int Score(const Candidate& candidate, const std::vector<std::string>& arguments)
 std::string ListOf(const std::vector<Candidate>& candidates) {
     std::string list;
     for (const Candidate& candidate : candidates) {
-        list += "  " + (candidate.className.empty() ? "" : candidate.className + ".") + candidate.method->declaration + "\n";
+        list += "  " + (candidate.className.empty() ? "" : candidate.className + ".") + candidate.method->declaration +
+                "\n";
     }
     return list;
 }
@@ -119,13 +122,15 @@ std::vector<Candidate> AllMethods(const testhost::SimHost& host) {
 }
 
 std::string KeyOf(const Candidate& candidate) {
-    return (candidate.className.empty() ? "" : Lower(candidate.className) + ".") + NameKey(candidate.method->parsed->name);
+    return (candidate.className.empty() ? "" : Lower(candidate.className) + ".") +
+           NameKey(candidate.method->parsed->name);
 }
 
 MethodChoice ByDeclaration(const testhost::SimHost& host, std::string_view declaration) {
     for (const Candidate& candidate : AllMethods(host)) {
         const std::string& registered = candidate.method->declaration;
-        const bool qualified = !candidate.className.empty() && declaration.size() == candidate.className.size() + 1 + registered.size() &&
+        const bool qualified = !candidate.className.empty() &&
+                               declaration.size() == candidate.className.size() + 1 + registered.size() &&
                                StartsWith(declaration, candidate.className + ".") &&
                                declaration.substr(candidate.className.size() + 1) == registered;
         if (declaration == registered || qualified) return {candidate.method, candidate.className, ""};
@@ -147,7 +152,8 @@ MethodChoice ChooseMethod(const testhost::SimHost& host, std::string_view nameOr
     // A class method's name without its class, when no global method has it.
     if (named.empty()) {
         for (const Candidate& candidate : all) {
-            if (!candidate.className.empty() && NameKey(candidate.method->parsed->name) == key) named.push_back(candidate);
+            if (!candidate.className.empty() && NameKey(candidate.method->parsed->name) == key)
+                named.push_back(candidate);
         }
     }
     MethodChoice choice;
@@ -190,12 +196,13 @@ MethodChoice ChooseMethod(const testhost::SimHost& host, std::string_view nameOr
         for (std::size_t i = 0; byCount.size() > 1 && i < arguments.size(); ++i) {
             const bool fitsOne = std::any_of(byCount.begin(), byCount.end(), [&](const Candidate& candidate) {
                 const std::size_t first = candidate.className.empty() ? 0 : 1;
-                const ValueType type = i < first ? ValueType::Picture : candidate.method->parsed->parameters[i - first].type;
+                const ValueType type =
+                    i < first ? ValueType::Picture : candidate.method->parsed->parameters[i - first].type;
                 return FitOf(arguments[i], type) != Fit::No;
             });
             if (!fitsOne) {
-                choice.error = "argument " + std::to_string(i + 1) + " '" + Printable(arguments[i]) + "' fits none of the " +
-                               std::to_string(byCount.size()) + " overloads that take " +
+                choice.error = "argument " + std::to_string(i + 1) + " '" + Printable(arguments[i]) +
+                               "' fits none of the " + std::to_string(byCount.size()) + " overloads that take " +
                                std::to_string(arguments.size()) + " arguments:\n" + ListOf(byCount);
                 return choice;
             }
@@ -208,14 +215,17 @@ MethodChoice ChooseMethod(const testhost::SimHost& host, std::string_view nameOr
         choice.className = bestOnes[0].className;
         return choice;
     }
-    const std::string name = (named[0].className.empty() ? "" : named[0].className + ".") + named[0].method->parsed->name;
+    const std::string name =
+        (named[0].className.empty() ? "" : named[0].className + ".") + named[0].method->parsed->name;
     // A class method's count takes in the picture it is called on, which its declaration does not list.
-    const std::string count = std::to_string(arguments.size()) + (arguments.size() == 1 ? " argument" : " arguments") +
-                              (named[0].className.empty() ? "" : " (the first is the picture the method is called on, and counts)");
+    const std::string count =
+        std::to_string(arguments.size()) + (arguments.size() == 1 ? " argument" : " arguments") +
+        (named[0].className.empty() ? "" : " (the first is the picture the method is called on, and counts)");
     if (bestOnes.empty()) {
-        choice.error = named.size() == 1 ? name + " does not take these " + count + "; it is declared:\n" + ListOf(named)
-                                         : name + " has " + std::to_string(named.size()) +
-                                               " overloads and none takes these " + count + ":\n" + ListOf(named);
+        choice.error = named.size() == 1
+                           ? name + " does not take these " + count + "; it is declared:\n" + ListOf(named)
+                           : name + " has " + std::to_string(named.size()) + " overloads and none takes these " +
+                                 count + ":\n" + ListOf(named);
     } else {
         choice.error = name + " is ambiguous: " + std::to_string(bestOnes.size()) + " overloads take these " + count +
                        " equally well; give the declaration instead of the name:\n" + ListOf(bestOnes);
@@ -230,7 +240,8 @@ std::string ArgumentCountError(const MethodChoice& choice, std::size_t given) {
     const std::size_t instance = choice.className.empty() ? 0 : 1;
     const std::size_t most = instance + parameters.size();
     least += instance;
-    const std::string takes = least == most ? std::to_string(most) : std::to_string(least) + " to " + std::to_string(most);
+    const std::string takes =
+        least == most ? std::to_string(most) : std::to_string(least) + " to " + std::to_string(most);
     return QualifiedDeclaration(choice) + " takes " + takes + (most == 1 ? " argument" : " arguments") +
            (instance != 0 ? " (the first is the picture the method is called on, and counts)" : "") + ", not " +
            std::to_string(given);

@@ -73,8 +73,8 @@ bool DecodeCheckedPng(std::string_view bytes, const PngHeader& header, RgbImage&
     // The structure was checked before: the sizes are those of the header, within the tool's limit.
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
     png_size_t rowBytes = 0;
-    bool decoded = info != nullptr && ReadHeaderAndTransform(png, info, rowBytes) &&
-                   rowBytes == std::size_t{header.width} * 3;
+    bool decoded =
+        info != nullptr && ReadHeaderAndTransform(png, info, rowBytes) && rowBytes == std::size_t{header.width} * 3;
     std::vector<png_byte> rgb;
     std::vector<png_bytep> rows;
     if (decoded) {

@@ -57,7 +57,8 @@ bool Failed(const char* step, HRESULT result, std::string* error) {
     const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                                         static_cast<DWORD>(result), 0, text, sizeof text, nullptr);
     std::string reason(text, length);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.')) reason.pop_back();
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
+        reason.pop_back();
     char code[16];
     wsprintfA(code, "0x%08lX", static_cast<unsigned long>(result));
     *error = std::string(step) + " failed (" + code + (reason.empty() ? "" : ", " + reason) + ")";
@@ -79,10 +80,14 @@ struct SampleLayout {
 };
 
 bool SixteenBitLayout(const WICPixelFormatGUID& format, SampleLayout& layout) {
-    if (IsEqualGUID(format, GUID_WICPixelFormat48bppRGB)) layout = {6, 1, 3, 5};
-    else if (IsEqualGUID(format, GUID_WICPixelFormat64bppRGBA)) layout = {8, 1, 3, 5};
-    else if (IsEqualGUID(format, GUID_WICPixelFormat16bppGray)) layout = {2, 1, 1, 1};
-    else return false;
+    if (IsEqualGUID(format, GUID_WICPixelFormat48bppRGB))
+        layout = {6, 1, 3, 5};
+    else if (IsEqualGUID(format, GUID_WICPixelFormat64bppRGBA))
+        layout = {8, 1, 3, 5};
+    else if (IsEqualGUID(format, GUID_WICPixelFormat16bppGray))
+        layout = {2, 1, 1, 1};
+    else
+        return false;
     return true;
 }
 
@@ -140,7 +145,8 @@ bool DecodeCheckedPng(std::string_view bytes, const PngHeader& header, RgbImage&
         std::uint32_t* out = &image.colors[std::size_t{top} * width];
         for (std::size_t i = 0; i < std::size_t{rows} * width; ++i) {
             const BYTE* pixel = &band[i * layout.bytesPerPixel];
-            out[i] = static_cast<std::uint32_t>(pixel[layout.red]) << 16 | pixel[layout.green] << 8 | pixel[layout.blue];
+            out[i] =
+                static_cast<std::uint32_t>(pixel[layout.red]) << 16 | pixel[layout.green] << 8 | pixel[layout.blue];
         }
     }
     return true;

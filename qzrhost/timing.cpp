@@ -19,8 +19,8 @@ using Clock = std::chrono::steady_clock;
 
 struct Measured {
     std::size_t calls = 0;
-    double seconds = 0;       // all timed batches together
-    double bestPerCall = 0;   // of the fastest batch, in seconds
+    double seconds = 0;      // all timed batches together
+    double bestPerCall = 0;  // of the fastest batch, in seconds
 };
 
 // Runs `body` in batches: first doubling the batch until one takes 5 ms (so that the clock's cost and
@@ -92,11 +92,12 @@ void PrintHostShare(testhost::SimHost& host, Call&& callOnce, std::size_t& calls
     const testhost::ServiceTime inHost = host.TakeServiceTime();
     const double perCall = inHost.seconds / static_cast<double>(std::max<std::size_t>(calls, 1));
     const double share = std::min(perCall, call.bestPerCall);
-    std::printf("  host services: %.1f calls per call, %s per call measured apart (%.0f %% of the fastest batch's "
-                "time; the plug-in's own: %s)\n",
-                static_cast<double>(inHost.calls) / static_cast<double>(std::max<std::size_t>(calls, 1)),
-                testhost::DurationText(perCall).c_str(), 100 * share / call.bestPerCall,
-                testhost::DurationText(call.bestPerCall - share).c_str());
+    std::printf(
+        "  host services: %.1f calls per call, %s per call measured apart (%.0f %% of the fastest batch's "
+        "time; the plug-in's own: %s)\n",
+        static_cast<double>(inHost.calls) / static_cast<double>(std::max<std::size_t>(calls, 1)),
+        testhost::DurationText(perCall).c_str(), 100 * share / call.bestPerCall,
+        testhost::DurationText(call.bestPerCall - share).c_str());
 }
 
 }  // namespace
@@ -136,7 +137,8 @@ int Time(const std::string& plugin, const std::string& declaration, const std::v
     std::printf("%s: %s\n", path.c_str(), QualifiedDeclaration(choice).c_str());
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const bool isInstance = hasInstance && i == 0;
-        const testhost::ValueType type = isInstance ? testhost::ValueType::Picture : parameters[i - (hasInstance ? 1 : 0)].type;
+        const testhost::ValueType type =
+            isInstance ? testhost::ValueType::Picture : parameters[i - (hasInstance ? 1 : 0)].type;
         const std::string name = isInstance ? "(instance)" : parameters[i - (hasInstance ? 1 : 0)].name;
         std::string error;
         const std::optional<testhost::Arg> arg = ParseArgument(host, type, arguments[i], &error);
@@ -154,8 +156,8 @@ int Time(const std::string& plugin, const std::string& declaration, const std::v
         }
     }
 
-    const testhost::CallResult checked = hasInstance ? host.CallMethod(className, *instance, method->declaration, args)
-                                                     : host.Call(*method, args);
+    const testhost::CallResult checked =
+        hasInstance ? host.CallMethod(className, *instance, method->declaration, args) : host.Call(*method, args);
     std::printf("  checked call:\n");
     PrintResult(host, checked, "    ");
     if (!checked.clean) {
@@ -203,8 +205,8 @@ int Time(const std::string& plugin, const std::string& declaration, const std::v
     // Through a volatile pointer, so that the compiler cannot drop or merge the copies.
     void* (*volatile copy)(void*, const void*, std::size_t) = &std::memcpy;
     const Measured baseline = Measure([&] { copy(to.data(), from.data(), bytes); }, options.seconds);
-    std::printf("  memcpy: %zu copies of %zu bytes, %s per copy (fastest batch %s), %.1f MB/s\n", baseline.calls,
-                bytes, testhost::DurationText(baseline.seconds / static_cast<double>(baseline.calls)).c_str(),
+    std::printf("  memcpy: %zu copies of %zu bytes, %s per copy (fastest batch %s), %.1f MB/s\n", baseline.calls, bytes,
+                testhost::DurationText(baseline.seconds / static_cast<double>(baseline.calls)).c_str(),
                 testhost::DurationText(baseline.bestPerCall).c_str(), MegabytesPerSecond(bytes, baseline.bestPerCall));
     std::printf("  method time / memcpy time: %.2f (fastest batches)\n", call.bestPerCall / baseline.bestPerCall);
     host.ReleaseTestReferences();

@@ -43,7 +43,8 @@ void SimHost::CheckAfterCall(const Snapshot& before, std::uint64_t lastSerialBef
             } else if (object.references != 1) {
                 problems.push_back(object.Describe() + ": returned as the result, so it must have exactly 1 reference");
             }
-            if (object.LockCount() != 0) problems.push_back(object.Describe() + ": made during the call and left locked");
+            if (object.LockCount() != 0)
+                problems.push_back(object.Describe() + ": made during the call and left locked");
         }
         object.CheckIntegrity(problems);
     });

@@ -19,8 +19,7 @@ std::uintptr_t Dispatch(const void* function, const std::uintptr_t* words, std::
                         std::index_sequence<Count...>) {
     std::uintptr_t result = 0;
     // Exactly one alternative matches `count`.
-    (void)((count == Count && (result = CallExactly(function, words, std::make_index_sequence<Count>{}), true)) ||
-           ...);
+    (void)((count == Count && (result = CallExactly(function, words, std::make_index_sequence<Count>{}), true)) || ...);
     return result;
 }
 

@@ -75,12 +75,12 @@ struct CallResult {
     bool clean = false;   // called and nothing to report
     std::string report;   // one line per violation or refusal
     ValueType type = ValueType::None;
-    std::int32_t integer = 0;           // integer and color results, and a boolean's 0 or 1
+    std::int32_t integer = 0;  // integer and color results, and a boolean's 0 or 1
     bool boolean = false;
     hostabi::HostString* string = nullptr;  // a live host string held by the test, or nil
-    void* object = nullptr;             // a live picture result held by the test, or nil
-    std::uintptr_t raw = 0;             // the result register as the method left it
-    std::vector<LockEvent> lockEvents;  // a checked call's (Options::checkCalls), in order
+    void* object = nullptr;                 // a live picture result held by the test, or nil
+    std::uintptr_t raw = 0;                 // the result register as the method left it
+    std::vector<LockEvent> lockEvents;      // a checked call's (Options::checkCalls), in order
 };
 
 struct LoadResult {

@@ -25,16 +25,16 @@ CallResult SimHost::CallMethod(std::string_view className, Arg instance, std::st
     const RegisteredMethod* method = FindClassMethod(className, declaration);
     if (method == nullptr) {
         CallResult refused;
-        refused.report = "no method of class " + std::string(className) + " is registered as \"" +
-                         std::string(declaration) + "\"\n";
+        refused.report =
+            "no method of class " + std::string(className) + " is registered as \"" + std::string(declaration) + "\"\n";
         return refused;
     }
     return Invoke(*method, &instance, std::move(args), expect);
 }
 
 std::optional<std::vector<std::uintptr_t>> SimHost::PrepareCall(const RegisteredMethod& method, const Arg* instance,
-                                                                 const std::vector<Arg>& args,
-                                                                 std::string* refusal) const {
+                                                                const std::vector<Arg>& args,
+                                                                std::string* refusal) const {
     if (!method.parsed) {
         *refusal = "\"" + method.declaration + "\" does not parse\n";
         return std::nullopt;

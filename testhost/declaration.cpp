@@ -23,7 +23,7 @@ std::optional<ValueType> TypeNamed(std::string_view name) {
         ValueType type;
     };
     static constexpr Named kTypes[] = {
-        {"integer", ValueType::Integer}, {"color", ValueType::Color},   {"boolean", ValueType::Boolean},
+        {"integer", ValueType::Integer}, {"color", ValueType::Color},     {"boolean", ValueType::Boolean},
         {"string", ValueType::String},   {"picture", ValueType::Picture}, {"memoryblock", ValueType::MemoryBlock},
     };
     for (const Named& t : kTypes) {
@@ -95,8 +95,8 @@ std::optional<std::int32_t> ParseIntegerLiteral(std::string_view text) {
     if (negative) value = -value;
     // Hexadecimal literals name bit patterns, so the whole unsigned range is allowed for them.
     const std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
-    const std::int64_t highest = base == 16 ? std::numeric_limits<std::uint32_t>::max()
-                                            : std::numeric_limits<std::int32_t>::max();
+    const std::int64_t highest =
+        base == 16 ? std::numeric_limits<std::uint32_t>::max() : std::numeric_limits<std::int32_t>::max();
     if (value < lowest || value > highest) return std::nullopt;
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
@@ -120,16 +120,19 @@ bool Fail(std::string* error, std::string message) {
 
 bool ParseParameter(Reader& reader, Parameter& parameter, std::string* error) {
     parameter.name = std::string(reader.ReadWord());
-    if (parameter.name.empty()) return Fail(error, "a parameter name is missing at offset " + std::to_string(reader.position()));
+    if (parameter.name.empty())
+        return Fail(error, "a parameter name is missing at offset " + std::to_string(reader.position()));
     const bool isArray = reader.Accept('(');
     if (isArray && !reader.Accept(')')) return Fail(error, "parameter " + parameter.name + ": '(' without ')'");
-    if (!EqualIgnoringCase(reader.ReadWord(), "as")) return Fail(error, "parameter " + parameter.name + ": 'as' expected");
+    if (!EqualIgnoringCase(reader.ReadWord(), "as"))
+        return Fail(error, "parameter " + parameter.name + ": 'as' expected");
     const std::string_view typeName = reader.ReadWord();
     const std::optional<ValueType> type = TypeNamed(typeName);
     if (!type) return Fail(error, "parameter " + parameter.name + ": unknown type '" + std::string(typeName) + "'");
     parameter.type = *type;
     if (isArray) {
-        if (*type != ValueType::Integer) return Fail(error, "parameter " + parameter.name + ": only integer arrays are known");
+        if (*type != ValueType::Integer)
+            return Fail(error, "parameter " + parameter.name + ": only integer arrays are known");
         parameter.type = ValueType::IntegerArray;
     }
     if (reader.Accept('=')) {

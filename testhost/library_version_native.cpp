@@ -4,7 +4,10 @@
 namespace testhost {
 
 LibraryVersion PluginLibrary::Version() const {
-    return {.fileVersion = QZR_VERSION, .productVersion = QZR_VERSION, .productName = {}, .description = {},
+    return {.fileVersion = QZR_VERSION,
+            .productVersion = QZR_VERSION,
+            .productName = {},
+            .description = {},
             .copyright = {}};
 }
 

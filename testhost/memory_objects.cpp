@@ -27,8 +27,8 @@ MemoryBlockObject::~MemoryBlockObject() { os::Unmap(mapping_); }
 void MemoryBlockObject::CheckIntegrity(std::vector<std::string>& problems) const {
     for (std::size_t i = 0; i < kGuardBytes; ++i) {
         if (data_[size_ + i] != GuardByte(i)) {
-            problems.push_back("memory block " + Address(this) + ": guard byte " + std::to_string(i) +
-                               " after its " + Counted(static_cast<std::int64_t>(size_), "byte") + " was written");
+            problems.push_back("memory block " + Address(this) + ": guard byte " + std::to_string(i) + " after its " +
+                               Counted(static_cast<std::int64_t>(size_), "byte") + " was written");
             return;
         }
     }
@@ -40,8 +40,8 @@ std::string MemoryBlockObject::Describe() const {
 }
 
 std::string IntegerArrayObject::Describe() const {
-    return "integer array " + Address(this) + " of " + Counted(static_cast<std::int64_t>(values.size()), "element") + " (" +
-           Counted(references, "reference") + ")";
+    return "integer array " + Address(this) + " of " + Counted(static_cast<std::int64_t>(values.size()), "element") +
+           " (" + Counted(references, "reference") + ")";
 }
 
 }  // namespace testhost

@@ -114,8 +114,7 @@ class StringObject final : public HostObject {
     os::GuardedMapping mapping_;
 };
 
-inline std::unique_ptr<StringObject> StringObject::Make(std::string_view bytes, std::uint32_t encoding,
-                                                       bool guarded) {
+inline std::unique_ptr<StringObject> StringObject::Make(std::string_view bytes, std::uint32_t encoding, bool guarded) {
     // A string's length is a 32-bit integer: a longer one is refused as a host without the memory does.
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
     // storage[0] is the host's own byte, the text follows, then one zero byte.

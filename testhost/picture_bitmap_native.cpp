@@ -16,7 +16,8 @@ bool PictureBitmap::Create(std::int32_t pixelsPerRow, std::int32_t rows, std::in
                            std::int32_t extraRowPadding, bool withoutBits, bool guarded) {
     const std::int64_t padded = GdiRowBytes(pixelsPerRow, bitsPerPixel) + extraRowPadding;
     if (padded > INT32_MAX || padded * rows > kLargestPixelBytes) return false;  // both at most INT32_MAX
-    const std::size_t size = kHeadBytes + static_cast<std::size_t>(padded) * static_cast<std::size_t>(rows) + kTailBytes;
+    const std::size_t size =
+        kHeadBytes + static_cast<std::size_t>(padded) * static_cast<std::size_t>(rows) + kTailBytes;
     unsigned char* memory = nullptr;
     if (guarded) {
         memory = os::MapEndingAtGuardPage(size, mapping_);
@@ -39,8 +40,8 @@ bool PictureBitmap::Create(std::int32_t pixelsPerRow, std::int32_t rows, std::in
 
 PictureBitmap::~PictureBitmap() { os::Unmap(mapping_); }
 
-void PictureBitmap::Draw(const PictureBitmap& source, std::int32_t x, std::int32_t y, std::int32_t dw,
-                         std::int32_t dh, std::int32_t sx, std::int32_t sy, std::int32_t sw, std::int32_t sh) {
+void PictureBitmap::Draw(const PictureBitmap& source, std::int32_t x, std::int32_t y, std::int32_t dw, std::int32_t dh,
+                         std::int32_t sx, std::int32_t sy, std::int32_t sw, std::int32_t sh) {
     DrawByPixels(source, *this, x, y, dw, dh, sx, sy, sw, sh);
 }
 

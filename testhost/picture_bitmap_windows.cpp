@@ -81,8 +81,8 @@ PictureBitmap::~PictureBitmap() {
     if (section_ != nullptr) DeleteObject(static_cast<HBITMAP>(section_));
 }
 
-void PictureBitmap::Draw(const PictureBitmap& source, std::int32_t x, std::int32_t y, std::int32_t dw,
-                         std::int32_t dh, std::int32_t sx, std::int32_t sy, std::int32_t sw, std::int32_t sh) {
+void PictureBitmap::Draw(const PictureBitmap& source, std::int32_t x, std::int32_t y, std::int32_t dw, std::int32_t dh,
+                         std::int32_t sx, std::int32_t sy, std::int32_t sw, std::int32_t sh) {
     HDC target = CreateCompatibleDC(nullptr);
     HDC from = &source == this ? target : CreateCompatibleDC(nullptr);
     if (target == nullptr || from == nullptr) {

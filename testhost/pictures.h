@@ -90,7 +90,7 @@ class PictureBitmap {
 
   private:
 #if defined(_WIN32)
-    void* section_ = nullptr;      // HBITMAP of the DIB section that holds the pixels
+    void* section_ = nullptr;       // HBITMAP of the DIB section that holds the pixels
     void* deviceBitmap_ = nullptr;  // HBITMAP without pixel memory, the handle of a picture without bits
 #else
     hostabi::NativeBitmap record_{};
@@ -109,8 +109,7 @@ void* StaleBitmapHandle();
 // DrawPicture. As with GDI's BitBlt, a 32-bit pixel drawn from a 32-bit picture keeps its fourth byte,
 // and one drawn from any other depth gets a fourth byte of 0.
 void DrawByPixels(const PictureBitmap& source, PictureBitmap& destination, std::int32_t x, std::int32_t y,
-                  std::int32_t dw, std::int32_t dh, std::int32_t sx, std::int32_t sy, std::int32_t sw,
-                  std::int32_t sh);
+                  std::int32_t dw, std::int32_t dh, std::int32_t sx, std::int32_t sy, std::int32_t sw, std::int32_t sh);
 
 // A picture's pixel memory as a test sees it.
 struct PictureGeometry {

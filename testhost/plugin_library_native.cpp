@@ -44,8 +44,10 @@ std::string CopyToUniqueFile(const std::string& source, std::string* error) {
         }
         for (ssize_t written = 0; ok && written < got;) {
             const ssize_t n = write(out, buffer + written, static_cast<std::size_t>(got - written));
-            if (n > 0) written += n;
-            else ok = n < 0 && errno == EINTR;
+            if (n > 0)
+                written += n;
+            else
+                ok = n < 0 && errno == EINTR;
         }
     }
     close(in);

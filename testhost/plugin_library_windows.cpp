@@ -42,10 +42,9 @@ std::string WindowsPath(const std::string& path) {
     if (path.empty() || path[0] != '/') return path;
     using DosNameFunction = WCHAR*(const char*);
     const HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    auto* toDosName = kernel != nullptr
-                          ? reinterpret_cast<DosNameFunction*>(
-                                reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_dos_file_name")))
-                          : nullptr;
+    auto* toDosName = kernel != nullptr ? reinterpret_cast<DosNameFunction*>(
+                                              reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_dos_file_name")))
+                                        : nullptr;
     if (toDosName != nullptr) {
         if (WCHAR* wide = toDosName(path.c_str())) {
             const int size = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
@@ -130,7 +129,8 @@ std::unique_ptr<PluginLibrary> PluginLibrary::Load(const std::string& path, std:
     }
     if (LoadedCopies().empty()) std::atexit(DeleteLoadedCopies);
     LoadedCopies().push_back({module, copy});
-    auto* entry = reinterpret_cast<PluginMainFunction*>(reinterpret_cast<void*>(GetProcAddress(module, "REALPluginMain")));
+    auto* entry =
+        reinterpret_cast<PluginMainFunction*>(reinterpret_cast<void*>(GetProcAddress(module, "REALPluginMain")));
     if (entry == nullptr) {
         *error = path + " does not export REALPluginMain";
         return nullptr;

@@ -13,8 +13,7 @@ constinit std::atomic<SimHost*> SimHost::current_ = nullptr;
 constinit thread_local SimHost* SimHost::threadHost_ = nullptr;
 constinit std::atomic<int> SimHost::threadHosts_ = 0;
 
-SimHost::SimHost(Options options)
-    : previous_(current_.load()), options_(options), thread_(os::CurrentThread()) {
+SimHost::SimHost(Options options) : previous_(current_.load()), options_(options), thread_(os::CurrentThread()) {
     current_ = this;
 }
 
@@ -41,46 +40,28 @@ SimHost::~SimHost() {
     }
 }
 
-void SimHost::Withhold(std::string_view service) {
-    controls_.Withhold(service);
-}
+void SimHost::Withhold(std::string_view service) { controls_.Withhold(service); }
 
-void SimHost::Provide(std::string_view service) {
-    controls_.Provide(service);
-}
+void SimHost::Provide(std::string_view service) { controls_.Provide(service); }
 
-void SimHost::FailService(std::string_view service, int nth) {
-    controls_.Fail(service, nth);
-}
+void SimHost::FailService(std::string_view service, int nth) { controls_.Fail(service, nth); }
 
-void SimHost::StopFailing(std::string_view service) {
-    controls_.StopFailing(service);
-}
+void SimHost::StopFailing(std::string_view service) { controls_.StopFailing(service); }
 
-int SimHost::ServiceCalls(std::string_view service) const {
-    return controls_.Calls(service);
-}
+int SimHost::ServiceCalls(std::string_view service) const { return controls_.Calls(service); }
 
 void SimHost::SetNewPictureForm(const PictureSpec& form, std::optional<std::int32_t> depth) {
     newPictureForm_ = form;
     newPictureDepth_ = depth;
 }
 
-void SimHost::SetHostVersion(std::optional<double> version) {
-    hostVersion_ = version;
-}
+void SimHost::SetHostVersion(std::optional<double> version) { hostVersion_ = version; }
 
-void SimHost::SetResolverMode(ResolverMode mode) {
-    resolverMode_ = mode;
-}
+void SimHost::SetResolverMode(ResolverMode mode) { resolverMode_ = mode; }
 
-int SimHost::RequestCount(std::string_view name) const {
-    return controls_.Requests(name);
-}
+int SimHost::RequestCount(std::string_view name) const { return controls_.Requests(name); }
 
-void SimHost::ResetRequestCounts() {
-    controls_.ResetRequests();
-}
+void SimHost::ResetRequestCounts() { controls_.ResetRequests(); }
 
 hostabi::HostResolver SimHost::Resolver() { return &HostServices::Resolve; }
 

@@ -133,7 +133,7 @@ class SimHost {
     // caller that calls the function itself, unchecked, as compiled host code does (the timing command).
     // Nothing when the call would be refused, with `refusal` saying why.
     std::optional<std::vector<std::uintptr_t>> PrepareCall(const RegisteredMethod& method, const Arg* instance,
-                                            const std::vector<Arg>& args, std::string* refusal) const;
+                                                           const std::vector<Arg>& args, std::string* refusal) const;
 
     // --- Strings ---------------------------------------------------------------------------------------
     // A new string with a copy of `bytes`, held by the test.
@@ -229,14 +229,14 @@ class SimHost {
     // 7 ns in each service call, outside the time the host measures as its own.
     static std::atomic<int> threadHosts_;
 
-    SimHost* previous_;  // the host that was current before this one, current again after it
+    SimHost* previous_;        // the host that was current before this one, current again after it
     bool ownsThread_ = false;  // a thread's own host: previous_ is the thread's host before it
     Options options_;
     std::uintptr_t thread_;  // the thread served (os::CurrentThread)
     bool measureServiceTime_ = false;
     std::uint64_t serviceTicks_ = 0;
     std::uint64_t measuredServiceCalls_ = 0;
-    std::uint64_t readingTicks_ = 0;  // taken off every measured call (service_time.h)
+    std::uint64_t readingTicks_ = 0;    // taken off every measured call (service_time.h)
     std::atomic<int> foreignCalls_{0};  // services called from other threads, not yet reported
     ObjectRegistry objects_;
     // The test's references, by address; the serial tells the object from a later one at the same address.

@@ -39,13 +39,9 @@ int SimHost::RefCount(const void* object) const {
     return found != nullptr ? found->references : 0;
 }
 
-bool SimHost::IsLive(const void* object) const {
-    return objects_.Find(object) != nullptr;
-}
+bool SimHost::IsLive(const void* object) const { return objects_.Find(object) != nullptr; }
 
-std::size_t SimHost::LiveObjectCount() const {
-    return objects_.size();
-}
+std::size_t SimHost::LiveObjectCount() const { return objects_.size(); }
 
 std::string SimHost::DescribeLiveObjects() const {
     std::vector<std::pair<std::uint64_t, std::string>> lines;
@@ -114,7 +110,8 @@ PictureGeometry SimHost::GeometryOf(const void* picture) const {
     const PictureObject* found = objects_.FindKind<PictureObject>(picture);
     if (found == nullptr) return {};
     const PictureBitmap& bitmap = found->bitmap();
-    return {bitmap.width, bitmap.height, bitmap.depth, bitmap.rowBytes, bitmap.bits, bitmap.tailBytes, bitmap.headBytes};
+    return {bitmap.width, bitmap.height,    bitmap.depth,    bitmap.rowBytes,
+            bitmap.bits,  bitmap.tailBytes, bitmap.headBytes};
 }
 
 int SimHost::DescriptionLocks(const void* picture) const {

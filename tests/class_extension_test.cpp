@@ -97,13 +97,14 @@ TEST_P(ClassExtensionVersions, TableFormFollowsTheHostVersion) {
     EXPECT_EQ(scaled.integer, 40);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HostVersions, ClassExtensionVersions,
-    ::testing::Values(VersionCase{"below_5_9", 5.8, true}, VersionCase{"exactly_5_9", 5.9, false},
-                      VersionCase{"newer", 2012.0, false},
-                      VersionCase{"nan", std::numeric_limits<double>::quiet_NaN(), false},
-                      VersionCase{"no_version_service", std::nullopt, true}),
-    [](const ::testing::TestParamInfo<VersionCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(HostVersions, ClassExtensionVersions,
+                         ::testing::Values(VersionCase{"below_5_9", 5.8, true}, VersionCase{"exactly_5_9", 5.9, false},
+                                           VersionCase{"newer", 2012.0, false},
+                                           VersionCase{"nan", std::numeric_limits<double>::quiet_NaN(), false},
+                                           VersionCase{"no_version_service", std::nullopt, true}),
+                         [](const ::testing::TestParamInfo<VersionCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST(ClassExtensionOrder, GlobalsBeforeTheExtensionAndAfterItAreRegisteredInPlace) {
     SimHost host;

@@ -31,9 +31,15 @@ using testhost::ValueType;
 // missing. The array services are not among them: a bound of 0 (one element) and an element of 0 are
 // answers an array may give, so their zero is no failure and only their absence is a fault.
 constexpr Service kAnsweringServices[] = {
-    Service::REALGetRBVersion,           Service::REALBuildString,    Service::REALGetStringEncoding,
-    Service::REALConvertString,          Service::newPicture,         Service::REALLockPictureDescription,
-    Service::pluginPictureGraphicsGetter, Service::REALLoadObjectMethod, Service::REALGetPropValueInt,
+    Service::REALGetRBVersion,
+    Service::REALBuildString,
+    Service::REALGetStringEncoding,
+    Service::REALConvertString,
+    Service::newPicture,
+    Service::REALLockPictureDescription,
+    Service::pluginPictureGraphicsGetter,
+    Service::REALLoadObjectMethod,
+    Service::REALGetPropValueInt,
     Service::memoryBlockGetPtr,
 };
 
@@ -134,8 +140,8 @@ void RunFaulty(testhost::SimHost& host, const Swept& swept, const qzrtest::Metho
     inject();
     const testhost::CallResult result = qzrtest::CallCase(host, c, arguments);
     lift();
-    const std::string name = c.Name() + (swept.shape == qzrtest::ArgumentShape::Mixed ? "" : " on low depths") +
-                             " with " + fault;
+    const std::string name =
+        c.Name() + (swept.shape == qzrtest::ArgumentShape::Mixed ? "" : " on low depths") + " with " + fault;
     ++runs;
     EXPECT_TRUE(result.clean) << name << ":\n" << result.report;
     const bool failed = result.type != ValueType::None && qzrtest::IsFailureValue(result);
@@ -156,40 +162,42 @@ TEST_F(FaultSweep, EveryServiceWithheldAndFailingOnEachCallGivesTheFailureOrTheR
     int failures = 0;
     std::vector<Swept> swept;
     for (qzrtest::ArgumentShape shape : {qzrtest::ArgumentShape::Mixed, qzrtest::ArgumentShape::LowDepthPictures}) {
-    for (const qzrtest::MethodCase& c : cases) {
-        // Pictures of 16 and 8 bits take the methods' redrawing paths, through more services.
-        if (shape == qzrtest::ArgumentShape::LowDepthPictures && !HasPicture(c)) continue;
-        Swept one{c, shape, {}, {}, {}};
-        const std::array<int, testhost::kServiceCount> before = CallCounts(host);
-        const qzrtest::CaseArguments arguments = qzrtest::SucceedingArguments(host, c, shape);
-        const testhost::CallResult expected = qzrtest::CallCase(host, c, arguments);
-        ASSERT_TRUE(expected.clean) << c.Name() << ":\n" << expected.report;
-        if (expected.type != ValueType::None) {
-            ASSERT_FALSE(qzrtest::IsFailureValue(expected)) << c.Name() << " fails on the arguments meant to succeed";
-        }
-        one.success = qzrtest::Outcome(host, expected, arguments);
-        const std::array<int, testhost::kServiceCount> after = CallCounts(host);
-        for (std::size_t s = 0; s < testhost::kServiceCount; ++s) one.calls[s] = after[s] - before[s];
-        ExpectSettled(c.Name());
-        if (c.method->declaration == declarations::texttools::kRemoveTagsWith) {
-            const qzrtest::CaseArguments same = qzrtest::SucceedingArguments(host, c);
-            const testhost::CallResult plain = host.Call(declarations::texttools::kRemoveTags, {same.args[0]});
-            ASSERT_TRUE(plain.clean) << plain.report;
-            one.withoutReplacement = ResultLine(qzrtest::Outcome(host, plain, same));
-            ExpectSettled("RemoveHTMLTagsQZR");
-        }
-        // Each answering service failing on each of its calls in turn.
-        for (std::size_t s = 0; s < testhost::kServiceCount; ++s) {
-            const auto service = static_cast<Service>(s);
-            if (!Answers(service)) continue;
-            const std::string name = NameOf(service);
-            for (int k = 1; k <= one.calls[s]; ++k) {
-                RunFaulty(host, one, c, service, k, name + " failing on call " + std::to_string(k),
-                          [&] { host.FailService(name, k); }, [&] { host.StopFailing(name); }, runs, failures);
+        for (const qzrtest::MethodCase& c : cases) {
+            // Pictures of 16 and 8 bits take the methods' redrawing paths, through more services.
+            if (shape == qzrtest::ArgumentShape::LowDepthPictures && !HasPicture(c)) continue;
+            Swept one{c, shape, {}, {}, {}};
+            const std::array<int, testhost::kServiceCount> before = CallCounts(host);
+            const qzrtest::CaseArguments arguments = qzrtest::SucceedingArguments(host, c, shape);
+            const testhost::CallResult expected = qzrtest::CallCase(host, c, arguments);
+            ASSERT_TRUE(expected.clean) << c.Name() << ":\n" << expected.report;
+            if (expected.type != ValueType::None) {
+                ASSERT_FALSE(qzrtest::IsFailureValue(expected))
+                    << c.Name() << " fails on the arguments meant to succeed";
             }
+            one.success = qzrtest::Outcome(host, expected, arguments);
+            const std::array<int, testhost::kServiceCount> after = CallCounts(host);
+            for (std::size_t s = 0; s < testhost::kServiceCount; ++s) one.calls[s] = after[s] - before[s];
+            ExpectSettled(c.Name());
+            if (c.method->declaration == declarations::texttools::kRemoveTagsWith) {
+                const qzrtest::CaseArguments same = qzrtest::SucceedingArguments(host, c);
+                const testhost::CallResult plain = host.Call(declarations::texttools::kRemoveTags, {same.args[0]});
+                ASSERT_TRUE(plain.clean) << plain.report;
+                one.withoutReplacement = ResultLine(qzrtest::Outcome(host, plain, same));
+                ExpectSettled("RemoveHTMLTagsQZR");
+            }
+            // Each answering service failing on each of its calls in turn.
+            for (std::size_t s = 0; s < testhost::kServiceCount; ++s) {
+                const auto service = static_cast<Service>(s);
+                if (!Answers(service)) continue;
+                const std::string name = NameOf(service);
+                for (int k = 1; k <= one.calls[s]; ++k) {
+                    RunFaulty(
+                        host, one, c, service, k, name + " failing on call " + std::to_string(k),
+                        [&] { host.FailService(name, k); }, [&] { host.StopFailing(name); }, runs, failures);
+                }
+            }
+            swept.push_back(std::move(one));
         }
-        swept.push_back(std::move(one));
-    }
     }
     // Services withheld from the start, by a host that loads the libraries without them: a plug-in that
     // resolved a service once keeps it, as it may. The releasing services too: without one, the plug-in
@@ -197,7 +205,9 @@ TEST_F(FaultSweep, EveryServiceWithheldAndFailingOnEachCallGivesTheFailureOrTheR
     // pair of services that one declaration may call (a host may lack a service and the one that gives
     // back what a failure left), each in a fresh host, on the declarations that may call them. A call
     // may reach a releasing service only on a failure's path, so every declaration may call those.
-    auto mayCall = [](const Swept& one, std::size_t s) { return one.calls[s] > 0 || Releases(static_cast<Service>(s)); };
+    auto mayCall = [](const Swept& one, std::size_t s) {
+        return one.calls[s] > 0 || Releases(static_cast<Service>(s));
+    };
     auto withheld = [&](const std::vector<std::size_t>& services) {
         std::string names;
         for (std::size_t s : services) names += (names.empty() ? "" : " and ") + NameOf(static_cast<Service>(s));
@@ -221,8 +231,9 @@ TEST_F(FaultSweep, EveryServiceWithheldAndFailingOnEachCallGivesTheFailureOrTheR
                 one.c.className.empty() ? lacking.FindMethod(one.c.method->declaration)
                                         : lacking.FindClassMethod(one.c.className, one.c.method->declaration);
             ASSERT_NE(method, nullptr) << one.c.Name() << " is not registered without " << names;
-            RunFaulty(lacking, one, {one.c.className, method}, static_cast<Service>(services[0]), 0,
-                      names + " withheld", [] {}, [] {}, runs, failures);
+            RunFaulty(
+                lacking, one, {one.c.className, method}, static_cast<Service>(services[0]), 0, names + " withheld",
+                [] {}, [] {}, runs, failures);
         }
     };
     int pairs = 0;
@@ -233,7 +244,8 @@ TEST_F(FaultSweep, EveryServiceWithheldAndFailingOnEachCallGivesTheFailureOrTheR
         for (std::size_t second = first + 1; second < testhost::kServiceCount; ++second) {
             bool both = false;
             for (const Swept& one : swept) {
-                both = both || (mayCall(one, first) && mayCall(one, second) && one.calls[first] + one.calls[second] > 0);
+                both =
+                    both || (mayCall(one, first) && mayCall(one, second) && one.calls[first] + one.calls[second] > 0);
             }
             if (!both) continue;
             ++pairs;
@@ -241,15 +253,16 @@ TEST_F(FaultSweep, EveryServiceWithheldAndFailingOnEachCallGivesTheFailureOrTheR
         }
     }
     RecordProperty("runs", runs);
-    std::printf("%zu declarations swept (%zu of them again on pictures of 16 and 8 bits) in %d runs, %d of them "
-                "ending in the failure result; %d pairs of services withheld\n",
-                cases.size(), swept.size() - cases.size(), runs, failures, pairs);
+    std::printf(
+        "%zu declarations swept (%zu of them again on pictures of 16 and 8 bits) in %d runs, %d of them "
+        "ending in the failure result; %d pairs of services withheld\n",
+        cases.size(), swept.size() - cases.size(), runs, failures, pairs);
 }
 
 // --- Bad input ----------------------------------------------------------------------------------------
 
 constexpr std::int32_t kEdgeIntegers[] = {0, 1, -1, std::numeric_limits<std::int32_t>::min(),
-                                         std::numeric_limits<std::int32_t>::max()};
+                                          std::numeric_limits<std::int32_t>::max()};
 
 bool IsObjectType(ValueType type) {
     return type == ValueType::String || type == ValueType::Picture || type == ValueType::MemoryBlock ||
@@ -294,9 +307,18 @@ std::vector<testhost::PictureSpec> OddPictures() {
     add([](testhost::PictureSpec& s) { s.heightReadable = false; });
     add([](testhost::PictureSpec& s) { s.reportedWidth = std::numeric_limits<std::int32_t>::max(); });
     add([](testhost::PictureSpec& s) { s.reportedHeight = -1; });
-    add([](testhost::PictureSpec& s) { s.width = 0; s.height = 0; });
-    add([](testhost::PictureSpec& s) { s.width = 1; s.height = 1; });
-    add([](testhost::PictureSpec& s) { s.width = 1; s.height = 0; });
+    add([](testhost::PictureSpec& s) {
+        s.width = 0;
+        s.height = 0;
+    });
+    add([](testhost::PictureSpec& s) {
+        s.width = 1;
+        s.height = 1;
+    });
+    add([](testhost::PictureSpec& s) {
+        s.width = 1;
+        s.height = 0;
+    });
     return specs;
 }
 
@@ -319,18 +341,20 @@ TEST_F(FaultSweep, BadInputOfEveryKindInEveryPositionIsClean) {
         for (std::size_t p = 0; p < parameters.size(); ++p) {
             const std::string position = "argument " + std::to_string(p + 1);
             const ValueType type = parameters[p].type;
-            if (IsObjectType(type)) run(position + " nil", [&](qzrtest::CaseArguments& a) { a.args[p] = Arg(nullptr); });
+            if (IsObjectType(type))
+                run(position + " nil", [&](qzrtest::CaseArguments& a) { a.args[p] = Arg(nullptr); });
             if (type == ValueType::Integer) {
                 for (std::int32_t value : kEdgeIntegers) {
-                    run(position + " " + std::to_string(value), [&](qzrtest::CaseArguments& a) { a.args[p] = Arg(value); },
+                    run(
+                        position + " " + std::to_string(value),
+                        [&](qzrtest::CaseArguments& a) { a.args[p] = Arg(value); },
                         ReachesPastTheBlock(*c.method->parsed, parameters[p], value));
                 }
             }
             if (type == ValueType::Picture) {
                 for (std::size_t i = 0; i < oddPictures.size(); ++i) {
-                    run(position + " odd picture " + std::to_string(i), [&](qzrtest::CaseArguments& a) {
-                        a.args[p] = Arg::Object(host.NewPicture(oddPictures[i]));
-                    });
+                    run(position + " odd picture " + std::to_string(i),
+                        [&](qzrtest::CaseArguments& a) { a.args[p] = Arg::Object(host.NewPicture(oddPictures[i])); });
                 }
             }
             if (type == ValueType::String) {
@@ -340,9 +364,8 @@ TEST_F(FaultSweep, BadInputOfEveryKindInEveryPositionIsClean) {
         if (!c.className.empty()) {
             run("a nil instance", [&](qzrtest::CaseArguments& a) { a.instance = Arg(nullptr); });
             for (std::size_t i = 0; i < oddPictures.size(); ++i) {
-                run("odd instance " + std::to_string(i), [&](qzrtest::CaseArguments& a) {
-                    a.instance = Arg::Object(host.NewPicture(oddPictures[i]));
-                });
+                run("odd instance " + std::to_string(i),
+                    [&](qzrtest::CaseArguments& a) { a.instance = Arg::Object(host.NewPicture(oddPictures[i])); });
             }
         }
     }

@@ -159,8 +159,8 @@ void ExpectNoHigherLevel(const ProgramSymbols& symbols, const std::string& libra
     const std::vector<std::uintptr_t> entries = EntriesOf(table);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::optional<int> kernelLevel = symbols.LevelOf(entries[i], library);
-        ASSERT_TRUE(kernelLevel.has_value()) << "entry " << i << ", " << symbols.NameOf(entries[i])
-                                             << ", is in no instruction-set namespace";
+        ASSERT_TRUE(kernelLevel.has_value())
+            << "entry " << i << ", " << symbols.NameOf(entries[i]) << ", is in no instruction-set namespace";
         EXPECT_LE(*kernelLevel, level) << "entry " << i << " is " << symbols.NameOf(entries[i]);
     }
 }

@@ -169,7 +169,8 @@ TEST_F(LockedPictureTest, WritesThroughTheCopyLeaveA24BitPictureUnchanged) {
     void* p = Picture(spec, SixColors(24));
     const std::vector<std::uint32_t> before = host.Pixels(p);
 
-    CallResult r = host.Call(kFill, {Arg::Object(p), static_cast<std::int32_t>(LockMode::Converting32), Arg::Color(0x123456)});
+    CallResult r =
+        host.Call(kFill, {Arg::Object(p), static_cast<std::int32_t>(LockMode::Converting32), Arg::Color(0x123456)});
     EXPECT_TRUE(r.clean) << r.report;
     EXPECT_TRUE(r.boolean);
     EXPECT_EQ(host.Pixels(p), before);
@@ -224,7 +225,9 @@ const PaddingCase kPaddingCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Padding, PaddedRows, ::testing::ValuesIn(kPaddingCases),
-                         [](const ::testing::TestParamInfo<PaddingCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<PaddingCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 // --- What the conversion needs of the host ------------------------------------------------------------
 
@@ -472,8 +475,8 @@ TEST_F(LockedPictureTest, CreateRefusesSizesBelowOneWithoutMakingAPicture) {
 
 struct CreateFailure {
     const char* name;
-    const char* service;  // made to fail on every call, or null
-    PictureSpec form;     // what newPicture makes
+    const char* service;                               // made to fail on every call, or null
+    PictureSpec form;                                  // what newPicture makes
     std::optional<std::int32_t> depth = std::nullopt;  // of what newPicture makes, whatever it is asked for
     friend void PrintTo(const CreateFailure& c, std::ostream* os) { *os << c.name; }
 };
@@ -499,7 +502,9 @@ INSTANTIATE_TEST_SUITE_P(Failures, CreateFailures,
                                            CreateFailure{"NullHandle", nullptr, NullHandle(32)},
                                            CreateFailure{"NullBits", nullptr, NullBits(32)},
                                            CreateFailure{"Made24Bit", nullptr, {}, 24}),
-                         [](const ::testing::TestParamInfo<CreateFailure>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<CreateFailure>& param) {
+                             return std::string(param.param.name);
+                         });
 
 // --- DrawPictureInto ------------------------------------------------------------------------------------
 

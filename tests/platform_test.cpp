@@ -41,8 +41,13 @@ TEST(PlatformHeap, FixedBlocksAreZeroFilled) {
 // A working block released dirty may come back as the spare of the next call: the bytes it promises
 // zero-filled must still be zero, and two blocks alive at once must never share bytes.
 TEST(WorkingMemory, ReusedBlocksAreZeroFilledPastWhatTheCallerWrites) {
-    const std::size_t sizes[] = {1,         4096, host::kSmallestSpareBlock - 1, host::kSmallestSpareBlock,
-                                 3u << 20, host::kLargestSpareBlock, host::kLargestSpareBlock + 1};
+    const std::size_t sizes[] = {1,
+                                 4096,
+                                 host::kSmallestSpareBlock - 1,
+                                 host::kSmallestSpareBlock,
+                                 3u << 20,
+                                 host::kLargestSpareBlock,
+                                 host::kLargestSpareBlock + 1};
     for (std::size_t size : sizes) {
         {
             host::WorkingBlock dirty(size, size);

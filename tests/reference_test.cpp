@@ -60,7 +60,8 @@ std::string Trim(std::string_view text) {
 // Every fenced block of the page: those before the first entry, then each entry's.
 std::vector<ReferenceBlock> AllBlocks(const ReferencePage& page) {
     std::vector<ReferenceBlock> blocks = page.beforeEntries;
-    for (const ReferenceEntry& entry : page.entries) blocks.insert(blocks.end(), entry.blocks.begin(), entry.blocks.end());
+    for (const ReferenceEntry& entry : page.entries)
+        blocks.insert(blocks.end(), entry.blocks.begin(), entry.blocks.end());
     return blocks;
 }
 
@@ -68,7 +69,7 @@ std::vector<ReferenceBlock> AllBlocks(const ReferencePage& page) {
 
 struct ExampleCall {
     std::string name;
-    bool onInstance = false;    // written as p.NameQZR(...)
+    bool onInstance = false;       // written as p.NameQZR(...)
     std::optional<int> arguments;  // nothing when no argument list follows the name
     bool operator==(const ExampleCall&) const = default;
 };
@@ -215,8 +216,8 @@ TEST(ReferenceParsing, CountsTheArgumentsOfEveryCallOutsideStringsAndComments) {
         "NoBracketsQZR a, b\n"
         "Call NestedQZR(InnerQZR(1, 2), (3 + 4))\n");
     const std::vector<ExampleCall> expected = {
-        {"JoinQZR", false, 4},       {"PackQZR", true, 2},       {"NoArgsQZR", false, 0},
-        {"NoBracketsQZR", false, {}}, {"NestedQZR", false, 2},    {"InnerQZR", false, 2},
+        {"JoinQZR", false, 4},        {"PackQZR", true, 2},    {"NoArgsQZR", false, 0},
+        {"NoBracketsQZR", false, {}}, {"NestedQZR", false, 2}, {"InnerQZR", false, 2},
     };
     EXPECT_EQ(calls, expected);
 }
@@ -271,9 +272,9 @@ TEST(Reference, EachLibrarysPageShowsExactlyTheDeclarationsItRegistersEachInItsM
                 std::string declaration;
                 while (std::getline(lines, declaration)) {
                     if (Trim(declaration).empty()) continue;
-                    const std::string className =
-                        entry.heading.find('.') != std::string::npos ? entry.heading.substr(0, entry.heading.find('.'))
-                                                                     : "";
+                    const std::string className = entry.heading.find('.') != std::string::npos
+                                                      ? entry.heading.substr(0, entry.heading.find('.'))
+                                                      : "";
                     const std::string key = className.empty() ? declaration : className + "." + declaration;
                     if (!shown.emplace(key, entry.heading).second) {
                         ADD_FAILURE() << path << ":" << block.line << ": shown twice: " << declaration;
@@ -332,8 +333,8 @@ TEST(Reference, EveryMethodAnExampleCallsIsRegisteredWithThatManyArguments) {
         for (const ReferenceBlock& block : AllBlocks(page)) {
             if (block.info != "example") continue;
             for (const ExampleCall& call : CallsIn(block.text)) {
-                const std::string where = path + ":" + std::to_string(block.line) + ": " +
-                                          (call.onInstance ? "p." : "") + call.name;
+                const std::string where =
+                    path + ":" + std::to_string(block.line) + ": " + (call.onInstance ? "p." : "") + call.name;
                 if (!call.arguments) {
                     ADD_FAILURE() << where << ": write the call with its arguments in brackets, so it can be checked";
                     continue;
@@ -439,9 +440,10 @@ bool PrintsAsShown(const std::string& printed, const std::string& shown) {
     while (std::getline(shownLines, want)) {
         if (!std::getline(printedLines, got)) return false;
         std::size_t at = 0, from = 0;
-        for (std::size_t dots = want.find("..."); ; dots = want.find("...", from)) {
+        for (std::size_t dots = want.find("...");; dots = want.find("...", from)) {
             const std::string piece = want.substr(from, dots == std::string::npos ? std::string::npos : dots - from);
-            const std::size_t found = from == 0 ? (got.starts_with(piece) ? 0 : std::string::npos) : got.find(piece, at);
+            const std::size_t found =
+                from == 0 ? (got.starts_with(piece) ? 0 : std::string::npos) : got.find(piece, at);
             if (found == std::string::npos) return false;
             at = found + piece.size();
             if (dots == std::string::npos) {
@@ -511,8 +513,9 @@ TEST_F(ReferenceRun, TheToolsCommandLinesInTheReadmeAndInItsPageRunAsWritten) {
             std::vector<std::string> arguments;
             for (std::size_t i = 1; i < words->size(); ++i) {
                 std::string word = (*words)[i].text;
-                for (const auto& [written, here] : {std::pair<std::string, std::string>{"build/demo/native/", demo + "/"},
-                                                    {"build/", out_ + "/build/"}}) {
+                for (const auto& [written, here] :
+                     {std::pair<std::string, std::string>{"build/demo/native/", demo + "/"},
+                      {"build/", out_ + "/build/"}}) {
                     // A path is the whole word or follows its prefix (png:, file:).
                     for (std::size_t at = word.find(written); at != std::string::npos;) {
                         const bool starts = at == 0 || word[at - 1] == ':';

@@ -36,11 +36,10 @@ HostString* Combine(BitOperation operation, HostString* a, HostString* b) {
     if (a == nullptr || b == nullptr) return nullptr;
     const ByteText text = ReadText(a);
     if (text.size == 0) return nullptr;
-    return BuildFromBlock(BlockSize(text.size, kBitwiseSpareBytes), hostabi::TextEncodingNone,
-                          [&](unsigned char* out) {
-                              CombineWithKey(operation, text, ReadText(b), out);
-                              return text.size;
-                          });
+    return BuildFromBlock(BlockSize(text.size, kBitwiseSpareBytes), hostabi::TextEncodingNone, [&](unsigned char* out) {
+        CombineWithKey(operation, text, ReadText(b), out);
+        return text.size;
+    });
 }
 
 // Runs `code` on a growable block of the text's length and 1024 bytes more, which the coder may grow, and
@@ -50,9 +49,10 @@ HostString* Combine(BitOperation operation, HostString* a, HostString* b) {
 template <typename Code>
 HostString* BuildFromGrowableBlock(ByteText text, Code code) {
     if (text.size == 0) return nullptr;
-    const bool fitsInside = text.size <= (host::WorkingBlock::kInlineBytes - kMostBytesAtTheEnd) / kMostBytesPerInputByte;
-    const std::optional<std::size_t> start =
-        fitsInside ? text.size * kMostBytesPerInputByte + kMostBytesAtTheEnd : BlockSize(text.size, kQuotedPrintableHeadroom);
+    const bool fitsInside =
+        text.size <= (host::WorkingBlock::kInlineBytes - kMostBytesAtTheEnd) / kMostBytesPerInputByte;
+    const std::optional<std::size_t> start = fitsInside ? text.size * kMostBytesPerInputByte + kMostBytesAtTheEnd
+                                                        : BlockSize(text.size, kQuotedPrintableHeadroom);
     if (!start) return nullptr;
     host::GrowableBlock block(*start, kQuotedPrintableGrowth);
     if (!block) return nullptr;
@@ -89,21 +89,19 @@ HostString* ReplaceNonPrintableCharacters(HostString* s, std::int32_t replaceVal
 HostString* EncodingToHex(HostString* s) {
     const ByteText bytes = ReadText(s);
     if (bytes.size == 0 || !HostStringSize(2 * std::uint64_t{bytes.size})) return nullptr;
-    return BuildFromBlock(ScaledSize(bytes.size, 2, 0), hostabi::TextEncodingASCII,
-                          [&](unsigned char* out) {
-                              EncodeHex(bytes, out);
-                              return 2 * bytes.size;
-                          });
+    return BuildFromBlock(ScaledSize(bytes.size, 2, 0), hostabi::TextEncodingASCII, [&](unsigned char* out) {
+        EncodeHex(bytes, out);
+        return 2 * bytes.size;
+    });
 }
 
 HostString* DecodingFromHex(HostString* s) {
     const ByteText digits = ReadText(s);
     if (digits.size < 2) return nullptr;
-    return BuildFromBlock(BlockSize(digits.size / 2, 0), hostabi::TextEncodingNone,
-                          [&](unsigned char* out) {
-                              DecodeHex(digits, out);
-                              return digits.size / 2;
-                          });
+    return BuildFromBlock(BlockSize(digits.size / 2, 0), hostabi::TextEncodingNone, [&](unsigned char* out) {
+        DecodeHex(digits, out);
+        return digits.size / 2;
+    });
 }
 
 HostString* Hexstring(HostString* input, std::int32_t hexLength, std::int32_t lineLength, HostString* lineStart,

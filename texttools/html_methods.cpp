@@ -88,10 +88,8 @@ std::int32_t StringIsHTMLready(HostString* s) {
         case hostabi::TextEncodingMacRoman:
         case hostabi::TextEncodingWindowsLatin1:
         case hostabi::TextEncodingASCII:
-        case hostabi::TextEncodingUTF8:
-            return IsHtmlReady(ReadText(s)) ? 1 : 0;
-        default:
-            return 0;
+        case hostabi::TextEncodingUTF8: return IsHtmlReady(ReadText(s)) ? 1 : 0;
+        default: return 0;
     }
 }
 

@@ -34,8 +34,7 @@ struct HostServices {
     static void REALSetStringEncoding(hostabi::HostString* string, std::uint32_t encoding);
 
     static void* newPicture(std::int32_t width, std::int32_t height, std::int32_t depth);
-    static bool REALLockPictureDescription(void* picture, hostabi::PictureDescription* description,
-                                           std::uint32_t kind);
+    static bool REALLockPictureDescription(void* picture, hostabi::PictureDescription* description, std::uint32_t kind);
     static void unlockPictureDescription(void* picture);
     static void* pluginPictureGraphicsGetter(void* picture);
     static void* REALLoadObjectMethod(void* object, const char* declaration);

@@ -181,7 +181,8 @@ void HostServices::PluginRegisterClassExtension(hostabi::ClassDefinition* defini
                     host->Violation(where + ": legacy method record " + std::to_string(i) + " is not readable");
                     break;
                 }
-                Report(*host, RecordMethod(record, copy.function, copy.secondEntry, copy.declaration, std::nullopt, method));
+                Report(*host,
+                       RecordMethod(record, copy.function, copy.secondEntry, copy.declaration, std::nullopt, method));
             } else {
                 const auto* record = table + i * sizeof(hostabi::MethodDefinition);
                 hostabi::MethodDefinition copy{};
@@ -189,7 +190,8 @@ void HostServices::PluginRegisterClassExtension(hostabi::ClassDefinition* defini
                     host->Violation(where + ": method record " + std::to_string(i) + " is not readable");
                     break;
                 }
-                Report(*host, RecordMethod(record, copy.function, copy.secondEntry, copy.declaration, copy.flags, method));
+                Report(*host,
+                       RecordMethod(record, copy.function, copy.secondEntry, copy.declaration, copy.flags, method));
             }
             extension.methods.push_back(std::move(method));
         }

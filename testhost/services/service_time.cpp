@@ -15,7 +15,8 @@ double SecondsPerServiceTick() {
         Clock::time_point now = start;
         while (now - start < std::chrono::milliseconds(20)) now = Clock::now();
         const std::uint64_t ticks = ServiceTicks() - first;
-        return std::chrono::duration<double>(now - start).count() / static_cast<double>(std::max<std::uint64_t>(ticks, 1));
+        return std::chrono::duration<double>(now - start).count() /
+               static_cast<double>(std::max<std::uint64_t>(ticks, 1));
     }();
     return seconds;
 }

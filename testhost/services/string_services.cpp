@@ -35,8 +35,9 @@ HostObject* SimHost::LiveObjectFor(const char* service, const void* handle) {
 
 void SimHost::ReportNotLive(const char* service, const void* handle, const char* kind) {
     const HostObject* other = kind != nullptr ? objects_.Find(handle) : nullptr;
-    Violation(std::string(service) + "(" + Address(handle) + "): not a live host " + (kind != nullptr ? kind : "object") +
-              (other != nullptr ? std::string(" but a ") + ObjectKindName(other->kind())
+    Violation(std::string(service) + "(" + Address(handle) + "): not a live host " +
+              (kind != nullptr ? kind : "object") +
+              (other != nullptr               ? std::string(" but a ") + ObjectKindName(other->kind())
                : objects_.WasReleased(handle) ? " (released earlier)"
                                               : ""));
 }

@@ -13,8 +13,7 @@
 
 namespace {
 
-constexpr char kToQuotedPrintable[] =
-    "EncodingToQuotedPrintableQZR(s as string, LineLen as integer) as string";
+constexpr char kToQuotedPrintable[] = "EncodingToQuotedPrintableQZR(s as string, LineLen as integer) as string";
 constexpr char kFromQuotedPrintable[] = "DecodingFromQuotedPrintableQZR(s as string) as string";
 
 class WorkingBlocks : public ::testing::Test {
@@ -36,7 +35,7 @@ class WorkingBlocks : public ::testing::Test {
     testhost::SimHost host;
     std::int32_t (*liveBlocks)() = nullptr;
     void (*failAllocation)(std::int32_t nth) = nullptr;  // 0: none fails; starts the count again
-    std::int32_t (*allocations)() = nullptr;              // allocations and resizes since
+    std::int32_t (*allocations)() = nullptr;             // allocations and resizes since
 };
 
 // `unit` repeated to `length` bytes.
@@ -82,16 +81,16 @@ TEST_F(WorkingBlocks, QuotedPrintableStaysInsideAFreshBlock) {
 // for it, never a resize, whatever the text (references of every length, surrogate pairs, runs that pass
 // unchanged), at lengths whose buffer the heap gives.
 TEST_F(WorkingBlocks, TheHtmlEncodersBufferNeverGrows) {
-    const std::string_view units[] = {"a", "&", "\"", "'", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
-                                      "\xE2\x80\x8D", "a<b>&amp;\xC3\xBF "};
+    const std::string_view units[] = {
+        "a", "&", "\"", "'", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE2\x80\x8D", "a<b>&amp;\xC3\xBF "};
     for (const std::string_view unit : units) {
         for (const std::size_t length : {200, 1000, 4099, 70000}) {
             const std::string text = Repeated(unit, length - length % unit.size());  // whole characters
             SCOPED_TRACE(::testing::Message() << length << " bytes of " << testing::PrintToString(std::string(unit)));
             ASSERT_EQ(liveBlocks(), 0);
             failAllocation(0);
-            const testhost::CallResult encoded =
-                host.Call("EncodingToHTMLQZR(s as string) as string", {host.NewString(text, hostabi::TextEncodingUTF8)});
+            const testhost::CallResult encoded = host.Call("EncodingToHTMLQZR(s as string) as string",
+                                                           {host.NewString(text, hostabi::TextEncodingUTF8)});
             ASSERT_TRUE(encoded.clean) << encoded.report;
             ASSERT_NE(encoded.string, nullptr);
             EXPECT_EQ(allocations(), 1) << "the buffer, made once at its full size";

@@ -43,6 +43,6 @@ int Widest(const int* values);
 extern "C" FIXTURE_EXPORT std::uint64_t REALPluginMain() {
     static const std::uint64_t first = Now();
     const int values[8] = {1, 2, 3, 4, 5, 6, 7, static_cast<int>(first)};
-    return first + static_cast<std::uint64_t>(SumOfLanes(values) + SumOfLanesAvx2(values) + fixture::ssse3::Widest(values) +
-                                            PlainSumOfTwoLanes(values));
+    return first + static_cast<std::uint64_t>(SumOfLanes(values) + SumOfLanesAvx2(values) +
+                                              fixture::ssse3::Widest(values) + PlainSumOfTwoLanes(values));
 }

@@ -12,8 +12,8 @@
 namespace composer {
 // How a failed comparison shows a placement.
 void PrintTo(const Placement& p, std::ostream* os) {
-    *os << "dest (" << p.destX << ", " << p.destY << "), source (" << p.sourceX << ", " << p.sourceY << "), "
-        << p.width << " x " << p.height;
+    *os << "dest (" << p.destX << ", " << p.destY << "), source (" << p.sourceX << ", " << p.sourceY << "), " << p.width
+        << " x " << p.height;
 }
 }  // namespace composer
 
@@ -26,15 +26,20 @@ constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
 struct ClipCase {
     const char* what;
-    Placement request;                  // destX, destY, sourceX, sourceY, width, height
+    Placement request;  // destX, destY, sourceX, sourceY, width, height
     std::int32_t sourceWidth, sourceHeight, destWidth, destHeight;
-    std::optional<Placement> clipped;   // nothing: the clip leaves no pixel
+    std::optional<Placement> clipped;  // nothing: the clip leaves no pixel
     friend void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.what; }
 };
 
 const ClipCase kClipCases[] = {
     {"inside both pictures: unchanged", {2, 3, 4, 5, 6, 7}, 20, 20, 20, 20, Placement{2, 3, 4, 5, 6, 7}},
-    {"negative SourceX shifts DestX, then the source's width cuts", {5, 0, -10, 0, 100, 1}, 50, 10, 200, 10,
+    {"negative SourceX shifts DestX, then the source's width cuts",
+     {5, 0, -10, 0, 100, 1},
+     50,
+     10,
+     200,
+     10,
      Placement{15, 0, 0, 0, 50, 1}},
     {"negative DestX skips source columns", {-3, 0, 0, 0, 10, 1}, 20, 10, 20, 10, Placement{0, 0, 3, 0, 7, 1}},
     {"negative SourceY and DestY together", {0, -3, 0, -2, 4, 10}, 10, 10, 10, 10, Placement{0, 0, 0, 1, 4, 7}},
@@ -51,8 +56,7 @@ const ClipCase kClipCases[] = {
     // In 32 bits, DestX + Width wraps negative and rule 7 never fires.
     {"DestX + Width past the 32-bit range", {5, 0, 0, 0, kMax - 2, 1}, 100, 1, 50, 1, Placement{5, 0, 0, 0, 45, 1}},
     // In 32 bits, DestX + 10 wraps to a large negative value that rule 3 would bring back inside.
-    {"negative SourceX pushes DestX past the 32-bit range", {kMax - 5, 0, -10, 0, 20, 1}, 100, 1, 50, 1,
-     std::nullopt},
+    {"negative SourceX pushes DestX past the 32-bit range", {kMax - 5, 0, -10, 0, 20, 1}, 100, 1, 50, 1, std::nullopt},
     {"smallest SourceX empties the width", {0, 0, kMin, 0, kMax, 1}, 100, 1, 50, 1, std::nullopt},
     {"smallest DestX and DestY", {kMin, kMin, 0, 0, kMax, kMax}, 100, 100, 50, 50, std::nullopt},
     {"smallest DestX with the source far right", {kMin, 0, kMax, 0, kMax, 1}, 100, 1, 50, 1, std::nullopt},

@@ -80,12 +80,12 @@ bool ComposerTest::Checked(const testhost::CallResult& result) {
     return result.clean && result.boolean;
 }
 
-bool ComposerTest::Combine(void* destination, void* image, void* mask, const Rectangle& r,
-                           testhost::Arg useColours, std::int32_t foreColour, std::int32_t maskColour) {
+bool ComposerTest::Combine(void* destination, void* image, void* mask, const Rectangle& r, testhost::Arg useColours,
+                           std::int32_t foreColour, std::int32_t maskColour) {
     using testhost::Arg;
-    return Checked(host.Call(kCombine12, {Arg::Object(destination), Arg::Object(image), Arg::Object(mask), r.destX,
-                                          r.destY, r.sourceX, r.sourceY, r.width, r.height, useColours, foreColour,
-                                          maskColour}));
+    return Checked(
+        host.Call(kCombine12, {Arg::Object(destination), Arg::Object(image), Arg::Object(mask), r.destX, r.destY,
+                               r.sourceX, r.sourceY, r.width, r.height, useColours, foreColour, maskColour}));
 }
 
 bool ComposerTest::Copy(void* destination, void* source, const Rectangle& r) {

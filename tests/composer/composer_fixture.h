@@ -21,9 +21,7 @@ struct Image {
     std::int32_t height = 0;
     std::int32_t depth = 32;
     std::vector<std::uint32_t> colours;
-    std::uint32_t At(std::int64_t x, std::int64_t y) const {
-        return colours[static_cast<std::size_t>(y * width + x)];
-    }
+    std::uint32_t At(std::int64_t x, std::int64_t y) const { return colours[static_cast<std::size_t>(y * width + x)]; }
 };
 
 enum class Rule { Copy, Mask, ForeColour, MaskColour };
@@ -38,7 +36,8 @@ Image Expected(Rule rule, const Image& destination, const Image& image, const Im
                std::uint32_t weights = 0);
 
 // Colours that differ from pixel to pixel and from picture to picture.
-std::vector<std::uint32_t> SampleColours(std::int32_t width, std::int32_t height, std::uint32_t seed, bool withFourthByte);
+std::vector<std::uint32_t> SampleColours(std::int32_t width, std::int32_t height, std::uint32_t seed,
+                                         bool withFourthByte);
 
 class ComposerTest : public qzrtest::PluginFixture {
   protected:

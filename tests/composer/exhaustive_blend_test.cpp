@@ -61,8 +61,7 @@ std::vector<Subject> BlendSubjects(Rule rule) {
 std::string Name(const Subject& s) { return std::string(NameOf(s.level)) + " " + s.kernelCase.Name(); }
 
 // Sets the three channels of pixel x; a fourth byte gets a value the kernels must not care about.
-void Put(std::vector<std::uint8_t>& row, int bytes, std::size_t x, std::uint8_t b0, std::uint8_t b1,
-         std::uint8_t b2) {
+void Put(std::vector<std::uint8_t>& row, int bytes, std::size_t x, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2) {
     std::uint8_t* p = row.data() + x * bytes;
     p[0] = b0;
     p[1] = b1;
@@ -99,8 +98,8 @@ TEST(ExhaustiveBlend, MaskCombineIsExactForEveryTriple) {
         }
         const std::size_t at = FirstDifference(dest, expected);
         const std::uint32_t t = triple(at / c.destBytes, static_cast<int>(at % c.destBytes));
-        ASSERT_EQ(at, kSame) << Name(s) << ": byte " << at % c.destBytes << " of (M, D, I) = (" << (t >> 16)
-                             << ", " << ((t >> 8) & 0xFF) << ", " << (t & 0xFF) << ")";
+        ASSERT_EQ(at, kSame) << Name(s) << ": byte " << at % c.destBytes << " of (M, D, I) = (" << (t >> 16) << ", "
+                             << ((t >> 8) & 0xFF) << ", " << (t & 0xFF) << ")";
     }
 }
 
@@ -136,8 +135,8 @@ TEST(ExhaustiveBlend, MaskColourIsExactForEveryTriple) {
             }
             const std::size_t at = FirstDifference(dest, expected);
             const std::size_t p = at / c.destBytes, ch = at % c.destBytes;
-            ASSERT_EQ(at, kSame) << Name(s) << ": byte " << ch << " of (C, D, I) = ("
-                                 << int{weights.c[ch < 3 ? ch : 0]} << ", " << (p >> 8) << ", " << (p & 0xFF) << ")";
+            ASSERT_EQ(at, kSame) << Name(s) << ": byte " << ch << " of (C, D, I) = (" << int{weights.c[ch < 3 ? ch : 0]}
+                                 << ", " << (p >> 8) << ", " << (p & 0xFF) << ")";
         }
     }
 }
@@ -170,8 +169,8 @@ TEST(ExhaustiveBlend, ForeColourIsExactForEveryTriple) {
             }
             const std::size_t at = FirstDifference(dest, expected);
             const std::size_t p = at / c.destBytes, ch = at % c.destBytes;
-            ASSERT_EQ(at, kSame) << Name(s) << ": byte " << ch << " of (G, D, C) = (" << (p >> 8) << ", "
-                                 << (p & 0xFF) << ", " << int{colour.c[ch < 3 ? ch : 0]} << ")";
+            ASSERT_EQ(at, kSame) << Name(s) << ": byte " << ch << " of (G, D, C) = (" << (p >> 8) << ", " << (p & 0xFF)
+                                 << ", " << int{colour.c[ch < 3 ? ch : 0]} << ")";
         }
     }
 }

@@ -62,7 +62,10 @@ TEST_F(ComposerTest, APictureMethodIsItsGlobalTwinWithTheReceiverAsDestImage) {
         {"mask combine, integer colours", kCombine12, kMethodCombine11, true, {true, 0x102030, 0x405060}},
         {"fore colour", kCombine11, kMethodCombine10, false, {false, 0x00FF00}},
         {"plain copy by the short form", kCombine10, kMethodCombine9, false, {true}},
-        {"mask colour, color arguments", kCombine12Color, kMethodCombine11Color, false,
+        {"mask colour, color arguments",
+         kCombine12Color,
+         kMethodCombine11Color,
+         false,
          {true, Arg::Color(0x0000FF), Arg::Color(0x80C040)}},
         {"fore colour, color argument", kCombine11Color, kMethodCombine10Color, false, {true, Arg::Color(0)}},
         {"fast copy", kCopy, kMethodCopy, false, {}},
@@ -167,8 +170,8 @@ struct ChoiceCase {
     Arg useColours;
     std::int32_t foreColour;  // passed only by the forms that declare it
     std::int32_t maskColour;
-    Rule rule;                // what the call must do
-    std::uint32_t weights;    // the colour the rule uses
+    Rule rule;              // what the call must do
+    std::uint32_t weights;  // the colour the rule uses
 };
 
 TEST_F(ComposerTest, ACombineCallRunsTheCompositionItsArgumentsChoose) {
@@ -184,8 +187,8 @@ TEST_F(ComposerTest, ACombineCallRunsTheCompositionItsArgumentsChoose) {
         {"12 arguments, fore colour only", kCombine12, false, true, 0xFF0000, kNone, Rule::ForeColour, 0xFF0000},
         {"12 arguments, the mask colour wins over the fore colour", kCombine12, false, true, 0xFF0000, 0x808080,
          Rule::MaskColour, 0x808080},
-        {"12 arguments, mask colour with UseColours false: weights 0", kCombine12, false, false, 0xFF0000,
-         0x808080, Rule::MaskColour, 0},
+        {"12 arguments, mask colour with UseColours false: weights 0", kCombine12, false, false, 0xFF0000, 0x808080,
+         Rule::MaskColour, 0},
         {"a Boolean of 0x100 is false", kCombine12, false, Arg::Word(0x100), kNone, 0x808080, Rule::MaskColour, 0},
         {"a Boolean of 0x101 is true", kCombine12, false, Arg::Word(0x101), kNone, 0x408020, Rule::MaskColour,
          0x408020},
@@ -202,8 +205,16 @@ TEST_F(ComposerTest, ACombineCallRunsTheCompositionItsArgumentsChoose) {
         void* image = NewPicture(7, 6, 32, {}, 12);
         void* mask = NewPicture(7, 6, 24, {}, 13);
         const Image before = Snapshot(destination), imageColours = Snapshot(image), maskColours = Snapshot(mask);
-        std::vector<Arg> args = {Arg::Object(destination), Arg::Object(image), c.withMask ? Arg::Object(mask) : Arg(nullptr),
-                                 r.destX, r.destY, r.sourceX, r.sourceY, r.width, r.height, c.useColours};
+        std::vector<Arg> args = {Arg::Object(destination),
+                                 Arg::Object(image),
+                                 c.withMask ? Arg::Object(mask) : Arg(nullptr),
+                                 r.destX,
+                                 r.destY,
+                                 r.sourceX,
+                                 r.sourceY,
+                                 r.width,
+                                 r.height,
+                                 c.useColours};
         const std::string declaration = c.declaration;
         const bool colourForm = declaration.find("As color") != std::string::npos;
         const auto colourArg = [&](std::int32_t v) {
@@ -213,7 +224,8 @@ TEST_F(ComposerTest, ACombineCallRunsTheCompositionItsArgumentsChoose) {
         if (declaration.find("MaskColour") != std::string::npos) args.push_back(colourArg(c.maskColour));
 
         ASSERT_TRUE(Checked(host.Call(c.declaration, args))) << c.what;
-        const Image expected = Expected(c.rule, before, imageColours, c.withMask ? &maskColours : nullptr, r, c.weights);
+        const Image expected =
+            Expected(c.rule, before, imageColours, c.withMask ? &maskColours : nullptr, r, c.weights);
         EXPECT_EQ(host.Pixels(destination), expected.colours) << c.what;
     }
 }

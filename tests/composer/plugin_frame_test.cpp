@@ -56,9 +56,9 @@ class ComposerFrameTest : public ComposerTest {
                 done = Combine(destination, image, nullptr, r, true, kNone, static_cast<std::int32_t>(call.colour));
                 break;
         }
-        const Image expected = done ? Expected(call.rule, before, imageColours, mask != nullptr ? &maskColours : nullptr,
-                                               r, call.colour)
-                                    : before;
+        const Image expected =
+            done ? Expected(call.rule, before, imageColours, mask != nullptr ? &maskColours : nullptr, r, call.colour)
+                 : before;
         EXPECT_EQ(host.Pixels(destination), expected.colours) << what << ", " << NameOf(call.rule);
         return done;
     }
@@ -161,8 +161,8 @@ TEST_F(ComposerFrameTest, TheMaskMustHaveTheImagesSize) {
         std::int32_t width, height;
         bool accepted;
     };
-    for (const SizeCase& s : {SizeCase{40, 31, false}, SizeCase{41, 30, false}, SizeCase{39, 30, false},
-                              SizeCase{40, 30, true}}) {
+    for (const SizeCase& s :
+         {SizeCase{40, 31, false}, SizeCase{41, 30, false}, SizeCase{39, 30, false}, SizeCase{40, 30, true}}) {
         void* destination = NewPicture(40, 30, 32, {}, 1);
         void* image = NewPicture(40, 30, 24, {}, 2);
         void* mask = NewPicture(s.width, s.height, 32, {}, 3);
@@ -192,10 +192,10 @@ TEST_F(ComposerFrameTest, APictureComposedOntoItselfReadsTheWholeSourceFirst) {
         Rectangle r;
     };
     const Shift shifts[] = {
-        {"one pixel right", {1, 0, 0, 0, 40, 6}},     {"one pixel left", {0, 0, 1, 0, 40, 6}},
-        {"one row down", {0, 1, 0, 0, 40, 6}},        {"one row up", {0, 0, 0, 1, 40, 6}},
-        {"down and right", {3, 2, 0, 0, 40, 6}},      {"up and right", {5, 0, 0, 2, 40, 6}},
-        {"in place", {2, 2, 2, 2, 30, 3}},            {"far right, chunk by chunk", {9, 0, 0, 0, 700, 2}},
+        {"one pixel right", {1, 0, 0, 0, 40, 6}}, {"one pixel left", {0, 0, 1, 0, 40, 6}},
+        {"one row down", {0, 1, 0, 0, 40, 6}},    {"one row up", {0, 0, 0, 1, 40, 6}},
+        {"down and right", {3, 2, 0, 0, 40, 6}},  {"up and right", {5, 0, 0, 2, 40, 6}},
+        {"in place", {2, 2, 2, 2, 30, 3}},        {"far right, chunk by chunk", {9, 0, 0, 0, 700, 2}},
     };
     for (const Shift& s : shifts) {
         for (std::int32_t depth : {32, 24}) {
@@ -227,7 +227,8 @@ TEST_F(ComposerFrameTest, ACopyLargerThanTheCachesIsExactToo) {
                                   std::to_string(sourceDepth) + "-bit source"));
     }
     void* picture = NewPicture(kWidth, kHeight, 32, {}, 3);
-    EXPECT_TRUE(RunAndCompare({Rule::Copy, 0}, picture, picture, nullptr, {3, 0, 0, 0, kWidth, kHeight}, "onto itself"));
+    EXPECT_TRUE(
+        RunAndCompare({Rule::Copy, 0}, picture, picture, nullptr, {3, 0, 0, 0, kWidth, kHeight}, "onto itself"));
 }
 
 // --- Host services that fail --------------------------------------------------------------------------------

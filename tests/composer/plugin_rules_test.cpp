@@ -20,7 +20,7 @@ struct MaskWorked {
     std::uint32_t m, d, i, result;
 };
 constexpr MaskWorked kMaskWorked[] = {
-    {255, 17, 230, 17}, {0, 17, 230, 230}, {128, 0, 255, 127}, {128, 255, 0, 128},
+    {255, 17, 230, 17}, {0, 17, 230, 230},  {128, 0, 255, 127},  {128, 255, 0, 128},
     {1, 0, 255, 254},   {254, 255, 0, 254}, {64, 100, 200, 174},
 };
 
@@ -40,8 +40,8 @@ TEST_F(ComposerTest, TheMaskCombineGivesTheWorkedValuesAtAllEighteenDepths) {
                 void* i = NewPicture(count, 1, imageDepth, image);
                 void* m = NewPicture(count, 1, maskDepth, mask);
                 ASSERT_TRUE(Combine(d, i, m, {0, 0, 0, 0, count, 1}, false, 0x123456, 0x654321));
-                EXPECT_EQ(host.Pixels(d), expected) << "image " << imageDepth << ", mask " << maskDepth
-                                                    << ", destination " << destinationDepth;
+                EXPECT_EQ(host.Pixels(d), expected)
+                    << "image " << imageDepth << ", mask " << maskDepth << ", destination " << destinationDepth;
             }
         }
     }
@@ -71,7 +71,8 @@ TEST_F(ComposerTest, TheColourCombinesGiveTheWorkedValuesAtAllSixDepths) {
         for (std::int32_t imageDepth : {32, 24, 8}) {
             if (imageDepth == 8 && !grey) continue;  // an 8-bit picture holds grey levels only
             for (std::int32_t destinationDepth : {32, 24}) {
-                void* d = NewPicture(5, 2, destinationDepth, std::vector<std::uint32_t>(10, w.destination | 0x77000000));
+                void* d =
+                    NewPicture(5, 2, destinationDepth, std::vector<std::uint32_t>(10, w.destination | 0x77000000));
                 void* i = NewPicture(5, 2, imageDepth, std::vector<std::uint32_t>(10, w.image | 0x88000000));
                 const auto colour = static_cast<std::int32_t>(w.colour);
                 ASSERT_TRUE(Combine(d, i, nullptr, {0, 0, 0, 0, 5, 2}, true,

@@ -147,7 +147,8 @@ TEST(RowKernels, SimdStaysInsideRowsThatEndAtAGuardPage) {
 // the source as it was before the call, as memmove gives.
 TEST(RowKernels, SimdCopiesOntoTheirOwnMemoryAsMemmoveDoes) {
     Bytes random(0xD1CE);
-    constexpr int kShifts[] = {0, 1, 2, 3, 4, 5, 7, 8, 12, 15, 16, 17, 24, 31, 32, 33, 48, 63, 64, 65, 96, 127, 128, 129, 160};
+    constexpr int kShifts[] = {0,  1,  2,  3,  4,  5,  7,  8,  12,  15,  16,  17, 24,
+                               31, 32, 33, 48, 63, 64, 65, 96, 127, 128, 129, 160};
     for (SimdLevel level : SimdLevelsHere()) {
         for (const KernelCase& c : OwnCases(level)) {
             if (!c.Copies() || c.imageBytes != c.destBytes) continue;
@@ -162,7 +163,8 @@ TEST(RowKernels, SimdCopiesOntoTheirOwnMemoryAsMemmoveDoes) {
                         c.Run(PlainKernels(), source.data(), nullptr, expected.data(), width);
                         c.Run(KernelsFor(level), actual.row + shift, nullptr, actual.row, width);
                         ASSERT_TRUE(std::equal(expected.begin(), expected.end(), actual.row))
-                            << Where(level, c, width, alignment) << ", source " << shift << " bytes after the destination";
+                            << Where(level, c, width, alignment) << ", source " << shift
+                            << " bytes after the destination";
                     }
                 }
             }
@@ -182,8 +184,8 @@ struct Worked {
 
 // (M, D, I) -> new D of the mask combine; the same numbers hold for a mask colour of weight M.
 constexpr Worked kBlendWorked[] = {
-    {255, 17, 230, 17}, {255, 0, 255, 0},   {0, 17, 230, 230}, {0, 255, 0, 0},     {128, 0, 255, 127},
-    {128, 255, 0, 128}, {1, 0, 255, 254},   {254, 255, 0, 254}, {64, 100, 200, 174},
+    {255, 17, 230, 17}, {255, 0, 255, 0}, {0, 17, 230, 230},  {0, 255, 0, 0},      {128, 0, 255, 127},
+    {128, 255, 0, 128}, {1, 0, 255, 254}, {254, 255, 0, 254}, {64, 100, 200, 174},
 };
 
 // Levels to run worked values through: plain and every SIMD level here.
@@ -222,7 +224,9 @@ TEST(RowKernels, MaskCombineGivesTheWorkedValues) {
                         << NameOf(level) << " " << c.Name() << " pixel " << x << " (M, D, I) = (" << int{w.weight}
                         << ", " << int{w.kept} << ", " << int{w.taken} << ")";
                 }
-                if (c.destBytes == 4) { EXPECT_EQ(dest[x * 4 + 3], 0) << NameOf(level) << " " << c.Name(); }
+                if (c.destBytes == 4) {
+                    EXPECT_EQ(dest[x * 4 + 3], 0) << NameOf(level) << " " << c.Name();
+                }
             }
         }
     }
@@ -267,7 +271,9 @@ TEST(RowKernels, ColourCombinesGiveTheWorkedValues) {
                         EXPECT_EQ(dest[x * c.destBytes + channel], w.result[channel])
                             << NameOf(level) << " " << c.Name() << ": " << w.what << ", pixel " << x;
                     }
-                    if (c.destBytes == 4) { EXPECT_EQ(dest[x * 4 + 3], 0) << NameOf(level) << " " << c.Name(); }
+                    if (c.destBytes == 4) {
+                        EXPECT_EQ(dest[x * 4 + 3], 0) << NameOf(level) << " " << c.Name();
+                    }
                 }
             }
         }
@@ -289,7 +295,9 @@ TEST(RowKernels, CopiesTakeTheColourBytesAndClearTheFourth) {
                     ASSERT_EQ(dest[x * c.destBytes + channel], source[x * c.imageBytes + channel])
                         << NameOf(level) << " " << c.Name() << " pixel " << x;
                 }
-                if (c.destBytes == 4) { ASSERT_EQ(dest[x * 4 + 3], 0) << NameOf(level) << " " << c.Name(); }
+                if (c.destBytes == 4) {
+                    ASSERT_EQ(dest[x * 4 + 3], 0) << NameOf(level) << " " << c.Name();
+                }
             }
         }
     }

@@ -27,7 +27,10 @@ constexpr std::uint8_t kCanary = 0xC5;
 // A picture in plain memory, rows padded past their pixels with canary bytes.
 struct TestPicture {
     TestPicture(std::int32_t w, std::int32_t h, int bytes, std::int32_t padding, std::uint32_t seed)
-        : width(w), height(h), bytesPerPixel(bytes), rowBytes(w * bytes + padding),
+        : width(w),
+          height(h),
+          bytesPerPixel(bytes),
+          rowBytes(w * bytes + padding),
           memory(static_cast<std::size_t>(rowBytes) * h, kCanary) {
         std::uint32_t state = seed | 1;
         for (std::int32_t y = 0; y < h; ++y) {
@@ -38,9 +41,7 @@ struct TestPicture {
         }
     }
     PixelRows Rows() { return {memory.data(), rowBytes, bytesPerPixel}; }
-    std::uint8_t* Pixel(std::int64_t x, std::int64_t y) {
-        return memory.data() + y * rowBytes + x * bytesPerPixel;
-    }
+    std::uint8_t* Pixel(std::int64_t x, std::int64_t y) { return memory.data() + y * rowBytes + x * bytesPerPixel; }
     std::int32_t width, height, bytesPerPixel, rowBytes;
     std::vector<std::uint8_t> memory;
 };
@@ -90,12 +91,11 @@ const WalkCase kWalkCases[] = {
     {"whole rows copied onto themselves, one row up", Rule::Copy, Sharing::ImageIsDestination, 0, -1, 40, 6, true},
     {"whole rows copied onto themselves, one row down", Rule::Copy, Sharing::ImageIsDestination, 0, 1, 40, 6, true},
     {"whole rows copied onto themselves in place", Rule::Copy, Sharing::ImageIsDestination, 0, 0, 21, 5, true},
-    {"whole rows streamed onto themselves, one row up", Rule::StreamingCopy, Sharing::ImageIsDestination, 0, -1, 100,
-     6, true},
-    {"whole rows of a combine whose mask is its destination, up", Rule::Mask, Sharing::MaskIsDestination, 0, -2, 19,
-     7, true},
-    {"whole rows of one picture as image, mask and destination, up", Rule::Mask, Sharing::AllThree, 0, -1, 35, 5,
+    {"whole rows streamed onto themselves, one row up", Rule::StreamingCopy, Sharing::ImageIsDestination, 0, -1, 100, 6,
      true},
+    {"whole rows of a combine whose mask is its destination, up", Rule::Mask, Sharing::MaskIsDestination, 0, -2, 19, 7,
+     true},
+    {"whole rows of one picture as image, mask and destination, up", Rule::Mask, Sharing::AllThree, 0, -1, 35, 5, true},
 };
 
 std::vector<SimdLevel> AllLevelsHere() {
@@ -108,8 +108,8 @@ TEST(WalkRectangle, ReadsTheWholeSourceBeforeWritingInEveryDirection) {
     for (const WalkCase& c : kWalkCases) {
         for (int bytes : {3, 4}) {
             for (SimdLevel level : AllLevelsHere()) {
-                const std::string where = std::string(c.what) + ", " + std::to_string(8 * bytes) + "-bit, " +
-                                          NameOf(level);
+                const std::string where =
+                    std::string(c.what) + ", " + std::to_string(8 * bytes) + "-bit, " + NameOf(level);
                 const std::int32_t padding = c.wholeRows ? 0 : 1;
                 TestPicture dest(c.width, c.height, bytes, 5 * padding, 1);
                 TestPicture otherImage(c.width, c.height, 7 - bytes, 3 * padding, 2);  // the other depth
@@ -134,7 +134,8 @@ TEST(WalkRectangle, ReadsTheWholeSourceBeforeWritingInEveryDirection) {
                 const composer::RowKernels& kernels = KernelsFor(level);
                 const auto from = composer::DepthOf(image.bytesPerPixel), to = composer::DepthOf(bytes);
                 if (c.rule == Rule::Copy || c.rule == Rule::StreamingCopy) {
-                    composer::CopyRow* copy = c.rule == Rule::Copy ? kernels.copy[from][to] : kernels.streamingCopy[from][to];
+                    composer::CopyRow* copy =
+                        c.rule == Rule::Copy ? kernels.copy[from][to] : kernels.streamingCopy[from][to];
                     composer::WalkRectangle(destRows, imageRows, nullptr, placement,
                                             [&](const std::uint8_t* in, const std::uint8_t*, std::uint8_t* out,
                                                 std::int32_t n) { copy(in, out, n); });
@@ -160,8 +161,12 @@ TEST(WalkRectangle, ReadsTheWholeSourceBeforeWritingInEveryDirection) {
                     }
                 }
                 ASSERT_EQ(dest.memory, expected.memory) << where;
-                if (!imageShared) { ASSERT_EQ(image.memory, imageBefore.memory) << where << ": the image was written"; }
-                if (!maskShared) { ASSERT_EQ(mask.memory, maskBefore.memory) << where << ": the mask was written"; }
+                if (!imageShared) {
+                    ASSERT_EQ(image.memory, imageBefore.memory) << where << ": the image was written";
+                }
+                if (!maskShared) {
+                    ASSERT_EQ(mask.memory, maskBefore.memory) << where << ": the mask was written";
+                }
             }
         }
     }
@@ -176,10 +181,10 @@ TEST(WalkRectangle, WholeRowsAreRunsOfAtMostInt32MaxPixels) {
         std::size_t runs;
     };
     const HugeCase cases[] = {
-        {65536, 65536, 3},     // 32767 rows a run: 2 full runs and 2 rows
-        {65535, 65537, 3},     // 32768 rows a run
-        {46341, 46341, 2},     // 46340 rows a run, then 1
-        {1, INT32_MAX, 1},     // one run of INT32_MAX pixels
+        {65536, 65536, 3},  // 32767 rows a run: 2 full runs and 2 rows
+        {65535, 65537, 3},  // 32768 rows a run
+        {46341, 46341, 2},  // 46340 rows a run, then 1
+        {1, INT32_MAX, 1},  // one run of INT32_MAX pixels
     };
     for (const HugeCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);

@@ -32,7 +32,7 @@ struct LockReport {
     std::int32_t height;
     std::int32_t rowBytes;
     std::int32_t bytesPerPixel;
-    std::int32_t holds;           // 1: the record held the picture itself, 2: another picture (a copy)
+    std::int32_t holds;             // 1: the record held the picture itself, 2: another picture (a copy)
     std::int32_t clearAfterUnlock;  // 1 when UnlockPicture, called twice, left the record holding nothing
 };
 
@@ -43,8 +43,8 @@ std::int32_t LockAndReport(void* p, std::int32_t mode, void* block, std::int32_t
     const bool locked = Lock(&record, p, mode);
     auto* out = static_cast<unsigned char*>(host::memoryBlockGetPtr(block));
     if (locked && out != nullptr && size >= static_cast<std::int32_t>(sizeof(LockReport))) {
-        const LockReport report{record.width,         record.height, record.rowBytes, record.bytesPerPixel,
-                                record.heldPicture == p ? 1 : 2, 0};
+        const LockReport report{
+            record.width, record.height, record.rowBytes, record.bytesPerPixel, record.heldPicture == p ? 1 : 2, 0};
         std::memcpy(out, &report, sizeof report);
         std::size_t at = sizeof report;
         const auto rowLength = static_cast<std::size_t>(record.width) * static_cast<std::size_t>(record.bytesPerPixel);
@@ -74,7 +74,8 @@ std::int32_t Fill(void* p, std::int32_t mode, std::uint32_t color) {
                                     static_cast<unsigned char>(color >> 16), 0};
     for (std::int32_t y = 0; y < record.height; ++y) {
         unsigned char* row = record.bits + static_cast<std::ptrdiff_t>(y) * record.rowBytes;
-        for (std::int32_t x = 0; x < record.width; ++x) std::memcpy(row + x * record.bytesPerPixel, pixel, record.bytesPerPixel);
+        for (std::int32_t x = 0; x < record.width; ++x)
+            std::memcpy(row + x * record.bytesPerPixel, pixel, record.bytesPerPixel);
     }
     picture::UnlockPicture(&record);
     return 1;

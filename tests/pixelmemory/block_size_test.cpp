@@ -39,8 +39,8 @@ struct SizeCase {
     const char* what;
     Direction direction;
     std::int32_t offset, width, height;
-    std::int32_t step;         // the stride of a strided form
-    std::int32_t blockBytes;   // the block the test makes
+    std::int32_t step;                     // the stride of a strided form
+    std::int32_t blockBytes;               // the block the test makes
     std::optional<std::int32_t> toldSize;  // what the host tells in place of blockBytes
     bool inside;
 };
@@ -131,7 +131,8 @@ TEST_P(BlockSize, BlockToPicture) {
 TEST_P(BlockSize, PictureToBlock) {
     const SizeCase& c = GetParam();
     std::vector<std::uint32_t> colors(static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height));
-    for (std::size_t k = 0; k < colors.size(); ++k) colors[k] = 0x102030u * static_cast<std::uint32_t>(k + 1) & 0xFFFFFF;
+    for (std::size_t k = 0; k < colors.size(); ++k)
+        colors[k] = 0x102030u * static_cast<std::uint32_t>(k + 1) & 0xFFFFFF;
     for (const std::int32_t depth : {32, 24}) {
         SCOPED_TRACE(::testing::Message() << depth << " bits");
         void* picture = Picture(c.width, c.height, colors, depth);
@@ -166,12 +167,9 @@ TEST_F(BlockSizeAnswers, WithoutAToldSizeTheCallGoesOn) {
         bool goesOn;
     };
     const Answer answers[] = {
-        {"a size of 8", {true, 8}, false, false},
-        {"false", {false, std::nullopt}, false, true},
-        {"a size of 0", {true, 0}, false, true},
-        {"a size of -1", {true, -1}, false, true},
-        {"a size of -2^31", {true, kMin}, false, true},
-        {"no such service", {true, 8}, true, true},
+        {"a size of 8", {true, 8}, false, false},       {"false", {false, std::nullopt}, false, true},
+        {"a size of 0", {true, 0}, false, true},        {"a size of -1", {true, -1}, false, true},
+        {"a size of -2^31", {true, kMin}, false, true}, {"no such service", {true, 8}, true, true},
     };
     const std::vector<std::uint32_t> colors = {0x010203, 0x040506, 0x070809, 0x0A0B0C};
     void* picture = Picture(2, 2, colors);

@@ -83,18 +83,46 @@ const LayoutCase kLayoutCases[] = {
     {"RGBA", d::kRGBAToPicture, {}, Bytes({0x10, 0x20, 0x30, 0xEE}), 0, 1, 1, {0x102030}},
     {"ARGB big-endian", d::kARGBEndianToPicture, {false}, Bytes({0x10, 0x20, 0x30, 0x40}), 0, 1, 1, {0x203040}},
     {"ARGB little-endian", d::kARGBEndianToPicture, {true}, Bytes({0x10, 0x20, 0x30, 0x40}), 0, 1, 1, {0x302010}},
-    {"ARGB with 0x100, a false boolean", d::kARGBEndianToPicture, {Arg::Word(0x100)}, Bytes({0x10, 0x20, 0x30, 0x40}),
-     0, 1, 1, {0x203040}},
-    {"RGB 2 x 2, the second row 6 bytes on", d::kRGBToPicture, {},
-     Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), 0, 2, 2, {0x010203, 0x040506, 0x070809, 0x0A0B0C}},
-    {"BGR 2 x 2 after 3 bytes", d::kBGRToPicture, {},
-     Bytes({0xFF, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), 3, 2, 2,
-     {0x030201, 0x060504, 0x090807, 0x0C0B0A}},
-    {"RGBA 2 x 2", d::kRGBAToPicture, {},
-     Bytes({1, 2, 3, 0xEE, 4, 5, 6, 0xEE, 7, 8, 9, 0xEE, 10, 11, 12, 0xEE}), 0, 2, 2,
+    {"ARGB with 0x100, a false boolean",
+     d::kARGBEndianToPicture,
+     {Arg::Word(0x100)},
+     Bytes({0x10, 0x20, 0x30, 0x40}),
+     0,
+     1,
+     1,
+     {0x203040}},
+    {"RGB 2 x 2, the second row 6 bytes on",
+     d::kRGBToPicture,
+     {},
+     Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
+     0,
+     2,
+     2,
      {0x010203, 0x040506, 0x070809, 0x0A0B0C}},
-    {"ABGR 1 x 3 after 1 byte", d::kABGRToPicture, {},
-     Bytes({0xFF, 0xEE, 1, 2, 3, 0xEE, 4, 5, 6, 0xEE, 7, 8, 9}), 1, 1, 3, {0x030201, 0x060504, 0x090807}},
+    {"BGR 2 x 2 after 3 bytes",
+     d::kBGRToPicture,
+     {},
+     Bytes({0xFF, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
+     3,
+     2,
+     2,
+     {0x030201, 0x060504, 0x090807, 0x0C0B0A}},
+    {"RGBA 2 x 2",
+     d::kRGBAToPicture,
+     {},
+     Bytes({1, 2, 3, 0xEE, 4, 5, 6, 0xEE, 7, 8, 9, 0xEE, 10, 11, 12, 0xEE}),
+     0,
+     2,
+     2,
+     {0x010203, 0x040506, 0x070809, 0x0A0B0C}},
+    {"ABGR 1 x 3 after 1 byte",
+     d::kABGRToPicture,
+     {},
+     Bytes({0xFF, 0xEE, 1, 2, 3, 0xEE, 4, 5, 6, 0xEE, 7, 8, 9}),
+     1,
+     1,
+     3,
+     {0x030201, 0x060504, 0x090807}},
 };
 INSTANTIATE_TEST_SUITE_P(Layouts, LayoutCases, ::testing::ValuesIn(kLayoutCases));
 
@@ -131,9 +159,8 @@ struct RefusalCase {
 
 TEST_F(BlockToPicture, RefusedArgumentsGiveNilAndCreateNothing) {
     const RefusalCase cases[] = {
-        {"nil source", true, 0, 1, 1},   {"offset -1", false, -1, 1, 1}, {"width 0", false, 0, 0, 1},
-        {"height 0", false, 0, 1, 0},    {"negative width", false, 0, -2, 1},
-        {"negative height", false, 0, 1, -2},
+        {"nil source", true, 0, 1, 1}, {"offset -1", false, -1, 1, 1},      {"width 0", false, 0, 0, 1},
+        {"height 0", false, 0, 1, 0},  {"negative width", false, 0, -2, 1}, {"negative height", false, 0, 1, -2},
     };
     const char* const declarations[] = {d::kRGBToPicture, d::kBGRAToPicture, d::kGreyToPicture};
     for (const RefusalCase& c : cases) {
@@ -154,7 +181,8 @@ TEST_F(BlockToPicture, HostFailuresGiveNilAndLeaveNothingBehind) {
     host.FailService("memoryBlockGetPtr");
     EXPECT_EQ(ToPicture(d::kARGBToPicture, {Obj(block), 0, 1, 1}), nullptr);
     void* levels = Array({1, 2, 3});
-    EXPECT_EQ(ToPicture(d::kTableGreyToPicture, {Obj(block), 0, 1, 1, 1, Obj(levels), Obj(levels), Obj(levels)}), nullptr);
+    EXPECT_EQ(ToPicture(d::kTableGreyToPicture, {Obj(block), 0, 1, 1, 1, Obj(levels), Obj(levels), Obj(levels)}),
+              nullptr);
     EXPECT_EQ(host.ServiceCalls("newPicture"), 0) << "no picture for a block without an address";
     EXPECT_EQ(host.ServiceCalls("RuntimeUBound"), 0) << "the arrays are read only for a call that goes on";
     host.StopFailing("memoryBlockGetPtr");

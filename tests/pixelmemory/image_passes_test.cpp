@@ -105,7 +105,8 @@ TEST(ImagePasses, PackWritesPixelKAtOffsetKTimesSize) {
                 Bytes expected = block;
                 pixelmemory::PackImage(*tables[t], layout, picture.rows(), block.data(), 0x5C);
                 for (std::int32_t k = 0; k < s.width * s.height; ++k) {
-                    pixelmemory::KernelsFor(InstructionSet::Plain).pack[l](pixels.data() + 4 * k, expected.data() + k * n, 1, 0x5C);
+                    pixelmemory::KernelsFor(InstructionSet::Plain)
+                        .pack[l](pixels.data() + 4 * k, expected.data() + k * n, 1, 0x5C);
                 }
                 EXPECT_EQ(block, expected);
                 EXPECT_TRUE(picture.PaddingIntact());
@@ -142,18 +143,18 @@ TEST(ImagePasses, GreyLevelKIsTheByteAtOffsetPlusKTimesStride) {
     for (std::size_t t = 0; t < tables.size(); ++t) {
         for (const Shape& s : kShapes) {
             for (const std::ptrdiff_t stride : kStrides) {
-                for (const pixelmemory::GreyPalette* palette : {static_cast<pixelmemory::GreyPalette*>(nullptr), &inverse}) {
+                for (const pixelmemory::GreyPalette* palette :
+                     {static_cast<pixelmemory::GreyPalette*>(nullptr), &inverse}) {
                     SCOPED_TRACE(Describe(t, s) + " stride " + std::to_string(stride) +
                                  (palette != nullptr ? " with a palette" : ""));
                     const Walk walk = WalkFor(stride, s.width * s.height);
                     const Bytes block = Sequence(walk.blockSize, 4);
                     Picture picture(s.width, s.height, s.padding);
-                    pixelmemory::GreyImage(*tables[t], block.data() + walk.start, stride, palette,
-                                           picture.rows());
+                    pixelmemory::GreyImage(*tables[t], block.data() + walk.start, stride, palette, picture.rows());
                     for (std::int32_t k = 0; k < s.width * s.height; ++k) {
                         const std::uint8_t g = block[static_cast<std::size_t>(walk.at(k))];
-                        const Bytes expected = palette != nullptr ? Bytes(palette->pixels[g], palette->pixels[g] + 4)
-                                                                  : Bytes{g, g, g, 0};
+                        const Bytes expected =
+                            palette != nullptr ? Bytes(palette->pixels[g], palette->pixels[g] + 4) : Bytes{g, g, g, 0};
                         ASSERT_EQ(Bytes(picture.pixel(k), picture.pixel(k) + 4), expected) << k;
                     }
                     EXPECT_TRUE(picture.PaddingIntact());
@@ -180,10 +181,10 @@ TEST(ImagePasses, ChannelByteKGoesToOffsetPlusKTimesStrideAndNothingElse) {
                     Bytes block = Sequence(walk.blockSize, 6);
                     Bytes expected = block;
                     for (std::int32_t k = 0; k < s.width * s.height; ++k) {  // in order: the last write remains
-                        expected[static_cast<std::size_t>(walk.at(k))] = pixels[static_cast<std::size_t>(4 * k + channel)];
+                        expected[static_cast<std::size_t>(walk.at(k))] =
+                            pixels[static_cast<std::size_t>(4 * k + channel)];
                     }
-                    pixelmemory::ChannelImage(*tables[t], channel, picture.rows(),
-                                              block.data() + walk.start, stride);
+                    pixelmemory::ChannelImage(*tables[t], channel, picture.rows(), block.data() + walk.start, stride);
                     EXPECT_EQ(block, expected);
                 }
             }

@@ -93,9 +93,10 @@ TEST_P(KernelEquality, PackEveryLayout) {
         SCOPED_TRACE(pixelmemory::kLayouts[l].name);
         const std::size_t bytesPerPixel = static_cast<std::size_t>(pixelmemory::kLayouts[l].bytesPerPixel);
         for (const std::uint8_t alpha : {0x00, 0x80, 0xFF}) {
-            ExpectSameAsPlain(4, bytesPerPixel, [&](bool simd, const std::uint8_t* from, std::uint8_t* to, std::size_t n) {
-                (simd ? this->simd() : plain()).pack[l](from, to, n, alpha);
-            });
+            ExpectSameAsPlain(4, bytesPerPixel,
+                              [&](bool simd, const std::uint8_t* from, std::uint8_t* to, std::size_t n) {
+                                  (simd ? this->simd() : plain()).pack[l](from, to, n, alpha);
+                              });
         }
     }
 }

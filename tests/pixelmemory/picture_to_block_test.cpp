@@ -68,7 +68,9 @@ const WriteCase kWriteCases[] = {
     {"method 11 little-endian, 255: BGRA", d::kCopyARGBEndian, {true, 255}, Bytes({0x33, 0x22, 0x11, 0xFF})},
     {"method 11 big-endian, 0: ARGB", d::kCopyARGBEndian, {false, 0}, Bytes({0x00, 0x11, 0x22, 0x33})},
     {"method 11 little-endian, 0: BGRA", d::kCopyARGBEndian, {true, 0}, Bytes({0x33, 0x22, 0x11, 0x00})},
-    {"method 11 with 0x100, a false boolean", d::kCopyARGBEndian, {Arg::Word(0x100), 0},
+    {"method 11 with 0x100, a false boolean",
+     d::kCopyARGBEndian,
+     {Arg::Word(0x100), 0},
      Bytes({0x00, 0x11, 0x22, 0x33})},
     {"R at stride 4 from 1", d::kCopyR, {4}, Bytes({0xAA, 0x11, 0xCC, 0xDD}), 1},
     {"B at stride 1", d::kCopyB, {1}, Bytes({0x33, 0xBB, 0xCC, 0xDD})},
@@ -160,7 +162,8 @@ TEST_F(PictureToBlock, PicturesOfEveryDepthAndKind) {
 TEST_F(PictureToBlock, EveryLayoutRoundTrips) {
     const std::int32_t width = 67, height = 3;
     Colors colors;
-    for (std::int32_t k = 0; k < width * height; ++k) colors.push_back(static_cast<std::uint32_t>(k) * 0x010305u & 0xFFFFFF);
+    for (std::int32_t k = 0; k < width * height; ++k)
+        colors.push_back(static_cast<std::uint32_t>(k) * 0x010305u & 0xFFFFFF);
     void* picture = Picture(width, height, colors);
     struct RoundTrip {
         const char* copy;

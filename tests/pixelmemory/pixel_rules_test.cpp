@@ -86,7 +86,7 @@ TEST(PixelRules, PackLayoutsIntoAFilledBlock) {
                 const Bytes picture = Repeated({0x33, 0x22, 0x11, 0x99}, count);
                 Bytes block = Repeated(before, count);
                 pixelmemory::KernelsFor(set).pack[static_cast<int>(c.layout)](picture.data(), block.data(), count,
-                                                                               c.alpha);
+                                                                              c.alpha);
                 Bytes expected = Repeated(before, count);
                 for (std::size_t i = 0; i < count; ++i) {
                     for (int b = 0; b < layout.bytesPerPixel; ++b) expected[i * layout.bytesPerPixel + b] = c.block[b];
@@ -134,8 +134,8 @@ TEST(GreyPalettes, ScaledLevelDropsTheFractionAndHoldsTheRange) {
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
     constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
     const ScaleCase cases[] = {
-        {256, 0, 0},     {256, 200, 200}, {256, 255, 255}, {255, 255, 254}, {255, 1, 0},   {512, 127, 254},
-        {512, 128, 255}, {512, 255, 255}, {-1, 255, 0},    {-256, 10, 0},   {0, 255, 0},   {kMax, 1, 255},
+        {256, 0, 0},     {256, 200, 200}, {256, 255, 255}, {255, 255, 254},     {255, 1, 0}, {512, 127, 254},
+        {512, 128, 255}, {512, 255, 255}, {-1, 255, 0},    {-256, 10, 0},       {0, 255, 0}, {kMax, 1, 255},
         {kMax, 0, 0},    {kMin, 255, 0},  {kMin, 0, 0},    {8421505, 255, 255}, {100, 3, 1},
     };
     for (const ScaleCase& c : cases) {

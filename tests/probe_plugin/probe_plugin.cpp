@@ -100,8 +100,12 @@ hostabi::MethodDefinition gPictureMethods[] = {
     {Entry(PictureFlag), nullptr, "ProbeFlagQZR(flag as boolean) as integer", 0},
 };
 
-hostabi::ClassDefinition gPictureExtension = {
-    hostabi::kClassDefinitionVersion, "Picture", {}, gPictureMethods, sizeof gPictureMethods / sizeof gPictureMethods[0], {}};
+hostabi::ClassDefinition gPictureExtension = {hostabi::kClassDefinitionVersion,
+                                              "Picture",
+                                              {},
+                                              gPictureMethods,
+                                              sizeof gPictureMethods / sizeof gPictureMethods[0],
+                                              {}};
 
 hostabi::MethodDefinition gGlobalsAfterClass[] = {
     {Entry(AfterClass), nullptr, "ProbeAfterClassQZR() as integer", 0},

@@ -57,7 +57,8 @@ inline std::string StoredZlib(const std::string& data) {
         const std::size_t length = std::min<std::size_t>(data.size() - at, 65535);
         const bool last = at + length == data.size();
         out.push_back(last ? 1 : 0);
-        for (const std::uint32_t half : {static_cast<std::uint32_t>(length), static_cast<std::uint32_t>(~length & 0xFFFF)}) {
+        for (const std::uint32_t half :
+             {static_cast<std::uint32_t>(length), static_cast<std::uint32_t>(~length & 0xFFFF)}) {
             out.push_back(static_cast<char>(half & 0xFF));
             out.push_back(static_cast<char>(half >> 8 & 0xFF));
         }
@@ -79,8 +80,8 @@ inline std::string WritePngBytes(const PngKind& kind, int width, int height, con
                                  const std::vector<std::uint32_t>& palette = {}) {
     const int perPixel = SamplesPerPixel(kind.colourType);
     // Each pass as (first x, first y, x step, y step); one pass of the whole image when not interlaced.
-    static constexpr std::array<std::array<int, 4>, 7> kAdam7 = {{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                                                 {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
+    static constexpr std::array<std::array<int, 4>, 7> kAdam7 = {
+        {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
     std::vector<std::array<int, 4>> passes;
     if (kind.interlaced) {
         passes.assign(kAdam7.begin(), kAdam7.end());

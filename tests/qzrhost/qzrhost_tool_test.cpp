@@ -80,7 +80,8 @@ TEST_F(QzrhostTool, CallsAMethodByItsNameInAnyForm) {
     const ToolRun replaced = RunTool({"call", "TextToolsPlugin", "ReplaceNonPrintableCharacters", "hex:410942"});
     EXPECT_NE(replaced.out.find("-> string \"A.B\""), std::string::npos) << replaced.out;
     // The full declaration, as before.
-    const ToolRun declared = RunTool({"call", "TextToolsPlugin", "StrCompBytesQZR(a as string, b as string) as integer", "b", "a"});
+    const ToolRun declared =
+        RunTool({"call", "TextToolsPlugin", "StrCompBytesQZR(a as string, b as string) as integer", "b", "a"});
     EXPECT_EQ(declared.status, 0) << declared.err;
     EXPECT_NE(declared.out.find("-> integer 1"), std::string::npos) << declared.out;
 }
@@ -88,14 +89,14 @@ TEST_F(QzrhostTool, CallsAMethodByItsNameInAnyForm) {
 TEST_F(QzrhostTool, AmbiguousOrUnknownNamesListTheCandidates) {
     // A colour for one parameter and an integer for the other fit the As Integer and As color
     // overloads equally well.
-    const ToolRun tie = RunTool({"call", "ComposerPlugin", "PictureCombine", "picture:2x2", "picture:2x2", "nil", "0", "0",
-                             "0", "0", "2", "2", "true", "#FF8000", "0"});
+    const ToolRun tie = RunTool({"call", "ComposerPlugin", "PictureCombine", "picture:2x2", "picture:2x2", "nil", "0",
+                                 "0", "0", "0", "2", "2", "true", "#FF8000", "0"});
     ExpectError(tie, "PictureCombineQZR is ambiguous");
     EXPECT_NE(tie.err.find("ForeColour As Integer, MaskColour As Integer) as boolean"), std::string::npos) << tie.err;
     EXPECT_NE(tie.err.find("ForeColour As color, MaskColour As color) as boolean"), std::string::npos) << tie.err;
     // Both colours given as colours: the As color overload.
-    const ToolRun colours = RunTool({"call", "ComposerPlugin", "PictureCombine", "picture:2x2", "picture:2x2", "nil", "0",
-                                 "0", "0", "0", "2", "2", "true", "#FF8000", "#000000"});
+    const ToolRun colours = RunTool({"call", "ComposerPlugin", "PictureCombine", "picture:2x2", "picture:2x2", "nil",
+                                     "0", "0", "0", "0", "2", "2", "true", "#FF8000", "#000000"});
     EXPECT_EQ(colours.status, 0) << colours.err;
     EXPECT_NE(colours.out.find("ForeColour As color, MaskColour As color) as boolean"), std::string::npos);
     // A name no overload of which takes the arguments, and a name nothing has.
@@ -129,8 +130,8 @@ TEST_F(QzrhostTool, CombinesPicturesFromPngFilesAndWritesThePixelsItMade) {
     ASSERT_TRUE(qzrhost::WritePng(Out("image.png"), {4, 2, image}, &error)) << error;
     std::filesystem::remove_all(std::filesystem::u8path(Out("combined")));
     const ToolRun run = RunTool({"call", "ComposerPlugin", "Picture.CombineQZR", "png24:" + Out("destination.png"),
-                             "png:" + Out("image.png"), "png:" + files_ + "/mask-4x2-rgba.png", "0", "0", "0", "0",
-                             "4", "2", "false", "--out", Out("combined")});
+                                 "png:" + Out("image.png"), "png:" + files_ + "/mask-4x2-rgba.png", "0", "0", "0", "0",
+                                 "4", "2", "false", "--out", Out("combined")});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     // Only the destination changed: no file for the image or the mask, no result picture.
     EXPECT_NE(run.out.find("wrote " + Out("combined") + "/arg1.png"), std::string::npos) << run.out;
@@ -143,7 +144,8 @@ TEST_F(QzrhostTool, CombinesPicturesFromPngFilesAndWritesThePixelsItMade) {
     for (std::size_t i = 0; i < destination.size(); ++i) {
         std::uint32_t expected = 0;
         for (const int shift : {0, 8, 16}) {
-            const std::uint32_t m = Channel(mask[i], shift), d = Channel(destination[i], shift), c = Channel(image[i], shift);
+            const std::uint32_t m = Channel(mask[i], shift), d = Channel(destination[i], shift),
+                                c = Channel(image[i], shift);
             expected |= (m * d + (255 - m) * c) / 255 << shift;
         }
         EXPECT_EQ(combined.colors[i], expected) << "pixel " << i % 4 << ", " << i / 4;
@@ -151,8 +153,8 @@ TEST_F(QzrhostTool, CombinesPicturesFromPngFilesAndWritesThePixelsItMade) {
 
     // A picture result and a changed memory block, both written by --out and read back.
     std::filesystem::remove_all(std::filesystem::u8path(Out("packed")));
-    const ToolRun pack = RunTool({"call", "PixelMemoryPlugin", "picture.copyrgbtomemoryblock", "png:" + Out("image.png"),
-                              "block:24", "0", "--out", Out("packed")});
+    const ToolRun pack = RunTool({"call", "PixelMemoryPlugin", "picture.copyrgbtomemoryblock",
+                                  "png:" + Out("image.png"), "block:24", "0", "--out", Out("packed")});
     ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
     const std::string bytes = ReadText(Out("packed/arg2.bin"));
     ASSERT_EQ(bytes.size(), 24u);
@@ -160,8 +162,8 @@ TEST_F(QzrhostTool, CombinesPicturesFromPngFilesAndWritesThePixelsItMade) {
         EXPECT_EQ(static_cast<unsigned char>(bytes[i * 3]), Channel(image[i], 16)) << "red of pixel " << i;
         EXPECT_EQ(static_cast<unsigned char>(bytes[i * 3 + 2]), Channel(image[i], 0)) << "blue of pixel " << i;
     }
-    const ToolRun rebuild = RunTool({"call", "PixelMemoryPlugin", "MemoryblockBGRtoPicture", "file:" + Out("packed/arg2.bin"),
-                                 "0", "4", "2", "--out", Out("packed")});
+    const ToolRun rebuild = RunTool({"call", "PixelMemoryPlugin", "MemoryblockBGRtoPicture",
+                                     "file:" + Out("packed/arg2.bin"), "0", "4", "2", "--out", Out("packed")});
     ASSERT_EQ(rebuild.status, 0) << rebuild.out << rebuild.err;
     qzrhost::RgbImage swapped;
     ASSERT_TRUE(qzrhost::ReadPng(Out("packed/result.png"), swapped, &error)) << error;
@@ -187,7 +189,8 @@ TEST_F(QzrhostTool, CallsThatReachPastABlockGiveTheFailureResult) {
                     std::string::npos)
             << run.out << run.err;
     }
-    const ToolRun inside = RunTool({"call", "PixelMemoryPlugin", "MemoryblockRGBtoPicture", "hex:112233", "0", "1", "1"});
+    const ToolRun inside =
+        RunTool({"call", "PixelMemoryPlugin", "MemoryblockRGBtoPicture", "hex:112233", "0", "1", "1"});
     EXPECT_EQ(inside.status, 0) << inside.err;
     EXPECT_NE(inside.out.find("-> picture 1x1x32:112233"), std::string::npos) << inside.out;
 }
@@ -209,7 +212,8 @@ TEST_F(QzrhostTool, ErrorsAreOneLineAndTheExitStatusIsNotZero) {
          "argument 8 (Height as integer) is missing"},
         {{"call", "ComposerPlugin", copy, "picture:2x2", "picture:1x1", "0", "0", "0", "0", "1", "high"},
          "argument 8 (Height as integer): an integer is a number (12, -3, 0x1F), not 'high'"},
-        {{"call", "TextToolsPlugin", "EncodingToHex", "a", "b"}, "EncodingToHexQZR(s as string) as string takes 1 argument, not 2"},
+        {{"call", "TextToolsPlugin", "EncodingToHex", "a", "b"},
+         "EncodingToHexQZR(s as string) as string takes 1 argument, not 2"},
         {{"call", "ComposerPlugin", copy, "picture:2x2", "picture:1x1", "0", "0", "0", "0", "1", "1", "1"},
          "takes 8 arguments (the first is the picture the method is called on, and counts), not 9"},
         {{"list", files_ + "/mask-4x2-rgba.png"}, "cannot load " + files_ + "/mask-4x2-rgba.png"},
@@ -228,7 +232,8 @@ TEST_F(QzrhostTool, ErrorsAreOneLineAndTheExitStatusIsNotZero) {
         // A misspelt name of this build's libraries: the names it has.
         {{"list", "TextTools"}, "TextTools" + std::string(kLibrarySuffix) + "; this build's are ComposerPlugin, "},
         {{"frobnicate"}, "there is no command 'frobnicate'; the commands are list, call, help"},
-        {{"compare", Out("no-such-folder-1"), Out("no-such-folder-2")}, "cannot read the folder " + Out("no-such-folder-1")},
+        {{"compare", Out("no-such-folder-1"), Out("no-such-folder-2")},
+         "cannot read the folder " + Out("no-such-folder-1")},
         {{"call", "TextToolsPlugin"}, "call does not take these arguments; it is used as: qzrhost call <plugin>"},
         {{"time", "--stack", "5", "TextToolsPlugin", "EncodingToHex", "x"}, "--stack is 4 or 16, not '5'"},
         {{"time", "TextToolsPlugin", "EncodingToHex", "x", "--seconds", "1"},
@@ -245,8 +250,9 @@ TEST_F(QzrhostTool, ErrorsAreOneLineAndTheExitStatusIsNotZero) {
          "picture:100000x100000 has 10000000000 pixels, more than the 268435456 the tool makes"},
         {{"call", "ComposerPlugin", copy, "picture:99999999999x1", "picture:1x1", "0", "0", "0", "0", "1", "1"},
          "a picture is picture:WIDTHxHEIGHT or picture:WIDTHxHEIGHTxDEPTH"},
-        {{"call", "ComposerPlugin", "PictureCombine", "picture:1x1", "picture:1x1", "nil", "0", "0", "0", "0", "1",
-          "1", "true", "#FF80"}, "argument 11 '#FF80' fits none of the 2 overloads that take 11 arguments"},
+        {{"call", "ComposerPlugin", "PictureCombine", "picture:1x1", "picture:1x1", "nil", "0", "0", "0", "0", "1", "1",
+          "true", "#FF80"},
+         "argument 11 '#FF80' fits none of the 2 overloads that take 11 arguments"},
         {{"help", "--reference", files_ + "/reference", "NoSuchMethod"}, "has no entry for NoSuchMethod"},
         {{"help", "--reference", files_ + "/reference", "call"}, "`qzrhost help` alone shows the commands"},
     };
@@ -269,8 +275,10 @@ TEST_F(QzrhostTool, HelpPrintsTheMethodsReferenceEntry) {
         const ToolRun run = RunTool({"help", "--reference", reference, name});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(run.out.starts_with("ComposerPlugin.md:\n### Picture.CopyPixelFastQZR\n")) << run.out;
-        EXPECT_NE(run.out.find("```declaration\nCopyPixelFastQZR(Source As Picture, DestX As Integer"), std::string::npos);
-        EXPECT_NE(run.out.find("#### Failure\n\nReturns false when nothing is left after clipping.\n"), std::string::npos);
+        EXPECT_NE(run.out.find("```declaration\nCopyPixelFastQZR(Source As Picture, DestX As Integer"),
+                  std::string::npos);
+        EXPECT_NE(run.out.find("#### Failure\n\nReturns false when nothing is left after clipping.\n"),
+                  std::string::npos);
         EXPECT_EQ(run.out.find("The global form"), std::string::npos) << run.out;
     }
     const ToolRun global = RunTool({"help", "--reference", reference, "PictureCopyPixelFast"});
@@ -291,16 +299,18 @@ TEST_F(QzrhostTool, ShowsEveryArgumentTheCallChangedAfterTheCall) {
     EXPECT_NE(cleared.out.find("  s (argument 1) after the call = \"\\x00\\x00\\x00\" hex 000000"), std::string::npos)
         << cleared.out;
 
-    const ToolRun shifted = RunTool({"call", "ComposerPlugin", "Picture.CopyPixelFast", "picture:4x1:FF0000,00FF00,0000FF,FFFFFF",
-                                     "same:1", "1", "0", "0", "0", "3", "1"});
+    const ToolRun shifted =
+        RunTool({"call", "ComposerPlugin", "Picture.CopyPixelFast", "picture:4x1:FF0000,00FF00,0000FF,FFFFFF", "same:1",
+                 "1", "0", "0", "0", "3", "1"});
     ASSERT_EQ(shifted.status, 0) << shifted.err;
-    EXPECT_NE(shifted.out.find("  Self (argument 1) after the call = 4x1x32:FF0000 FF0000 00FF00 0000FF\n"), std::string::npos)
+    EXPECT_NE(shifted.out.find("  Self (argument 1) after the call = 4x1x32:FF0000 FF0000 00FF00 0000FF\n"),
+              std::string::npos)
         << shifted.out;
 
     // 5 x 4 pixels: size, corners and checksum; a picture that differs in one pixel has another checksum.
     const auto digest = [&](const std::string& colours) {
-        const ToolRun run = RunTool({"call", "ComposerPlugin", "Picture.CopyPixelFast", "picture:5x4:" + colours, "same:1",
-                                     "1", "0", "0", "0", "1", "1"});
+        const ToolRun run = RunTool({"call", "ComposerPlugin", "Picture.CopyPixelFast", "picture:5x4:" + colours,
+                                     "same:1", "1", "0", "0", "0", "1", "1"});
         EXPECT_EQ(run.status, 0) << run.err;
         const std::size_t at = run.out.find("Self (argument 1) after the call = ");
         return at == std::string::npos ? std::string() : run.out.substr(at, run.out.find('\n', at) - at);
@@ -312,12 +322,12 @@ TEST_F(QzrhostTool, ShowsEveryArgumentTheCallChangedAfterTheCall) {
     EXPECT_NE(plain.substr(plain.find("checksum")), other.substr(other.find("checksum"))) << plain << "\n" << other;
 
     for (const char* wrong : {"same:2", "same:0", "same:x"}) {
-        ExpectError(RunTool({"call", "ComposerPlugin", "Picture.CopyPixelFast", "picture:2x1", wrong, "0", "0", "0", "0", "1",
-                             "1"}),
+        ExpectError(RunTool({"call", "ComposerPlugin", "Picture.CopyPixelFast", "picture:2x1", wrong, "0", "0", "0",
+                             "0", "1", "1"}),
                     "same:N names an earlier argument");
     }
-    ExpectError(RunTool({"call", "ComposerPlugin", "Picture.CopyPixelFast", "picture:2x1", "same:1", "same:1", "0", "0", "0",
-                         "1", "1"}),
+    ExpectError(RunTool({"call", "ComposerPlugin", "Picture.CopyPixelFast", "picture:2x1", "same:1", "same:1", "0", "0",
+                         "0", "1", "1"}),
                 "argument 1 is");
 }
 
@@ -437,8 +447,8 @@ TEST_F(QzrhostTool, RefusesFilesThatAreNoPngItReadsAndSaysWhy) {
         {"empty", "", "not a PNG file (it does not begin with the PNG signature)"},
         {"another format", "GIF89a\x01\x00\x01\x00", "not a PNG file"},
         {"cut inside the image data", good.substr(0, idat + 12), "truncated: the file ends inside its IDAT chunk"},
-        {"cut before IEND", good.substr(0, iend), "truncated: the file ends after " + std::to_string(iend) +
-                                                      " bytes, before its IEND chunk"},
+        {"cut before IEND", good.substr(0, iend),
+         "truncated: the file ends after " + std::to_string(iend) + " bytes, before its IEND chunk"},
         {"a wrong checksum", badChecksum, "damaged: its IDAT chunk fails its checksum"},
         {"no header first", signature + PngChunk("IEND", ""), "damaged: it does not begin with an IHDR chunk"},
         {"colour type 5", qzrhost_test::WritePngBytes({5, 8, false}, 2, 2, grey),
@@ -448,10 +458,11 @@ TEST_F(QzrhostTool, RefusesFilesThatAreNoPngItReadsAndSaysWhy) {
          "damaged: a palette image without its PLTE chunk"},
         {"an unknown critical chunk", signature + header + PngChunk("QZRX", "x") + good.substr(33),
          "an unsupported kind of PNG: it needs a chunk QZRX, which the tool does not read"},
-        {"image data that is no zlib stream", signature + header + PngChunk("IDAT", "not deflate") + PngChunk("IEND", ""),
+        {"image data that is no zlib stream",
+         signature + header + PngChunk("IDAT", "not deflate") + PngChunk("IEND", ""),
          "damaged: its image data cannot be decoded"},
-        {"image data too short", signature + header + PngChunk("IDAT", qzrhost_test::StoredZlib("\x00\x01")) +
-                                     PngChunk("IEND", ""),
+        {"image data too short",
+         signature + header + PngChunk("IDAT", qzrhost_test::StoredZlib("\x00\x01")) + PngChunk("IEND", ""),
          "damaged: its image data cannot be decoded"},
         {"more pixels than the tool makes", huge,
          "a picture of 100000 x 100000 = 10000000000 pixels is more than the 268435456 the tool makes"},
@@ -460,14 +471,16 @@ TEST_F(QzrhostTool, RefusesFilesThatAreNoPngItReadsAndSaysWhy) {
         SCOPED_TRACE(c.name);
         const std::string file = Out("refused.png");
         WriteFile(file, c.bytes);
-        const ToolRun run = RunTool({"call", "PixelMemoryPlugin", "Picture.CopyRGBtoMemoryblock", "png:" + file,
-                                     "block:12", "0"});
+        const ToolRun run =
+            RunTool({"call", "PixelMemoryPlugin", "Picture.CopyRGBtoMemoryblock", "png:" + file, "block:12", "0"});
         ExpectError(run, "argument 1 (Self as picture): cannot read the PNG file " + file + ": " + c.reason);
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line:\n" << run.err;
     }
     // The file itself, as for file: arguments.
-    for (const auto& [path, reason] : {std::pair{Out("missing.png"), "no such file"}, std::pair{out_, "it is a folder, not a file"}}) {
-        const ToolRun run = RunTool({"call", "PixelMemoryPlugin", "Picture.CopyRGBtoMemoryblock", "png:" + path, "block:12", "0"});
+    for (const auto& [path, reason] :
+         {std::pair{Out("missing.png"), "no such file"}, std::pair{out_, "it is a folder, not a file"}}) {
+        const ToolRun run =
+            RunTool({"call", "PixelMemoryPlugin", "Picture.CopyRGBtoMemoryblock", "png:" + path, "block:12", "0"});
         ExpectError(run, "cannot read the PNG file " + path + ": " + reason);
     }
 }
@@ -479,8 +492,10 @@ TEST_F(QzrhostTool, LongStringsPrintAsPreviewsWithTheirLengthAndWholeOnlyWhenAsk
     const ToolRun cut = RunTool({"call", "TextToolsPlugin", "EncodingToHex", "text:1M", "--out", Out("hex")});
     ASSERT_EQ(cut.status, 0) << cut.err;
     EXPECT_LT(cut.out.size(), 2000u) << "a preview, not the megabytes";
-    EXPECT_NE(cut.out.find("... (UTF-8, 1048576 bytes; the first 48 shown, --full shows all)"), std::string::npos) << cut.out;
-    EXPECT_NE(cut.out.find("... (ASCII, 2097152 bytes; the first 48 shown, --full shows all)"), std::string::npos) << cut.out;
+    EXPECT_NE(cut.out.find("... (UTF-8, 1048576 bytes; the first 48 shown, --full shows all)"), std::string::npos)
+        << cut.out;
+    EXPECT_NE(cut.out.find("... (ASCII, 2097152 bytes; the first 48 shown, --full shows all)"), std::string::npos)
+        << cut.out;
     const std::string whole = ReadText(Out("hex/result.txt"));
     ASSERT_EQ(whole.size(), 2097152u);
     // The quoted part of the result's preview is the first 48 bytes of the whole.

@@ -57,10 +57,44 @@ inline constexpr char kConcat2[] = "ConcatBinaryStringsQZR(a as string, b as str
 
 // Every method, in registration order.
 inline constexpr std::array kMethods = {
-    kCompareBytes, kCompareCharacters, kCountOccurrences, kClear, kDetectMarkers, kGetMarkers, kIsHtmlReady, kAnd,
-    kOr, kXor, kUnicode, kNative, kToHtml, kFromHtml, kToUrl, kToUrlWith, kFromUrl, kFromUrlWith, kToQp, kToQpWith,
-    kFromQp, kHexstring, kToIso, kFromIso, kToCp1252, kFromCp1252, kToHex, kFromHex, kReplaceNonPrintable, kIsAscii,
-    kIsAsciiMode, kRemoveTags, kRemoveTagsWith, kConcat6, kConcat5, kConcat4, kConcat3, kConcat2,
+    kCompareBytes,
+    kCompareCharacters,
+    kCountOccurrences,
+    kClear,
+    kDetectMarkers,
+    kGetMarkers,
+    kIsHtmlReady,
+    kAnd,
+    kOr,
+    kXor,
+    kUnicode,
+    kNative,
+    kToHtml,
+    kFromHtml,
+    kToUrl,
+    kToUrlWith,
+    kFromUrl,
+    kFromUrlWith,
+    kToQp,
+    kToQpWith,
+    kFromQp,
+    kHexstring,
+    kToIso,
+    kFromIso,
+    kToCp1252,
+    kFromCp1252,
+    kToHex,
+    kFromHex,
+    kReplaceNonPrintable,
+    kIsAscii,
+    kIsAsciiMode,
+    kRemoveTags,
+    kRemoveTagsWith,
+    kConcat6,
+    kConcat5,
+    kConcat4,
+    kConcat3,
+    kConcat2,
 };
 }  // namespace texttools
 
@@ -182,12 +216,12 @@ inline constexpr char kCopyB[] =
 
 // In registration order: the class extension first, then the global methods.
 inline constexpr std::array kGlobalMethods = {
-    kARGBToPicture, kABGRToPicture, kBGRAToPicture, kRGBAToPicture, kBGRToPicture, kRGBToPicture,
-    kARGBEndianToPicture, kGreyToPicture, kScaledGreyToPicture, kTableGreyToPicture,
+    kARGBToPicture, kABGRToPicture,       kBGRAToPicture, kRGBAToPicture,       kBGRToPicture,
+    kRGBToPicture,  kARGBEndianToPicture, kGreyToPicture, kScaledGreyToPicture, kTableGreyToPicture,
 };
 inline constexpr std::array kPictureMethods = {
-    kCopyRGB, kCopyBGR, kCopyARGB, kCopyABGR, kCopyRGBA, kCopyBGRA, kCopyXRGB, kCopyXBGR, kCopyRGBX, kCopyBGRX,
-    kCopyARGBEndian, kCopyR, kCopyG, kCopyB,
+    kCopyRGB,  kCopyBGR,  kCopyARGB, kCopyABGR,       kCopyRGBA, kCopyBGRA, kCopyXRGB,
+    kCopyXBGR, kCopyRGBX, kCopyBGRX, kCopyARGBEndian, kCopyR,    kCopyG,    kCopyB,
 };
 }  // namespace pixelmemory
 

@@ -22,8 +22,7 @@ bool SameName(std::string_view a, std::string_view b) {
 // codes, non-ASCII UTF-8, control bytes), repeated past the working block's 256 inline bytes and a few
 // vector steps.
 std::string MixedText() {
-    const std::string piece =
-        "<p class=\"x\">Caf\xC3\xA9 &amp; cr\xC3\xA8me &#233; 100% =41 a+b%20c</p>\tline\r\n";
+    const std::string piece = "<p class=\"x\">Caf\xC3\xA9 &amp; cr\xC3\xA8me &#233; 100% =41 a+b%20c</p>\tline\r\n";
     std::string text;
     while (text.size() < 1500) text += piece;
     return text;
@@ -113,10 +112,24 @@ std::int32_t IntegerFor(std::string_view method, std::string_view parameter) {
         std::int32_t value;
     };
     static constexpr Named kValues[] = {
-        {"kind", 1},       {"options", 1},     {"LineLen", 72},       {"hexlen", 3},        {"linelen", 5},
-        {"replacevalue", 63}, {"mode", 1},     {"DestX", 2},          {"DestY", 1},         {"SourceX", 1},
-        {"SourceY", 0},    {"Width", kPictureWidth - 3}, {"Height", kPictureHeight - 1},
-        {"offset", kBlockOffset}, {"PixelByteSize", 2}, {"AlphaValue", 200}, {"Red", 255}, {"Blue", 128},
+        {"kind", 1},
+        {"options", 1},
+        {"LineLen", 72},
+        {"hexlen", 3},
+        {"linelen", 5},
+        {"replacevalue", 63},
+        {"mode", 1},
+        {"DestX", 2},
+        {"DestY", 1},
+        {"SourceX", 1},
+        {"SourceY", 0},
+        {"Width", kPictureWidth - 3},
+        {"Height", kPictureHeight - 1},
+        {"offset", kBlockOffset},
+        {"PixelByteSize", 2},
+        {"AlphaValue", 200},
+        {"Red", 255},
+        {"Blue", 128},
         {"Green", 64},
     };
     // The block-to-picture methods size the picture by their own width and height.
@@ -153,12 +166,12 @@ Arg ArgumentFor(testhost::SimHost& host, std::string_view method, const testhost
         case ValueType::String:
             return Arg(host.NewString(TextFor(method, parameter.name, shape), hostabi::TextEncodingUTF8));
         case ValueType::Integer: return Arg(IntegerFor(method, parameter.name));
-        case ValueType::Color:
-            return Arg::Color(SameName(parameter.name, "MaskColour") ? 0x00FFFFFFu : 0x00336699u);
+        case ValueType::Color: return Arg::Color(SameName(parameter.name, "MaskColour") ? 0x00FFFFFFu : 0x00336699u);
         case ValueType::Boolean: return Arg(true);
         case ValueType::Picture:
             // A mask is read as grey levels; the destination, source and mask differ.
-            return Arg::Object(NewPictureOf(host, kPictureWidth, kPictureHeight, 7 + static_cast<std::uint32_t>(position),
+            return Arg::Object(NewPictureOf(host, kPictureWidth, kPictureHeight,
+                                            7 + static_cast<std::uint32_t>(position),
                                             ReadDepth(parameter.name, shape)));
         case ValueType::MemoryBlock: return Arg::Object(NewBlock(host));
         case ValueType::IntegerArray: return Arg::Object(NewLevels(host, 200 + static_cast<std::int32_t>(position)));
@@ -177,7 +190,8 @@ void DescribeObject(const testhost::SimHost& host, const void* object, std::stri
         return;
     }
     const std::string bytes = host.Bytes(static_cast<const hostabi::HostString*>(object));
-    out += "text[" + bytes + "] encoding " + std::to_string(host.EncodingOf(static_cast<const hostabi::HostString*>(object)));
+    out += "text[" + bytes + "] encoding " +
+           std::to_string(host.EncodingOf(static_cast<const hostabi::HostString*>(object)));
     const std::vector<std::uint32_t> pixels = host.Pixels(object);
     out += " pixels";
     for (std::uint32_t pixel : pixels) out += " " + std::to_string(pixel);
@@ -190,7 +204,8 @@ std::vector<MethodCase> RegisteredCases(const testhost::SimHost& host) {
     std::vector<MethodCase> cases;
     for (const testhost::RegisteredMethod& method : host.Methods()) cases.push_back({"", &method});
     for (const testhost::RegisteredClass& extension : host.ClassExtensions()) {
-        for (const testhost::RegisteredMethod& method : extension.methods) cases.push_back({extension.className, &method});
+        for (const testhost::RegisteredMethod& method : extension.methods)
+            cases.push_back({extension.className, &method});
     }
     return cases;
 }
@@ -205,8 +220,8 @@ CaseArguments SucceedingArguments(testhost::SimHost& host, const MethodCase& c, 
         for (const testhost::Parameter& parameter : declaration.parameters) {
             intoBlock = intoBlock || parameter.type == ValueType::MemoryBlock;
         }
-        arguments.instance = Arg::Object(NewPictureOf(host, kPictureWidth, kPictureHeight, 3,
-                                                      intoBlock ? ReadDepth("Source", shape) : 32));
+        arguments.instance = Arg::Object(
+            NewPictureOf(host, kPictureWidth, kPictureHeight, 3, intoBlock ? ReadDepth("Source", shape) : 32));
     }
     for (std::size_t i = 0; i < declaration.parameters.size(); ++i) {
         arguments.args.push_back(ArgumentFor(host, declaration.name, declaration.parameters[i], i, shape));

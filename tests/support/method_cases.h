@@ -40,15 +40,15 @@ struct CaseArguments {
 // expand, so that their outputs outgrow the blocks they start with. With `LowDepthPictures`, the pictures
 // read are of 16 bits and masks of 8, which the picture methods redraw into copies before they read them.
 enum class ArgumentShape { Mixed, ExpandingTexts, LowDepthPictures };
-CaseArguments SucceedingArguments(testhost::SimHost& host, const MethodCase& c, ArgumentShape shape = ArgumentShape::Mixed);
+CaseArguments SucceedingArguments(testhost::SimHost& host, const MethodCase& c,
+                                  ArgumentShape shape = ArgumentShape::Mixed);
 
 testhost::CallResult CallCase(testhost::SimHost& host, const MethodCase& c, const CaseArguments& arguments);
 
 // What a call left, as text to compare between runs: its result (a string's bytes and encoding, a
 // picture's pixels) and the contents of every argument object afterwards, since some methods write into
 // their arguments (the destination picture or block, a cleared string).
-std::string Outcome(const testhost::SimHost& host, const testhost::CallResult& result,
-                    const CaseArguments& arguments);
+std::string Outcome(const testhost::SimHost& host, const testhost::CallResult& result, const CaseArguments& arguments);
 
 // Whether the result is the declared type's failure value: nil, false or 0 (and no result at all).
 bool IsFailureValue(const testhost::CallResult& result);

@@ -25,8 +25,8 @@ struct LockSeen {
     std::int32_t height = 0;
     std::int32_t rowBytes = 0;
     std::int32_t bytesPerPixel = 0;
-    bool heldTheCopy = false;     // the record held a picture other than the one it was given
-    bool clearAfterUnlock = false;  // two UnlockPicture calls left the record holding nothing
+    bool heldTheCopy = false;           // the record held a picture other than the one it was given
+    bool clearAfterUnlock = false;      // two UnlockPicture calls left the record holding nothing
     std::vector<std::uint32_t> pixels;  // as 0xRRGGBB, the fourth byte of a 32-bit pixel in bits 24 to 31
 };
 

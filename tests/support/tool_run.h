@@ -18,7 +18,7 @@ std::string LocalPath(std::string path);
 
 // Runs `program` with `arguments` in `folder` (empty: this process's own), its standard output and
 // errors written to `outputBase`.out and .err and read back.
-ToolRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::string& outputBase, const std::string& folder = "");
+ToolRun RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& outputBase,
+                   const std::string& folder = "");
 
 }  // namespace qzrtest

@@ -67,9 +67,7 @@ void CheckEveryCount(std::index_sequence<Count...>) {
     }
 }
 
-TEST(CallThunk, PassesEveryWordInOrderAndReturnsTheResult) {
-    CheckEveryCount(std::make_index_sequence<kMostWords>{});
-}
+TEST(CallThunk, PassesEveryWordInOrderAndReturnsTheResult) { CheckEveryCount(std::make_index_sequence<kMostWords>{}); }
 
 std::uintptr_t NoArguments() { return 77; }
 

@@ -45,19 +45,18 @@ TEST_P(ProbeFaults, AreReported) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ProbeFaults,
-    ::testing::Values(
-        FaultCase{"ProbeLeakReferenceQZR(s as string)", "took 1 reference it did not release"},
-        FaultCase{"ProbeOverReleaseQZR(s as string)", "released references it did not own"},
-        FaultCase{"ProbeReleaseBogusPointerQZR(s as string)", "not a live host string"},
-        FaultCase{"ProbeWriteBeforeTextQZR(s as string)", "storage byte 0 (before the text) changed"},
-        FaultCase{"ProbeWriteTerminatorQZR(s as string)", "the zero byte after the text changed"},
-        FaultCase{"ProbeChangeLengthQZR(s as string)", "the length changed"},
-        FaultCase{"ProbeChangeReservedWordQZR(s as string)", "host-private word 2 changed"},
-        FaultCase{"ProbeLeakNewStringQZR() as integer", "made during the call and never released"},
-        FaultCase{"ProbeReturnArgumentQZR(s as string) as string", "released 1 reference it did not own"},
-        FaultCase{"ProbeReturnTwoReferencesQZR() as string", "must have exactly 1 reference"},
-        FaultCase{"ProbeReturnReleasedQZR() as string", "not a live host string (it was released)"},
-        FaultCase{"ProbeSetUnknownEncodingQZR(s as string)", "not an encoding the host knows"}),
+    ::testing::Values(FaultCase{"ProbeLeakReferenceQZR(s as string)", "took 1 reference it did not release"},
+                      FaultCase{"ProbeOverReleaseQZR(s as string)", "released references it did not own"},
+                      FaultCase{"ProbeReleaseBogusPointerQZR(s as string)", "not a live host string"},
+                      FaultCase{"ProbeWriteBeforeTextQZR(s as string)", "storage byte 0 (before the text) changed"},
+                      FaultCase{"ProbeWriteTerminatorQZR(s as string)", "the zero byte after the text changed"},
+                      FaultCase{"ProbeChangeLengthQZR(s as string)", "the length changed"},
+                      FaultCase{"ProbeChangeReservedWordQZR(s as string)", "host-private word 2 changed"},
+                      FaultCase{"ProbeLeakNewStringQZR() as integer", "made during the call and never released"},
+                      FaultCase{"ProbeReturnArgumentQZR(s as string) as string", "released 1 reference it did not own"},
+                      FaultCase{"ProbeReturnTwoReferencesQZR() as string", "must have exactly 1 reference"},
+                      FaultCase{"ProbeReturnReleasedQZR() as string", "not a live host string (it was released)"},
+                      FaultCase{"ProbeSetUnknownEncodingQZR(s as string)", "not an encoding the host knows"}),
     [](const ::testing::TestParamInfo<FaultCase>& param) {
         const std::string name = param.param.declaration;
         return name.substr(5, name.find("QZR") - 5);

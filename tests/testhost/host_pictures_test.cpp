@@ -33,7 +33,8 @@ struct PictureServices {
         Service<hostabi::service::pluginPictureGraphicsGetter>("pluginPictureGraphicsGetter");
     hostabi::service::REALLoadObjectMethod* loadMethod =
         Service<hostabi::service::REALLoadObjectMethod>("REALLoadObjectMethod");
-    hostabi::service::REALGetPropValueInt* property = Service<hostabi::service::REALGetPropValueInt>("REALGetPropValueInt");
+    hostabi::service::REALGetPropValueInt* property =
+        Service<hostabi::service::REALGetPropValueInt>("REALGetPropValueInt");
     hostabi::service::REALUnlockObject* unlockObject = Service<hostabi::service::REALUnlockObject>("REALUnlockObject");
     hostabi::service::memoryBlockGetPtr* blockBytes = Service<hostabi::service::memoryBlockGetPtr>("memoryBlockGetPtr");
     hostabi::service::RuntimeUBound* upperBound = Service<hostabi::service::RuntimeUBound>("RuntimeUBound");
@@ -246,9 +247,8 @@ TEST(HostGraphics, HoldsItsPictureAndOffersDrawPictureUnderTheExactDeclarationOn
     std::string declaration = hostabi::kDrawPictureDeclaration;
     std::string lower = declaration;
     lower[0] = 'd';
-    for (const std::string& nearMiss :
-         {lower, declaration + " ", declaration.substr(0, declaration.size() - 2) + ")",
-          std::string("DrawPicture(p as Picture, x as Integer, y as Integer)")}) {
+    for (const std::string& nearMiss : {lower, declaration + " ", declaration.substr(0, declaration.size() - 2) + ")",
+                                        std::string("DrawPicture(p as Picture, x as Integer, y as Integer)")}) {
         EXPECT_EQ(s.loadMethod(g, nearMiss.c_str()), nullptr) << nearMiss;
     }
     EXPECT_EQ(s.loadMethod(p, hostabi::kDrawPictureDeclaration), nullptr) << "a picture has no DrawPicture";
@@ -309,7 +309,8 @@ TEST(HostGraphics, DrawPictureClipsRectanglesOfAnySizeAndPlace) {
                           Case{-kMost + 1, kMost, 0, 1, {0x111111, 0xEEEEEE, 0xEEEEEE}},
                           Case{kMost, kMost, 0, 1, {0xEEEEEE, 0xEEEEEE, 0xEEEEEE}},
                           Case{1, 2, kMost, 2, {0xEEEEEE, 0xEEEEEE, 0xEEEEEE}}}) {
-        SCOPED_TRACE(testing::Message() << "x " << c.x << ", width " << c.dw << ", source x " << c.sx << " width " << c.sw);
+        SCOPED_TRACE(testing::Message() << "x " << c.x << ", width " << c.dw << ", source x " << c.sx << " width "
+                                        << c.sw);
         void* target = host.NewPicture(spec, {0xEEEEEE, 0xEEEEEE, 0xEEEEEE});
         void* source = host.NewPicture({}, {0x111111});
         void* g = s.graphicsOf(target);

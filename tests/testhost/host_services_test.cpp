@@ -34,12 +34,26 @@ struct Services {
 
 TEST(HostServices, ResolverServesEveryHostServiceByItsExactName) {
     SimHost host;
-    for (const char* name : {"RegisterPluginVersion", "PluginRegisterMethod", "PluginRegisterClassExtension",
-                             "REALGetRBVersion", "REALLockObject", "REALUnlockObject", "REALBuildString",
-                             "REALUnlockString", "REALGetStringEncoding", "REALConvertString",
-                             "REALSetStringEncoding", "newPicture", "REALLockPictureDescription",
-                             "unlockPictureDescription", "pluginPictureGraphicsGetter", "REALLoadObjectMethod",
-                             "REALGetPropValueInt", "memoryBlockGetPtr", "RuntimeUBound", "RuntimeDirectReadIntArray"}) {
+    for (const char* name : {"RegisterPluginVersion",
+                             "PluginRegisterMethod",
+                             "PluginRegisterClassExtension",
+                             "REALGetRBVersion",
+                             "REALLockObject",
+                             "REALUnlockObject",
+                             "REALBuildString",
+                             "REALUnlockString",
+                             "REALGetStringEncoding",
+                             "REALConvertString",
+                             "REALSetStringEncoding",
+                             "newPicture",
+                             "REALLockPictureDescription",
+                             "unlockPictureDescription",
+                             "pluginPictureGraphicsGetter",
+                             "REALLoadObjectMethod",
+                             "REALGetPropValueInt",
+                             "memoryBlockGetPtr",
+                             "RuntimeUBound",
+                             "RuntimeDirectReadIntArray"}) {
         EXPECT_NE(SimHost::Resolver()(name), nullptr) << name;
     }
     EXPECT_EQ(SimHost::Resolver()("realbuildstring"), nullptr);

@@ -18,7 +18,7 @@ using testhost::PictureSpec;
 struct FaultCase {
     const char* name;
     const char* declaration;
-    PictureSpec picture;  // the picture the fault is committed on
+    PictureSpec picture;                // the picture the fault is committed on
     std::vector<const char*> reported;  // phrases the report must contain
     friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -52,24 +52,34 @@ const FaultCase kFaults[] = {
      "FaultyKeepLockQZR(p as picture) as boolean",
      Spec(2, 32),
      {"took 1 reference it did not release", "left 1 lock of its description"}},
-    {"DescriptionLeftLocked", "FaultyLeaveDescriptionLockedQZR(p as picture)", Spec(2, 32),
+    {"DescriptionLeftLocked",
+     "FaultyLeaveDescriptionLockedQZR(p as picture)",
+     Spec(2, 32),
      {"left 1 lock of its description"}},
     {"GraphicsObjectLeaked",
      "FaultyLeakGraphicsQZR(p as picture)",
      Spec(2, 32),
      {"graphics object", "made during the call and never released", "took 1 reference"}},
-    {"OneBytePastA24BitRow", "FaultyWritePastRowQZR(p as picture)", Spec(3, 24),
+    {"OneBytePastA24BitRow",
+     "FaultyWritePastRowQZR(p as picture)",
+     Spec(3, 24),
      {"byte 9 of row 0, past the row's last pixel, was written"}},
-    {"OneBytePastAOnePixel24BitRow", "FaultyWritePastRowQZR(p as picture)", Spec(1, 24),
+    {"OneBytePastAOnePixel24BitRow",
+     "FaultyWritePastRowQZR(p as picture)",
+     Spec(1, 24),
      {"byte 3 of row 0, past the row's last pixel, was written"}},
 #if !defined(_WIN32)
-    {"OneBytePastAPadded32BitRow", "FaultyWritePastRowQZR(p as picture)", Spec(2, 32, 4),
+    {"OneBytePastAPadded32BitRow",
+     "FaultyWritePastRowQZR(p as picture)",
+     Spec(2, 32, 4),
      {"byte 8 of row 0, past the row's last pixel, was written"}},
 #endif
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, PictureFaults, ::testing::ValuesIn(kFaults),
-                         [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<FaultCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST(PictureFaults, OneBytePastAMemoryBlockIsReportedByTheCall) {
     testhost::SimHost host;
@@ -88,8 +98,8 @@ TEST(PictureFaults, APictureFreedUnderItsGraphicsObjectIsReportedNotTouched) {
     ASSERT_TRUE(host.LoadPlugin("PictureProbePlugin").clean);
     void* p = host.NewPicture({});
     void* source = host.NewPicture({});
-    const testhost::CallResult r = host.Call("FaultyFreeUnderGraphicsQZR(p as picture, source as picture)",
-                                             {Arg::Object(p), Arg::Object(source)});
+    const testhost::CallResult r =
+        host.Call("FaultyFreeUnderGraphicsQZR(p as picture, source as picture)", {Arg::Object(p), Arg::Object(source)});
     EXPECT_FALSE(r.clean);
     EXPECT_NE(r.report.find("the graphics object's picture was freed"), std::string::npos) << r.report;
     EXPECT_NE(r.report.find("released references it did not own"), std::string::npos) << r.report;
@@ -117,7 +127,8 @@ class FixtureCatches : public qzrtest::PictureProbeFixture, public ::testing::Wi
             PictureProbeFixture::TearDown();
         }
         std::string reported;
-        for (int i = 0; i < failures.size(); ++i) reported += failures.GetTestPartResult(i).message() + std::string("\n");
+        for (int i = 0; i < failures.size(); ++i)
+            reported += failures.GetTestPartResult(i).message() + std::string("\n");
         EXPECT_NE(reported.find(GetParam().failure), std::string::npos) << "the fixture reported:\n" << reported;
     }
 };
@@ -143,8 +154,9 @@ TEST(PictureFaults, CorrectUseOfTheSameServicesIsClean) {
     PictureSpec spec = Spec(3, 24);
     void* p = host.NewPicture(spec);
     void* target = host.NewPicture(Spec(3, 32));
-    const testhost::CallResult fill = host.Call("PictureProbeFillQZR(p as picture, mode as integer, c as color) as boolean",
-                                                {Arg::Object(p), 1, Arg::Color(0x010203)});
+    const testhost::CallResult fill =
+        host.Call("PictureProbeFillQZR(p as picture, mode as integer, c as color) as boolean",
+                  {Arg::Object(p), 1, Arg::Color(0x010203)});
     EXPECT_TRUE(fill.clean) << fill.report;
     const testhost::CallResult draw = host.Call(
         "PictureProbeDrawQZR(target as picture, source as picture, x as integer, y as integer, dw as integer, "
@@ -152,7 +164,8 @@ TEST(PictureFaults, CorrectUseOfTheSameServicesIsClean) {
         {Arg::Object(target), Arg::Object(p), 0, 0, 3, 2, 0, 0, 3, 2});
     EXPECT_TRUE(draw.clean) << draw.report;
     void* values = host.NewIntegerArray({1, 2, 3});
-    const testhost::CallResult sum = host.Call("PictureProbeSumQZR(values() as integer) as integer", {Arg::Object(values)});
+    const testhost::CallResult sum =
+        host.Call("PictureProbeSumQZR(values() as integer) as integer", {Arg::Object(values)});
     EXPECT_TRUE(sum.clean) << sum.report;
     EXPECT_EQ(sum.integer, 6);
     EXPECT_EQ(host.ElementReads(values), (std::vector<int>{1, 1, 1}));

@@ -44,7 +44,7 @@ struct ConversionCase {
 
 TEST(TextEncoding, ConvertsByTheSameRulesOnEveryPlatform) {
     const std::string replacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
-    const std::string fffd16 = Bytes({0xFD, 0xFF});     // and in UTF-16
+    const std::string fffd16 = Bytes({0xFD, 0xFF});  // and in UTF-16
     const ConversionCase cases[] = {
         // Well-formed text, each way.
         {"UTF-8 to UTF-16", kUtf8, kUtf16, "A\xC3\xA9", Bytes({0x41, 0, 0xE9, 0})},
@@ -63,13 +63,19 @@ TEST(TextEncoding, ConvertsByTheSameRulesOnEveryPlatform) {
          "\xBD\xC6\xF0"},
         {"Greek omega and delta to MacRoman", kUtf16, kMacRoman, Bytes({0xA9, 0x03, 0x94, 0x03}), "??"},
         {"ASCII to UTF-16", kAscii, kUtf16, "Az", Bytes({0x41, 0, 0x7A, 0})},
-        {"a byte-order mark is a character", kUtf8, kUtf16, "\xEF\xBB\xBF" "A", Bytes({0xFF, 0xFE, 0x41, 0})},
+        {"a byte-order mark is a character", kUtf8, kUtf16,
+         "\xEF\xBB\xBF"
+         "A",
+         Bytes({0xFF, 0xFE, 0x41, 0})},
         {"zero bytes are characters", kUtf8, kUtf16, std::string("a\0b", 3), Bytes({0x61, 0, 0, 0, 0x62, 0})},
         {"empty", kUtf8, kUtf16, "", ""},
         // Malformed input: one U+FFFD per byte or unit that is not part of a well-formed character.
         {"bad continuation", kUtf8, kUtf16, "A\xC3(", Bytes({0x41, 0, 0xFD, 0xFF, 0x28, 0})},
         {"truncated sequence", kUtf8, kUtf16, "\xE2\x82", Repeat(fffd16, 2)},
-        {"lone continuation", kUtf8, kUtf16, "\x80" "a", fffd16 + Bytes({0x61, 0})},
+        {"lone continuation", kUtf8, kUtf16,
+         "\x80"
+         "a",
+         fffd16 + Bytes({0x61, 0})},
         {"overlong", kUtf8, kUtf16, "\xC0\x80", Repeat(fffd16, 2)},
         {"encoded surrogate", kUtf8, kUtf16, "\xED\xA0\x80", Repeat(fffd16, 3)},
         {"beyond U+10FFFF", kUtf8, kUtf16, "\xF4\x90\x80\x80", Repeat(fffd16, 4)},
@@ -82,7 +88,10 @@ TEST(TextEncoding, ConvertsByTheSameRulesOnEveryPlatform) {
         {"partial UTF-32 unit", kUtf32, kUtf8, Bytes({0x41, 0, 0, 0, 0x42}), "A" + replacement},
         {"ASCII above 0x7F", kAscii, kUtf8, "A\x80\xFF", std::string("A") + Repeat(replacement, 2)},
         {"WindowsLatin1 undefined bytes", kLatin1, kUtf8, "\x81\x8D\x8F\x90\x9D", Repeat(replacement, 5)},
-        {"malformed to a code page", kUtf8, kLatin1, "a\xFF" "b", "a?b"},
+        {"malformed to a code page", kUtf8, kLatin1,
+         "a\xFF"
+         "b",
+         "a?b"},
         // Characters the target lacks: one '?' each, never an approximation.
         {"A macron to WindowsLatin1", kUtf8, kLatin1, "\xC4\x80", "?"},
         {"e acute to ASCII", kUtf8, kAscii, "caf\xC3\xA9", "caf?"},

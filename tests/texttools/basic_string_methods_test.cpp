@@ -67,9 +67,9 @@ TEST_F(TextToolsTest, ClearOfNilOrEmptyDoesNothing) {
 constexpr std::string_view kConcat[7] = {{}, {}, kConcat2, kConcat3, kConcat4, kConcat5, kConcat6};
 
 TEST_F(TextToolsTest, ConcatenatesEveryOperandCountInOrder) {
-    const std::uint32_t encodings[] = {hostabi::TextEncodingUTF8, hostabi::TextEncodingUTF16, hostabi::TextEncodingASCII,
-                                       hostabi::TextEncodingMacRoman, hostabi::TextEncodingWindowsLatin1,
-                                       hostabi::TextEncodingUTF32};
+    const std::uint32_t encodings[] = {hostabi::TextEncodingUTF8,          hostabi::TextEncodingUTF16,
+                                       hostabi::TextEncodingASCII,         hostabi::TextEncodingMacRoman,
+                                       hostabi::TextEncodingWindowsLatin1, hostabi::TextEncodingUTF32};
     const std::string_view pieces[] = {"ab", "\0c"sv, "\xff", "d e", "\x80\x00"sv, "fgh"};
     for (int count = 2; count <= 6; ++count) {
         SCOPED_TRACE(count);
@@ -129,19 +129,20 @@ TEST_F(TextToolsTest, ResultsTheHostCannotTagAreNil) {
 }
 
 TEST_F(TextToolsTest, UnicodeStringConvertsToUtf16) {
-    const testhost::CallResult r = Call(kUnicode, {Text("a\u00e9\u20ac\U0001F600")}, {.encoding = hostabi::TextEncodingUTF16});
+    const testhost::CallResult r =
+        Call(kUnicode, {Text("a\u00e9\u20ac\U0001F600")}, {.encoding = hostabi::TextEncodingUTF16});
     ASSERT_NE(r.string, nullptr);
     EXPECT_EQ(host.Bytes(r.string), Utf16(u"a\u00e9\u20ac\U0001F600"));
 
-    const testhost::CallResult fromLatin1 = Call(kUnicode, {Text("\xe9", hostabi::TextEncodingWindowsLatin1)},
-                                                 {.encoding = hostabi::TextEncodingUTF16});
+    const testhost::CallResult fromLatin1 =
+        Call(kUnicode, {Text("\xe9", hostabi::TextEncodingWindowsLatin1)}, {.encoding = hostabi::TextEncodingUTF16});
     ASSERT_NE(fromLatin1.string, nullptr);
     EXPECT_EQ(host.Bytes(fromLatin1.string), Utf16(u"\u00e9"));
 }
 
 TEST_F(TextToolsTest, NativeStringConvertsToUtf8) {
-    const testhost::CallResult r =
-        Call(kNative, {Text(Utf16(u"Gr\u00fc\u00dfe"), hostabi::TextEncodingUTF16)}, {.encoding = hostabi::TextEncodingUTF8});
+    const testhost::CallResult r = Call(kNative, {Text(Utf16(u"Gr\u00fc\u00dfe"), hostabi::TextEncodingUTF16)},
+                                        {.encoding = hostabi::TextEncodingUTF8});
     ASSERT_NE(r.string, nullptr);
     EXPECT_EQ(host.Bytes(r.string), "Grüße");
 

@@ -85,8 +85,8 @@ void ForEveryShape(Check check) {
         for (std::size_t size = 0; size <= kLongest; ++size) {
             for (std::size_t after = 0; after < kAlignments; ++after) {
                 ExactBuffer buffer(size, alphabet.bytes, random, after);
-                SCOPED_TRACE(::testing::Message() << alphabet.what << ", size " << size << ", " << after
-                                                  << " bytes before the guard");
+                SCOPED_TRACE(::testing::Message()
+                             << alphabet.what << ", size " << size << ", " << after << " bytes before the guard");
                 check(buffer.data(), size, random);
                 if (::testing::Test::HasFatalFailure()) return;
             }
@@ -155,9 +155,9 @@ TEST_F(ByteKernels, StreamingCombinationsMatchPlain) {
             ExactBuffer b(size, AllBytes(), random);
             const unsigned char* x = a.data();
             for (BitOperation operation : {BitOperation::And, BitOperation::Or, BitOperation::Xor}) {
-                SCOPED_TRACE(::testing::Message() << "size " << size << ", output " << outAfter
-                                                  << " bytes before the guard, operation "
-                                                  << static_cast<int>(operation));
+                SCOPED_TRACE(::testing::Message()
+                             << "size " << size << ", output " << outAfter << " bytes before the guard, operation "
+                             << static_cast<int>(operation));
                 auto expected = Output(size);
                 plain::Combine(operation, x, b.data(), expected.data(), size);
                 for (const auto& [form, combine] : forms) {
@@ -321,7 +321,7 @@ TEST_F(ByteKernels, CopyingRunsMatchPlain) {
     ForEveryShape([](const unsigned char* text, std::size_t size, std::mt19937&) {
         struct Kernel {
             const char* what;
-            std::function<std::size_t(unsigned char* out)> sse2, plain;
+            std::function<std::size_t(unsigned char*out)> sse2, plain;
         };
         const Kernel kernels[] = {
             {"run without = CR LF",
@@ -357,9 +357,12 @@ TEST(PlainByteKernels, FollowTheRules) {
     EXPECT_EQ(plain::CountSequence(reinterpret_cast<const unsigned char*>("aaaa"), 4,
                                    reinterpret_cast<const unsigned char*>("aa"), 2),
               2u);
-    EXPECT_EQ(plain::Compare(reinterpret_cast<const unsigned char*>("\x80"), reinterpret_cast<const unsigned char*>("\x7f"), 1), 1);
+    EXPECT_EQ(plain::Compare(reinterpret_cast<const unsigned char*>("\x80"),
+                             reinterpret_cast<const unsigned char*>("\x7f"), 1),
+              1);
     unsigned char repeated[18] = {};
-    plain::CombineRepeating(BitOperation::Xor, reinterpret_cast<const unsigned char*>("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"),
+    plain::CombineRepeating(BitOperation::Xor,
+                            reinterpret_cast<const unsigned char*>("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"),
                             reinterpret_cast<const unsigned char*>("0123456789abcdef"), 16, repeated, 18);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(repeated), 18), "0123456789abcdef01");
     unsigned char replaced[6] = {};

@@ -65,18 +65,9 @@ TEST_F(ByteMethodsTest, CountsNonOverlappingMatches) {
         std::int32_t count;
     };
     const Case cases[] = {
-        {"aaaa", "aa", 2},
-        {"aaaaa", "aa", 2},
-        {"abcabcab", "abc", 2},
-        {"abc", "x", 0},
-        {"abc", "abcd", 0},
-        {"abc", "", 0},
-        {"", "a", 0},
-        {std::nullopt, "a", 0},
-        {"abc", std::nullopt, 0},
-        {"a\0b\0"sv, "\0"sv, 2},
-        {"ABab", "ab", 1},
-        {"xyzzyzzy", "zzy", 2},
+        {"aaaa", "aa", 2},        {"aaaaa", "aa", 2},      {"abcabcab", "abc", 2}, {"abc", "x", 0},
+        {"abc", "abcd", 0},       {"abc", "", 0},          {"", "a", 0},           {std::nullopt, "a", 0},
+        {"abc", std::nullopt, 0}, {"a\0b\0"sv, "\0"sv, 2}, {"ABab", "ab", 1},      {"xyzzyzzy", "zzy", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << (c.s ? *c.s : "nil") << " / " << (c.find ? *c.find : "nil"));

@@ -19,7 +19,11 @@ struct EncodeCase {
 const EncodeCase kEncodeCases[] = {
     {"euro sign", "\u20ac", std::nullopt, "\x80"},
     {"e acute", "\u00e9", "\xe9", "\xe9"},
-    {"unmappable characters vanish", "A\u00e9\u20acB", "A\xe9" "B", "A\xe9\x80" "B"},
+    {"unmappable characters vanish", "A\u00e9\u20acB",
+     "A\xe9"
+     "B",
+     "A\xe9\x80"
+     "B"},
     {"typographic characters", "\u201e\u2026\u0152\u0178\u2122", std::nullopt, "\x84\x85\x8c\x9f\x99"},
     {"C1 controls: Windows-1252 drops them", "\u0080\u0081\u0085\u009f", "\x80\x81\x85\x9f", std::nullopt},
     {"zero unit is byte 0", "a\0b"sv, "a\0b"sv, "a\0b"sv},
@@ -41,7 +45,9 @@ TEST_F(MarkupTest, EncodesToCodePages) {
         EXPECT_EQ(Result(kToCp1252, {text}, kNone), toOptional(c.cp1252));
     }
     // Any encoding the host can convert from.
-    EXPECT_EQ(Result(kToCp1252, {Text(Utf16(u"\u20ac1"), hostabi::TextEncodingUTF16)}, kNone), "\x80" "1");
+    EXPECT_EQ(Result(kToCp1252, {Text(Utf16(u"\u20ac1"), hostabi::TextEncodingUTF16)}, kNone),
+              "\x80"
+              "1");
     EXPECT_EQ(Result(kToIso, {Text("\x8e", hostabi::TextEncodingMacRoman)}, kNone), "\xe9");
 }
 
@@ -96,9 +102,15 @@ struct DetectCase {
 };
 
 const DetectCase kDetectCases[] = {
-    {"UTF-8", "\xef\xbb\xbf" "A", 1},
+    {"UTF-8",
+     "\xef\xbb\xbf"
+     "A",
+     1},
     {"UTF-8 alone", "\xef\xbb\xbf", 1},
-    {"UTF-16 little-endian", "\xff\xfe" "A\0"sv, 4},
+    {"UTF-16 little-endian",
+     "\xff\xfe"
+     "A\0"sv,
+     4},
     {"UTF-16 big-endian", "\xfe\xff\0A"sv, 3},
     {"UTF-32 little-endian before UTF-16", "\xff\xfe\0\0"sv, 7},
     {"UTF-32 big-endian", "\0\0\xfe\xff"sv, 6},

@@ -78,7 +78,9 @@ TEST_F(EscapeMethodsTest, UrlDecodingIsLenient) {
         {"%zz", 0, "\0"sv},
         {"ab%", 0, "ab\0"sv},
         {"ab%4", 0, "ab\x40"},
-        {"%%41", 0, "\x04" "1"},  // the second % is read as the first escape's digit 0
+        {"%%41", 0,
+         "\x04"
+         "1"},  // the second % is read as the first escape's digit 0
         {"caf%C3%A9", 0, "caf\xc3\xa9"},
     };
     for (const UrlCase& c : cases) {
@@ -175,10 +177,10 @@ TEST_F(EscapeMethodsTest, QuotedPrintableGrowsPastItsFirstBlock) {
 
 TEST_F(EscapeMethodsTest, QuotedPrintableLineLengthCarriesOver) {
     const std::string letters(100, 'x');
-    const std::string at40 = std::string(38, 'x') + "=\r\n" + std::string(38, 'x') + "=\r\n" +
-                             std::string(24, 'x') + "=\r\n";
+    const std::string at40 =
+        std::string(38, 'x') + "=\r\n" + std::string(38, 'x') + "=\r\n" + std::string(24, 'x') + "=\r\n";
     EXPECT_EQ(ToQp(letters, 40), at40);
-    EXPECT_EQ(ToQp(letters, 0), at40);   // 0 and 1 keep the length of the last call
+    EXPECT_EQ(ToQp(letters, 0), at40);  // 0 and 1 keep the length of the last call
     EXPECT_EQ(ToQp(letters, 1), at40);
     EXPECT_EQ(ToQp(letters, -5), at40);
     EXPECT_EQ(Result(kToQpWith, {nullptr, 50}, hostabi::TextEncodingASCII), std::nullopt);  // nil still sets it
@@ -224,7 +226,8 @@ TEST_F(EscapeMethodsTest, QuotedPrintableRoundTripsWithBreaksAsLf) {
                 for (std::size_t i = 0; i < bytes.size(); ++i) {
                     const char c = bytes[i];
                     if (c == '\r' || c == '\n') {
-                        if (i + 1 < bytes.size() && (bytes[i + 1] == '\r' || bytes[i + 1] == '\n') && bytes[i + 1] != c) {
+                        if (i + 1 < bytes.size() && (bytes[i + 1] == '\r' || bytes[i + 1] == '\n') &&
+                            bytes[i + 1] != c) {
                             ++i;
                         }
                         expected += '\n';

@@ -11,7 +11,7 @@ constexpr std::uint32_t kUtf8 = hostabi::TextEncodingUTF8;
 constexpr std::uint32_t kUtf16 = hostabi::TextEncodingUTF16;
 
 const std::string kLoneHighSurrogate = Utf16(u"a") + "\x3d\xd8" + Utf16(u"b");  // a, U+D83D, b
-const std::string kReversedPair(std::string_view("\x00\xde\x3d\xd8", 4));                          // U+DE00 before U+D83D
+const std::string kReversedPair(std::string_view("\x00\xde\x3d\xd8", 4));       // U+DE00 before U+D83D
 
 const StringCase kEncodeCases[] = {
     {"markup and apostrophe", "Tom & Jerry's <b>", "Tom &amp; Jerry&#39;s &lt;b&gt;"},

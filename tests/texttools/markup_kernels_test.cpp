@@ -190,7 +190,8 @@ TEST_P(KernelTest, HtmlEncodingEqualsTheRule) {
     const std::u16string alphabet = u"ab \t\"&'<>\u00e9\u00a0\u03d1\u0100\u20ac\xd83d\xde00";
     Picker picker(3);
     std::vector<std::u16string> texts;
-    for (std::size_t length = 0; length <= kLongestShortText; ++length) texts.push_back(RandomUnits(picker, length, alphabet));
+    for (std::size_t length = 0; length <= kLongestShortText; ++length)
+        texts.push_back(RandomUnits(picker, length, alphabet));
     // Long texts, written a chunk at a time: a pair of surrogates across every chunk boundary there is.
     for (std::size_t pairAt : {std::size_t{511}, std::size_t{1023}}) {
         std::u16string text = RandomUnits(picker, 1500, u"abc\u00e9<");
@@ -206,8 +207,7 @@ TEST_P(KernelTest, HtmlEncodingEqualsTheRule) {
             const std::u16string expected = EncodeByTheRule(units);
             texttools::WideTextBuffer out(text.size() + 4096);
             texttools::EncodeHtmlReferences({text.data(), units.size()}, out);
-            ASSERT_EQ(Units(out), expected)
-                << "length " << units.size() << ", " << after << " bytes before the guard";
+            ASSERT_EQ(Units(out), expected) << "length " << units.size() << ", " << after << " bytes before the guard";
             // Bounded first: the units plus, for each that the rule does not pass unchanged, 5 below 0x80
             // and 9 above, into a block of just the size for that, which a write past ends for the
             // sanitizer.
@@ -261,16 +261,13 @@ TEST_P(KernelTest, HtmlDecodingFindsEveryAmpersand) {
                         units += u"& ";
                         expected += u"& ";
                         break;
-                    default:
-                        units += u"x\u00e9";
-                        expected += u"x\u00e9";
+                    default: units += u"x\u00e9"; expected += u"x\u00e9";
                 }
             }
             const PlacedBytes text(UnitBytes(units), after);
             texttools::WideTextBuffer out(text.size() + 4096);
             texttools::DecodeHtmlReferences({text.data(), units.size()}, out);
-            ASSERT_EQ(Units(out), expected)
-                << "length " << units.size() << ", " << after << " bytes before the guard";
+            ASSERT_EQ(Units(out), expected) << "length " << units.size() << ", " << after << " bytes before the guard";
         }
     }
 }
@@ -287,8 +284,8 @@ TEST_P(KernelTest, TagRemovalEqualsTheRule) {
     }
     // Markup long enough for many chunks: mostly tags that do not nest, now and then a stray '>' or a
     // nested tag, at lengths that end the last chunk anywhere.
-    const std::string_view pieces[] = {"<b>", "</p>", "word ", "caf\xc3\xa9 ", "<a href=x>", "a", "x y",
-                                       "<br>", ">", "<<i>>"};
+    const std::string_view pieces[] = {"<b>", "</p>", "word ", "caf\xc3\xa9 ", "<a href=x>", "a",
+                                       "x y", "<br>", ">",     "<<i>>"};
     for (std::size_t length = 90; length <= 300; length += 7) {
         std::string markup;
         while (markup.size() < length) {
@@ -314,7 +311,8 @@ TEST_P(KernelTest, TagRemovalEqualsTheRule) {
                                                   replacement.size()};
                 texttools::RemoveHtmlTags({text.data(), text.size()}, with, out);
                 const std::string result = out.count() != 0 ? std::string(out.bytes(), out.bytes() + out.count()) : "";
-                ASSERT_EQ(result, support::RemoveTagsByTheRule({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, replacement))
+                ASSERT_EQ(result, support::RemoveTagsByTheRule(
+                                      {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, replacement))
                     << "length " << bytes.size() << ", " << after << " bytes before the guard, replacement "
                     << replacement;
             }

@@ -79,7 +79,8 @@ std::map<std::string, int> ReadSgmlEntitySets() {
         char chunk[4096];
         for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
         std::fclose(file);
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), declaration); it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), declaration); it != std::sregex_iterator();
+             ++it) {
             entities[(*it)[1].str()] = std::stoi((*it)[2].str());
         }
     }
@@ -148,8 +149,8 @@ TEST(EntityTable, NameLookUpEqualsTheScan) {
 TEST(CodePages, Tables) {
     for (int byte = 0; byte < 256; ++byte) EXPECT_EQ(texttools::kIso8859Table[byte], byte);
     const std::pair<int, char16_t> cp1252Entries[] = {
-        {0x7F, 0x7F},   {0x80, 0x20AC}, {0x81, 0},      {0x82, 0x201A}, {0x8D, 0},      {0x8F, 0}, {0x90, 0},
-        {0x9D, 0},      {0x9F, 0x0178}, {0xA0, 0xA0},   {0xFF, 0xFF},   {0x8C, 0x0152}, {0x99, 0x2122},
+        {0x7F, 0x7F}, {0x80, 0x20AC}, {0x81, 0},    {0x82, 0x201A}, {0x8D, 0},      {0x8F, 0},      {0x90, 0},
+        {0x9D, 0},    {0x9F, 0x0178}, {0xA0, 0xA0}, {0xFF, 0xFF},   {0x8C, 0x0152}, {0x99, 0x2122},
     };
     for (auto [byte, unit] : cp1252Entries) EXPECT_EQ(texttools::kCp1252Table[byte], unit) << byte;
     // Code point 0 is held six times; the lowest byte wins.

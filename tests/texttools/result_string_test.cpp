@@ -51,7 +51,9 @@ TEST_F(ResultStringTest, TagsTheBytesWithTheEncoding) {
 }
 
 TEST_F(ResultStringTest, Utf16ReachesTheHostAsUtf8) {
-    const char utf16[] = "G\0r\0\xfc\0\xdf\0" "e\0\xac\x20";  // "Grüße€"
+    const char utf16[] =
+        "G\0r\0\xfc\0\xdf\0"
+        "e\0\xac\x20";  // "Grüße€"
     ExpectSoleResult(BuildResultString(utf16, 12, hostabi::TextEncodingUTF16), "Grüße€", hostabi::TextEncodingUTF8);
 }
 

@@ -14,7 +14,7 @@ constexpr int kAsciiModes = 3;
 
 constexpr std::array<std::uint8_t, 256> kAsciiClasses = [] {
     std::array<std::uint8_t, 256> classes{};
-    for (int byte = 0x00; byte <= 0x1F; ++byte) classes[byte] = kSevenBit;  // control bytes
+    for (int byte = 0x00; byte <= 0x1F; ++byte) classes[byte] = kSevenBit;                            // control bytes
     for (int byte = 0x20; byte <= 0x7F; ++byte) classes[byte] = kSevenBit | kPrintable | kNoControl;  // 0x7F too
     for (int byte = 0x80; byte <= 0xFF; ++byte) classes[byte] = kNoControl;  // bytes of 8-bit text
     return classes;

@@ -53,8 +53,8 @@ inline int CompareFewBytes(const unsigned char* a, const unsigned char* b, std::
 // compared in place: programs compare short texts in loops, where a call is a good part of the time.
 inline int CompareBytes(ByteText a, ByteText b) {
     const std::size_t common = a.size < b.size ? a.size : b.size;
-    const int order = common <= 16 ? CompareFewBytes(a.data, b.data, common)
-                                   : SelectedKernels().Compare(a.data, b.data, common);
+    const int order =
+        common <= 16 ? CompareFewBytes(a.data, b.data, common) : SelectedKernels().Compare(a.data, b.data, common);
     if (order != 0) return order;
     if (a.size == b.size) return 0;
     return a.size < b.size ? -1 : 1;

@@ -23,18 +23,40 @@ bool UseAvx2() { return LevelUsable(host::CpuLevel::Avx2); }
 namespace {
 
 constexpr ByteKernelTable kPlainKernels = {
-    &plain::Combine,        &plain::CombineRepeating, &plain::CombineStreaming,    &plain::CombineRepeatingStreaming,
-    &plain::Compare,        &plain::CountByte,        &plain::CountSequence,       &plain::ReplaceNonPrintable,
-    &plain::EncodeHex,      &plain::DecodeHex,        &plain::DecodePercent,       &plain::RunWithout,
-    &plain::CopyRunWithout, &plain::CopyUrlKeptRun,   &plain::CopyQuotedPrintableLiterals,
+    &plain::Combine,
+    &plain::CombineRepeating,
+    &plain::CombineStreaming,
+    &plain::CombineRepeatingStreaming,
+    &plain::Compare,
+    &plain::CountByte,
+    &plain::CountSequence,
+    &plain::ReplaceNonPrintable,
+    &plain::EncodeHex,
+    &plain::DecodeHex,
+    &plain::DecodePercent,
+    &plain::RunWithout,
+    &plain::CopyRunWithout,
+    &plain::CopyUrlKeptRun,
+    &plain::CopyQuotedPrintableLiterals,
 };
 
 #if defined(QZR_HAVE_SSE2_KERNELS)
 constexpr ByteKernelTable kSse2Kernels = {
-    &sse2::Combine,        &sse2::CombineRepeating, &sse2::CombineStreaming,    &sse2::CombineRepeatingStreaming,
-    &sse2::Compare,        &sse2::CountByte,        &sse2::CountSequence,       &sse2::ReplaceNonPrintable,
-    &sse2::EncodeHex,      &sse2::DecodeHex,        &sse2::DecodePercent,       &sse2::RunWithout,
-    &sse2::CopyRunWithout, &sse2::CopyUrlKeptRun,   &sse2::CopyQuotedPrintableLiterals,
+    &sse2::Combine,
+    &sse2::CombineRepeating,
+    &sse2::CombineStreaming,
+    &sse2::CombineRepeatingStreaming,
+    &sse2::Compare,
+    &sse2::CountByte,
+    &sse2::CountSequence,
+    &sse2::ReplaceNonPrintable,
+    &sse2::EncodeHex,
+    &sse2::DecodeHex,
+    &sse2::DecodePercent,
+    &sse2::RunWithout,
+    &sse2::CopyRunWithout,
+    &sse2::CopyUrlKeptRun,
+    &sse2::CopyQuotedPrintableLiterals,
 };
 
 constexpr ByteKernelTable WithSsse3(ByteKernelTable table) {
@@ -56,11 +78,11 @@ constexpr ByteKernelTable kAvx2Kernels = WithAvx2(kSsse3Kernels);
 }  // namespace
 
 #if defined(QZR_HAVE_SSE2_KERNELS)
-constexpr host::TablePerLevel<ByteKernelTable> kByteKernelsPerLevel = {
-    &kPlainKernels, &kSse2Kernels, &kSsse3Kernels, &kAvx2Kernels};
+constexpr host::TablePerLevel<ByteKernelTable> kByteKernelsPerLevel = {&kPlainKernels, &kSse2Kernels, &kSsse3Kernels,
+                                                                       &kAvx2Kernels};
 #else
-constexpr host::TablePerLevel<ByteKernelTable> kByteKernelsPerLevel = {
-    &kPlainKernels, &kPlainKernels, &kPlainKernels, &kPlainKernels};
+constexpr host::TablePerLevel<ByteKernelTable> kByteKernelsPerLevel = {&kPlainKernels, &kPlainKernels, &kPlainKernels,
+                                                                       &kPlainKernels};
 #endif
 
 namespace plain {
@@ -133,8 +155,7 @@ std::size_t CountSequence(const unsigned char* text, std::size_t size, const uns
     return count;
 }
 
-void ReplaceNonPrintable(const unsigned char* text, std::size_t size, unsigned char replacement,
-                         unsigned char* out) {
+void ReplaceNonPrintable(const unsigned char* text, std::size_t size, unsigned char replacement, unsigned char* out) {
     for (std::size_t i = 0; i < size; ++i) out[i] = IsPrintableByte(text[i]) ? text[i] : replacement;
 }
 
@@ -194,9 +215,9 @@ std::size_t CopyQuotedPrintableLiterals(const unsigned char* text, std::size_t s
     std::size_t i = 0;
     for (; i < size; ++i) {
         const QuotedPrintableClass c = classOf(i);
-        const bool kept = c == QuotedPrintableClass::Literal ||
-                          (c == QuotedPrintableClass::Whitespace && i + 1 < size &&
-                           classOf(i + 1) == QuotedPrintableClass::Literal);
+        const bool kept =
+            c == QuotedPrintableClass::Literal ||
+            (c == QuotedPrintableClass::Whitespace && i + 1 < size && classOf(i + 1) == QuotedPrintableClass::Literal);
         if (!kept) break;
         out[i] = text[i];
     }

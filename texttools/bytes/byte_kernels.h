@@ -31,49 +31,49 @@ template <typename Run>
 // least SSE2 on x86-64 unless a test caps it.
 bool UseSse2();
 
-#define QZR_BYTE_KERNELS                                                                                         \
-    /* out[i] = a[i] OP b[i] for i < count. */                                                                  \
-    void Combine(BitOperation operation, const unsigned char* a, const unsigned char* b, unsigned char* out,      \
-                 std::size_t count);                                                                             \
-    /* out[i] = a[i] OP key[i mod keySize] for i < count, with keySize 1, 2, 4, 8 or 16. */                   \
-    void CombineRepeating(BitOperation operation, const unsigned char* a, const unsigned char* key,           \
-                          std::size_t keySize, unsigned char* out, std::size_t count);                       \
+#define QZR_BYTE_KERNELS                                                                                               \
+    /* out[i] = a[i] OP b[i] for i < count. */                                                                         \
+    void Combine(BitOperation operation, const unsigned char* a, const unsigned char* b, unsigned char* out,           \
+                 std::size_t count);                                                                                   \
+    /* out[i] = a[i] OP key[i mod keySize] for i < count, with keySize 1, 2, 4, 8 or 16. */                            \
+    void CombineRepeating(BitOperation operation, const unsigned char* a, const unsigned char* key,                    \
+                          std::size_t keySize, unsigned char* out, std::size_t count);                                 \
     /* The two above for outputs larger than the caches: the same bytes, stored past the caches where the  \
-       form can (the plain form cannot), ordered before the kernel returns. */                              \
-    void CombineStreaming(BitOperation operation, const unsigned char* a, const unsigned char* b,               \
-                          unsigned char* out, std::size_t count);                                            \
-    void CombineRepeatingStreaming(BitOperation operation, const unsigned char* a, const unsigned char* key,  \
-                                   std::size_t keySize, unsigned char* out, std::size_t count);              \
-    /* -1, 0 or 1 as the first differing byte of a is smaller or larger, unsigned; 0 when all agree. */        \
-    int Compare(const unsigned char* a, const unsigned char* b, std::size_t count);                             \
-    /* How many bytes of text equal `byte`. */                                                                  \
-    std::size_t CountByte(const unsigned char* text, std::size_t size, unsigned char byte);                     \
-    /* Non-overlapping matches of find (at least 2 bytes) in text, left to right. */                            \
-    std::size_t CountSequence(const unsigned char* text, std::size_t size, const unsigned char* find,            \
-                              std::size_t findSize);                                                             \
-    /* Bytes from 0x20 to 0x7F copied, every other byte replaced. */                                            \
-    void ReplaceNonPrintable(const unsigned char* text, std::size_t size, unsigned char replacement,             \
-                             unsigned char* out);                                                                \
-    /* Two upper-case hex digits per byte, high nibble first: 2 × size bytes written. */                        \
-    void EncodeHex(const unsigned char* bytes, std::size_t size, unsigned char* out);                           \
-    /* One byte per pair of digits, either case, any other character read as 0: `pairs` bytes written. */       \
-    void DecodeHex(const unsigned char* digits, std::size_t pairs, unsigned char* out);                         \
+       form can (the plain form cannot), ordered before the kernel returns. */           \
+    void CombineStreaming(BitOperation operation, const unsigned char* a, const unsigned char* b, unsigned char* out,  \
+                          std::size_t count);                                                                          \
+    void CombineRepeatingStreaming(BitOperation operation, const unsigned char* a, const unsigned char* key,           \
+                                   std::size_t keySize, unsigned char* out, std::size_t count);                        \
+    /* -1, 0 or 1 as the first differing byte of a is smaller or larger, unsigned; 0 when all agree. */                \
+    int Compare(const unsigned char* a, const unsigned char* b, std::size_t count);                                    \
+    /* How many bytes of text equal `byte`. */                                                                         \
+    std::size_t CountByte(const unsigned char* text, std::size_t size, unsigned char byte);                            \
+    /* Non-overlapping matches of find (at least 2 bytes) in text, left to right. */                                   \
+    std::size_t CountSequence(const unsigned char* text, std::size_t size, const unsigned char* find,                  \
+                              std::size_t findSize);                                                                   \
+    /* Bytes from 0x20 to 0x7F copied, every other byte replaced. */                                                   \
+    void ReplaceNonPrintable(const unsigned char* text, std::size_t size, unsigned char replacement,                   \
+                             unsigned char* out);                                                                      \
+    /* Two upper-case hex digits per byte, high nibble first: 2 × size bytes written. */                              \
+    void EncodeHex(const unsigned char* bytes, std::size_t size, unsigned char* out);                                  \
+    /* One byte per pair of digits, either case, any other character read as 0: `pairs` bytes written. */              \
+    void DecodeHex(const unsigned char* digits, std::size_t pairs, unsigned char* out);                                \
     /* Percent escapes decoded (two hex digits after %, either case, others and those past the end read as    \
        0), + as a space with plusIsSpace, every other byte kept: the number of bytes written to out, which     \
-       holds `size` bytes (those past the ones written may be changed too). */                                  \
-    std::size_t DecodePercent(const unsigned char* text, std::size_t size, bool plusIsSpace, unsigned char* out); \
-    /* The length of the prefix of text that holds none of the three bytes. */                                  \
-    std::size_t RunWithout(const unsigned char* text, std::size_t size, unsigned char first, unsigned char second, \
-                           unsigned char third);                                                                 \
+       holds `size` bytes (those past the ones written may be changed too). */        \
+    std::size_t DecodePercent(const unsigned char* text, std::size_t size, bool plusIsSpace, unsigned char* out);      \
+    /* The length of the prefix of text that holds none of the three bytes. */                                         \
+    std::size_t RunWithout(const unsigned char* text, std::size_t size, unsigned char first, unsigned char second,     \
+                           unsigned char third);                                                                       \
     /* The kernels below copy the prefix they measure to `out`, which holds `size` bytes; those past the prefix  \
-       may be changed too. They answer the prefix's length. */                                                   \
-    /* The prefix that holds none of the three bytes. */                                                        \
-    std::size_t CopyRunWithout(const unsigned char* text, std::size_t size, unsigned char first,                 \
-                               unsigned char second, unsigned char third, unsigned char* out);                   \
-    /* The prefix whose bytes URL escaping keeps as they are (`+` too with keepPlus). */                         \
-    std::size_t CopyUrlKeptRun(const unsigned char* text, std::size_t size, bool keepPlus, unsigned char* out);  \
+       may be changed too. They answer the prefix's length. */     \
+    /* The prefix that holds none of the three bytes. */                                                               \
+    std::size_t CopyRunWithout(const unsigned char* text, std::size_t size, unsigned char first, unsigned char second, \
+                               unsigned char third, unsigned char* out);                                               \
+    /* The prefix whose bytes URL escaping keeps as they are (`+` too with keepPlus). */                               \
+    std::size_t CopyUrlKeptRun(const unsigned char* text, std::size_t size, bool keepPlus, unsigned char* out);        \
     /* The prefix made of quoted-printable literals (33 to 60 and 62 to 126) and of blanks (space, tab) each   \
-       followed, inside the text, by a literal: those the encoder writes as they are. */                          \
+       followed, inside the text, by a literal: those the encoder writes as they are. */       \
     std::size_t CopyQuotedPrintableLiterals(const unsigned char* text, std::size_t size, unsigned char* out);
 
 namespace plain {

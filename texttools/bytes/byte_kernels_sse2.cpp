@@ -185,7 +185,9 @@ int CompareShort(const unsigned char* a, const unsigned char* b, std::size_t cou
         return Order(a[at], b[at]);
     }
     if (count >= 4) {
-        auto ends = [count](const unsigned char* p) { return _mm_unpacklo_epi32(LoadWord32(p), LoadWord32(p + count - 4)); };
+        auto ends = [count](const unsigned char* p) {
+            return _mm_unpacklo_epi32(LoadWord32(p), LoadWord32(p + count - 4));
+        };
         const unsigned lane = FirstDiffering(_mm_cmpeq_epi8(ends(a), ends(b)), 0xFFu);
         if (lane == kBlock) return 0;
         const std::size_t at = lane < 4 ? lane : count - 8 + lane;
@@ -379,8 +381,7 @@ std::size_t CountSequence(const unsigned char* text, std::size_t size, const uns
     return CountInBlocks(text, size, find, findSize);
 }
 
-void ReplaceNonPrintable(const unsigned char* text, std::size_t size, unsigned char replacement,
-                         unsigned char* out) {
+void ReplaceNonPrintable(const unsigned char* text, std::size_t size, unsigned char replacement, unsigned char* out) {
     if (size < kBlock) return plain::ReplaceNonPrintable(text, size, replacement, out);
     const __m128i with = Splat(replacement);
     auto replace = [&](std::size_t at) {
@@ -512,11 +513,11 @@ std::size_t CopyUrlKeptRun(const unsigned char* text, std::size_t size, bool kee
     return CopyRun(text, size, out, [plus](__m128i v) {
         const __m128i letter = InRange(_mm_or_si128(v, Splat(0x20)), 'a', 'z');
         const __m128i digit = InRange(v, '0', '9');
-        const __m128i mark = _mm_or_si128(
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, Splat('!')), _mm_cmpeq_epi8(v, Splat('*'))),
-                         _mm_or_si128(_mm_cmpeq_epi8(v, Splat('-')), _mm_cmpeq_epi8(v, Splat('.')))),
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, Splat('@')), _mm_cmpeq_epi8(v, Splat('_'))),
-                         _mm_cmpeq_epi8(v, plus)));
+        const __m128i mark =
+            _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, Splat('!')), _mm_cmpeq_epi8(v, Splat('*'))),
+                                      _mm_or_si128(_mm_cmpeq_epi8(v, Splat('-')), _mm_cmpeq_epi8(v, Splat('.')))),
+                         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, Splat('@')), _mm_cmpeq_epi8(v, Splat('_'))),
+                                      _mm_cmpeq_epi8(v, plus)));
         return Mask(_mm_or_si128(_mm_or_si128(letter, digit), mark)) ^ 0xFFFFu;
     });
 }

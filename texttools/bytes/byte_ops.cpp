@@ -66,7 +66,7 @@ void CombineWithKey(BitOperation operation, ByteText text, ByteText key, unsigne
     }
     if (kSpreadKeyBytes % key.size == 0) {  // a key of 1, 2, 4, 8 or 16 bytes, spread over a register
         (streaming ? kernels.CombineRepeatingStreaming : kernels.CombineRepeating)(operation, text.data, key.data,
-                                                                                  key.size, out, text.size);
+                                                                                   key.size, out, text.size);
         return;
     }
     if (text.size <= kCyclingKeyBytes) {

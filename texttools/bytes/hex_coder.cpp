@@ -28,7 +28,8 @@ std::optional<LineShape> ShapeOfLine(const HexLayout& layout) {
     // Each factor is at most INT32_MAX once checked, so every product below stays under 2^62.
     if (groups > kLargestHostString || group > kLargestHostString) return std::nullopt;
     const std::uint64_t digits = group * groups;
-    const std::uint64_t bytes = layout.lineStart.size + digits + (groups - 1) * layout.spacer.size + layout.lineEnd.size;
+    const std::uint64_t bytes =
+        layout.lineStart.size + digits + (groups - 1) * layout.spacer.size + layout.lineEnd.size;
     if (digits > kLargestHostString || bytes > kLargestHostString) return std::nullopt;
     return LineShape{digits, bytes};
 }

@@ -29,9 +29,7 @@ class QuotedPrintableWriter {
     std::size_t EncodeAt(const unsigned char* text, std::size_t size, std::size_t i, std::size_t stop) {
         const unsigned char c = text[i];
         switch (kQuotedPrintableClasses[c]) {
-            case QuotedPrintableClass::Literal:
-                FlushHeldAsLiteral();
-                return i + WriteLiterals(text + i, stop - i);
+            case QuotedPrintableClass::Literal: FlushHeldAsLiteral(); return i + WriteLiterals(text + i, stop - i);
             case QuotedPrintableClass::Escaped:
                 FlushHeldAsLiteral();
                 WriteEscaped(c);
@@ -41,8 +39,7 @@ class QuotedPrintableWriter {
                 held_ = c;
                 hasHeld_ = true;
                 return i + 1;
-            case QuotedPrintableClass::LineBreak:
-                break;
+            case QuotedPrintableClass::LineBreak: break;
         }
         // CR LF and LF CR are one break.
         std::size_t next = i + 1;

@@ -30,7 +30,8 @@ inline constexpr std::size_t kMostBytesPerInputByte =
     (kQuotedPrintableSoftBreak.size() + 1) + (kQuotedPrintableSoftBreak.size() + kQuotedPrintableEscapeBytes);
 // The most bytes the end of the input adds: a held-back blank with a soft break before it, and the final
 // soft break.
-inline constexpr std::size_t kMostBytesAtTheEnd = (kQuotedPrintableSoftBreak.size() + 1) + kQuotedPrintableSoftBreak.size();
+inline constexpr std::size_t kMostBytesAtTheEnd =
+    (kQuotedPrintableSoftBreak.size() + 1) + kQuotedPrintableSoftBreak.size();
 // How the coder's block grows: to the bytes needed and half as much again, at least 1024 more, never past
 // what a host string holds; 1024 more when memory is short for the larger step.
 inline constexpr host::GrowthRule kQuotedPrintableGrowth{1024, kLargestHostString, true};

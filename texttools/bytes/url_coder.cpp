@@ -15,8 +15,8 @@ constexpr std::array<std::array<UrlEscape, 256>, 2> kUrlEncoding = [] {
     std::array<std::array<UrlEscape, 256>, 2> table{};
     for (std::size_t option = 0; option < table.size(); ++option) {
         for (int c = 0; c < 256; ++c) {
-            table[option][c] = c < 0x80 ? UrlEscapeTable[option][c]
-                                        : UrlEscape{{'%', kHexDigits[c >> 4], kHexDigits[c & 0xF]}, 3};
+            table[option][c] =
+                c < 0x80 ? UrlEscapeTable[option][c] : UrlEscape{{'%', kHexDigits[c >> 4], kHexDigits[c & 0xF]}, 3};
         }
     }
     return table;

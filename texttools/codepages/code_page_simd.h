@@ -17,20 +17,20 @@ struct IdentityRange {
     unsigned excludedEnd;
 };
 
-#define QZR_CODE_PAGE_KERNELS                                                                                    \
+#define QZR_CODE_PAGE_KERNELS                                                                                       \
     /* Bytes to little-endian units through `table`, in whole blocks of the form's width (the plain form codes \
-       none); answers how many bytes it decoded. */                                                               \
-    std::size_t DecodeBlocks(const unsigned char* bytes, std::size_t count, unsigned char* units,                \
-                             const char16_t* table, IdentityRange range);                                        \
+       none); answers how many bytes it decoded. */    \
+    std::size_t DecodeBlocks(const unsigned char* bytes, std::size_t count, unsigned char* units,                   \
+                             const char16_t* table, IdentityRange range);                                           \
     /* Little-endian units (any alignment) to bytes, in blocks of 8 units, from the start up to the first unit    \
        outside the identity or up to the last whole block; answers how many units it coded, one byte each. It    \
-       may write up to 8 bytes beyond them (never past `count` bytes). */                                        \
-    std::size_t EncodeIdentityBlocks(const unsigned char* units, std::size_t count, unsigned char* bytes,        \
-                                     IdentityRange range);                                                       \
+       may write up to 8 bytes beyond them (never past `count` bytes). */ \
+    std::size_t EncodeIdentityBlocks(const unsigned char* units, std::size_t count, unsigned char* bytes,           \
+                                     IdentityRange range);                                                          \
     /* The same for a page that is the identity below 0x100 and holds nothing above (ISO 8859-1): the whole     \
        blocks of 8 units of `count`, dropping the units of 0x100 and above. Answers how many units it read, and  \
-       stores in `written` how many bytes it wrote (never more than `count`). */                                 \
-    std::size_t EncodeBlocksDroppingHigh(const unsigned char* units, std::size_t count, unsigned char* bytes,    \
+       stores in `written` how many bytes it wrote (never more than `count`). */   \
+    std::size_t EncodeBlocksDroppingHigh(const unsigned char* units, std::size_t count, unsigned char* bytes,       \
                                          std::size_t* written);
 
 namespace plain {

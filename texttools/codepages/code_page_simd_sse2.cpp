@@ -26,8 +26,8 @@ __m128i InRange8(__m128i values, unsigned first, unsigned end) {
 
 }  // namespace
 
-std::size_t DecodeBlocks(const unsigned char* bytes, std::size_t count, unsigned char* units,
-                         const char16_t* table, IdentityRange range) {
+std::size_t DecodeBlocks(const unsigned char* bytes, std::size_t count, unsigned char* units, const char16_t* table,
+                         IdentityRange range) {
     const bool excludes = range.excludedEnd > range.excludedFirst;
     const __m128i zero = _mm_setzero_si128();
     std::size_t done = 0;
@@ -36,9 +36,9 @@ std::size_t DecodeBlocks(const unsigned char* bytes, std::size_t count, unsigned
         _mm_storeu_si128(reinterpret_cast<__m128i*>(units + 2 * done), _mm_unpacklo_epi8(block, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(units + 2 * done + 16), _mm_unpackhi_epi8(block, zero));
         // The bytes of the excluded range, looked up one by one over what the block wrote.
-        unsigned excluded = excludes ? static_cast<unsigned>(
-                                           _mm_movemask_epi8(InRange8(block, range.excludedFirst, range.excludedEnd)))
-                                     : 0;
+        unsigned excluded =
+            excludes ? static_cast<unsigned>(_mm_movemask_epi8(InRange8(block, range.excludedFirst, range.excludedEnd)))
+                     : 0;
         for (; excluded != 0; excluded &= excluded - 1) {
             const std::size_t at = done + static_cast<std::size_t>(__builtin_ctz(excluded));
             const char16_t unit = table[bytes[at]];
@@ -60,7 +60,8 @@ std::size_t EncodeBlocksDroppingHigh(const unsigned char* units, std::size_t cou
         // The whole block is written; out <= done, so the 8 bytes stay within `count`.
         _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + out), packed);
         // One bit per unit below 0x100: the even bits of the byte mask.
-        const unsigned pairs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, highBytes), zero)));
+        const unsigned pairs =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, highBytes), zero)));
         if (pairs == 0xFFFF) {
             out += 8;
             continue;

@@ -60,11 +60,11 @@ constexpr CodePageKernelTable WithSsse3(CodePageKernelTable table) {
     return table;
 }
 constexpr CodePageKernelTable kSsse3Kernels = WithSsse3(kSse2Kernels);
-constexpr host::TablePerLevel<CodePageKernelTable> kTablePerLevel = {
-    &kPlainKernels, &kSse2Kernels, &kSsse3Kernels, &kSsse3Kernels};
+constexpr host::TablePerLevel<CodePageKernelTable> kTablePerLevel = {&kPlainKernels, &kSse2Kernels, &kSsse3Kernels,
+                                                                     &kSsse3Kernels};
 #else
-constexpr host::TablePerLevel<CodePageKernelTable> kTablePerLevel = {
-    &kPlainKernels, &kPlainKernels, &kPlainKernels, &kPlainKernels};
+constexpr host::TablePerLevel<CodePageKernelTable> kTablePerLevel = {&kPlainKernels, &kPlainKernels, &kPlainKernels,
+                                                                     &kPlainKernels};
 #endif
 
 // The inverse of a code page as a unit map to a candidate byte: the lowest byte that holds the unit, or,
@@ -150,8 +150,8 @@ std::size_t Encode(Utf16Text text, unsigned char* out) {
 
 template <const CodePageTable& table, const IdentityRange& identity>
 void Decode(ByteText text, unsigned char* out) {
-    const std::size_t done = CodePageKernelsOfLevel(host::UsableCpuLevel())
-                                 .DecodeBlocks(text.data, text.size, out, table.data(), identity);
+    const std::size_t done =
+        CodePageKernelsOfLevel(host::UsableCpuLevel()).DecodeBlocks(text.data, text.size, out, table.data(), identity);
     DecodePlain<table>(text.data + done, text.size - done, out + 2 * done);
 }
 

@@ -31,8 +31,8 @@ struct Detection {
     const UnicodeMarker* marker;
     std::int32_t kind;
 };
-constexpr Detection kDetectionOrder[] = {{&kUtf32Big, 6}, {&kUtf32Little, 7}, {&kUtf8, 1}, {&kUtf16Big, 3},
-                                         {&kUtf16Little, 4}};
+constexpr Detection kDetectionOrder[] = {
+    {&kUtf32Big, 6}, {&kUtf32Little, 7}, {&kUtf8, 1}, {&kUtf16Big, 3}, {&kUtf16Little, 4}};
 
 }  // namespace
 

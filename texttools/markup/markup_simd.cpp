@@ -81,11 +81,11 @@ constexpr MarkupKernelTable kAvx2Kernels = WithRemoval(kSsse3Kernels, &avx2::Rem
 }  // namespace
 
 #if defined(QZR_HAVE_MARKUP_SIMD_KERNELS)
-constexpr host::TablePerLevel<MarkupKernelTable> kKernelsPerLevel = {
-    &kPlainKernels, &kSse2Kernels, &kSsse3Kernels, &kAvx2Kernels};
+constexpr host::TablePerLevel<MarkupKernelTable> kKernelsPerLevel = {&kPlainKernels, &kSse2Kernels, &kSsse3Kernels,
+                                                                     &kAvx2Kernels};
 #else
-constexpr host::TablePerLevel<MarkupKernelTable> kKernelsPerLevel = {
-    &kPlainKernels, &kPlainKernels, &kPlainKernels, &kPlainKernels};
+constexpr host::TablePerLevel<MarkupKernelTable> kKernelsPerLevel = {&kPlainKernels, &kPlainKernels, &kPlainKernels,
+                                                                     &kPlainKernels};
 #endif
 
 }  // namespace texttools::markup_simd

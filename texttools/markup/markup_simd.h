@@ -21,29 +21,29 @@ struct TagWalk {
 // The units at once of MaskUnitsToEncode.
 inline constexpr std::size_t kMaskBlockUnits = 16;
 
-#define QZR_MARKUP_KERNELS                                                                                        \
-    /* The first byte in [start, end) equal to `a` or `b`, or `end`. */                                           \
-    const unsigned char* FindEitherByte(const unsigned char* start, const unsigned char* end, unsigned char a,   \
-                                        unsigned char b);                                                         \
+#define QZR_MARKUP_KERNELS                                                                                         \
+    /* The first byte in [start, end) equal to `a` or `b`, or `end`. */                                            \
+    const unsigned char* FindEitherByte(const unsigned char* start, const unsigned char* end, unsigned char a,     \
+                                        unsigned char b);                                                          \
     /* Copies `count` little-endian units (any alignment) to `out` up to the first that is 0x80 or above or one  \
        of the five units " & ' < >, and answers how many it copied: the HTML encoder's run of unchanged units.   \
-       May store whole blocks of 8 units: `out` needs room for the run and 8 units more. */                     \
-    std::size_t CopyUnitsToEncode(const unsigned char* units, std::size_t count, unsigned char* out);           \
+       May store whole blocks of 8 units: `out` needs room for the run and 8 units more. */ \
+    std::size_t CopyUnitsToEncode(const unsigned char* units, std::size_t count, unsigned char* out);              \
     /* Bit i set for each unit i of the kMaskBlockUnits little-endian units at `units` (any alignment) that     \
-       CopyUnitsToEncode would stop at. */                                                                       \
-    std::uint32_t MaskUnitsToEncode(const unsigned char* units);                                                \
+       CopyUnitsToEncode would stop at. */  \
+    std::uint32_t MaskUnitsToEncode(const unsigned char* units);                                                   \
     /* The sum, over the `count` little-endian units (any alignment) that CopyUnitsToEncode stops at, of        \
        `asciiWeight` for each of the five and `otherWeight` for each unit of 0x80 and above (neither above      \
        0xFFFF): what the HTML encoder's output may have beyond the text's own units. In 64 bits: 9 x the units  \
-       of a long text is more than a 32-bit size_t counts. */                                                    \
-    std::uint64_t WeighUnitsToEncode(const unsigned char* units, std::size_t count, unsigned asciiWeight,        \
-                                     unsigned otherWeight);                                                      \
-    /* The index of the first of `count` little-endian units equal to `unit`, or `count`. */                    \
-    std::size_t FindUnit(const unsigned char* units, std::size_t count, char16_t unit);                         \
+       of a long text is more than a 32-bit size_t counts. */  \
+    std::uint64_t WeighUnitsToEncode(const unsigned char* units, std::size_t count, unsigned asciiWeight,          \
+                                     unsigned otherWeight);                                                        \
+    /* The index of the first of `count` little-endian units equal to `unit`, or `count`. */                       \
+    std::size_t FindUnit(const unsigned char* units, std::size_t count, char16_t unit);                            \
     /* Tag removal without a replacement over whole chunks: the bytes outside angle brackets go to `out`, a '<' \
        opens a level, a '>' closes one and, with none open, is dropped. Starts at `depth` and stops where the   \
        form's chunks end (the plain form walks none, the SIMD ones stop when fewer than 32 bytes are left);     \
-       the caller removes the tags of the rest. `out` must have room for `count` bytes. */                      \
+       the caller removes the tags of the rest. `out` must have room for `count` bytes. */  \
     TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth);
 
 namespace plain {

@@ -36,11 +36,15 @@ struct Chunk32 {
     __m256i DepthsFrom(std::size_t depth) const {
         return _mm256_add_epi8(sums, _mm256_set1_epi8(static_cast<char>(depth)));
     }
-    static unsigned BelowZero(__m256i depths) { return static_cast<unsigned>(_mm256_movemask_epi8(depths)); }  // sign bits
+    static unsigned BelowZero(__m256i depths) {
+        return static_cast<unsigned>(_mm256_movemask_epi8(depths));
+    }  // sign bits
     static unsigned AtZero(__m256i depths) {
         return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(depths, _mm256_setzero_si256())));
     }
-    std::size_t Change() const { return static_cast<std::size_t>(static_cast<signed char>(_mm256_extract_epi8(sums, 31))); }
+    std::size_t Change() const {
+        return static_cast<std::size_t>(static_cast<signed char>(_mm256_extract_epi8(sums, 31)));
+    }
 
     __m256i bytes;
     unsigned brackets;
@@ -49,11 +53,11 @@ struct Chunk32 {
 
 // The walk 32 bytes a step, which stops when fewer than 64 bytes are left.
 TagWalk RemoveTagChunksOf32(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth) {
-    return WalkTagChunks<Chunk32>(text, count, out, depth,
-                                  [](const unsigned char*, __m256i bytes, unsigned keep, unsigned char* kept) {
-                                      const std::size_t low = GatherKept(_mm256_castsi256_si128(bytes), keep & 0xFFFF, kept);
-                                      return low + GatherKept(_mm256_extracti128_si256(bytes, 1), keep >> 16, kept + low);
-                                  });
+    return WalkTagChunks<Chunk32>(
+        text, count, out, depth, [](const unsigned char*, __m256i bytes, unsigned keep, unsigned char* kept) {
+            const std::size_t low = GatherKept(_mm256_castsi256_si128(bytes), keep & 0xFFFF, kept);
+            return low + GatherKept(_mm256_extracti128_si256(bytes, 1), keep >> 16, kept + low);
+        });
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ std::size_t CopyUnitsToEncode(const unsigned char* units, std::size_t count, uns
     for (; done + 8 <= count; done += 8) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * done), block);
-        if (const unsigned found = UnitsToEncode(block); found != 0) return done + static_cast<std::size_t>(__builtin_ctz(found)) / 2;
+        if (const unsigned found = UnitsToEncode(block); found != 0)
+            return done + static_cast<std::size_t>(__builtin_ctz(found)) / 2;
     }
     for (; done < count; ++done) {
         if (!PassesUnchanged(units[2 * done] | units[2 * done + 1] << 8)) return done;
@@ -90,10 +91,11 @@ std::uint64_t WeighUnitsToEncode(const unsigned char* units, std::size_t count, 
         for (std::size_t blocks = 0; blocks < blocksPerRound && done + 8 <= count; ++blocks, done += 8) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done));
             const __m128i toEncode = LanesToEncode(block);
-            const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(block, _mm_set1_epi16(static_cast<short>(0xFF80))),
-                                                  _mm_setzero_si128());
+            const __m128i ascii =
+                _mm_cmpeq_epi16(_mm_and_si128(block, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_setzero_si128());
             // The five are the lanes to encode below 0x80, the others those at 0x80 and above.
-            const __m128i weights = _mm_or_si128(_mm_and_si128(ascii, asciiWeights), _mm_andnot_si128(ascii, otherWeights));
+            const __m128i weights =
+                _mm_or_si128(_mm_and_si128(ascii, asciiWeights), _mm_andnot_si128(ascii, otherWeights));
             counters = _mm_add_epi16(counters, _mm_and_si128(toEncode, weights));
         }
         alignas(16) std::uint16_t lanes[8];
@@ -123,19 +125,19 @@ std::size_t FindUnit(const unsigned char* units, std::size_t count, char16_t uni
 
 TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth) {
     // Without a shuffle the kept bytes move by runs, 16 bytes a store: text runs between tags are short.
-    return WalkTagChunks<Chunk16>(text, count, out, depth,
-                         [](const unsigned char* chunk, __m128i, unsigned keep, unsigned char* kept) {
-                             std::size_t written = 0;
-                             while (keep != 0) {
-                                 const int start = __builtin_ctz(keep);
-                                 const int length = __builtin_ctz(~(keep >> start));
-                                 _mm_storeu_si128(reinterpret_cast<__m128i*>(kept + written),
-                                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + start)));
-                                 written += static_cast<std::size_t>(length);
-                                 keep &= ~0u << (start + length);
-                             }
-                             return written;
-                         });
+    return WalkTagChunks<Chunk16>(
+        text, count, out, depth, [](const unsigned char* chunk, __m128i, unsigned keep, unsigned char* kept) {
+            std::size_t written = 0;
+            while (keep != 0) {
+                const int start = __builtin_ctz(keep);
+                const int length = __builtin_ctz(~(keep >> start));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(kept + written),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + start)));
+                written += static_cast<std::size_t>(length);
+                keep &= ~0u << (start + length);
+            }
+            return written;
+        });
 }
 }  // namespace texttools::markup_simd::sse2
 #endif

@@ -12,9 +12,10 @@ QZR_TARGET_BEGIN("ssse3")
 namespace texttools::markup_simd::ssse3 {
 
 TagWalk RemoveTagBlocks(const unsigned char* text, std::size_t count, unsigned char* out, std::size_t depth) {
-    return WalkTagChunks<Chunk16>(text, count, out, depth, [](const unsigned char*, __m128i bytes, unsigned keep, unsigned char* kept) {
-        return GatherKept(bytes, keep, kept);
-    });
+    return WalkTagChunks<Chunk16>(text, count, out, depth,
+                                  [](const unsigned char*, __m128i bytes, unsigned keep, unsigned char* kept) {
+                                      return GatherKept(bytes, keep, kept);
+                                  });
 }
 
 }  // namespace texttools::markup_simd::ssse3

@@ -31,7 +31,7 @@ class WideTextBuffer {
     explicit WideTextBuffer(std::size_t capacityBytes) : block_(capacityBytes, {kGrowthBytes}) {}
 
     explicit operator bool() const { return static_cast<bool>(block_); }
-    std::size_t count() const { return count_; }         // units written
+    std::size_t count() const { return count_; }                  // units written
     const unsigned char* bytes() const { return block_.data(); }  // 2 × count() bytes, or null when empty
 
     void AppendUnit(char16_t unit) {
@@ -69,7 +69,8 @@ class ByteTextBuffer {
   public:
     static constexpr std::size_t kGrowthBytes = 4096;
 
-    ByteTextBuffer(std::size_t capacity, std::uint32_t encoding) : block_(capacity, {kGrowthBytes}), encoding_(encoding) {}
+    ByteTextBuffer(std::size_t capacity, std::uint32_t encoding)
+        : block_(capacity, {kGrowthBytes}), encoding_(encoding) {}
 
     explicit operator bool() const { return static_cast<bool>(block_); }
     std::size_t count() const { return count_; }
