@@ -94,6 +94,12 @@ constexpr Kernels kSsse3StreamingKernels =
 constexpr Kernels kAvx2StreamingKernels =
     Streaming(WithAvx2(WithSsse3(WithSse2(kAvx2Kernels, Stores::Streaming), Stores::Streaming), Stores::Streaming));
 
+// The plain level has no streaming forms: its streaming entry is its cached table.
+constexpr host::TablePerLevel<Kernels> kKernelsPerLevel = {&kPlainKernels, &kSse2Kernels, &kSsse3Kernels,
+                                                           &kAvx2Kernels};
+constexpr host::TablePerLevel<Kernels> kStreamingKernelsPerLevel = {&kPlainKernels, &kSse2StreamingKernels,
+                                                                    &kSsse3StreamingKernels, &kAvx2StreamingKernels};
+
 }  // namespace
 
 const char* NameOf(InstructionSet set) {
@@ -116,14 +122,8 @@ InstructionSet DetectedInstructionSet() { return static_cast<InstructionSet>(hos
 const char* NameOf(Stores stores) { return stores == Stores::Streaming ? "streaming" : "cached"; }
 
 const Kernels& KernelsFor(InstructionSet set, Stores stores) {
-    const bool streaming = stores == Stores::Streaming;
-    switch (set) {
-        case InstructionSet::AVX2: return streaming ? kAvx2StreamingKernels : kAvx2Kernels;
-        case InstructionSet::SSSE3: return streaming ? kSsse3StreamingKernels : kSsse3Kernels;
-        case InstructionSet::SSE2: return streaming ? kSse2StreamingKernels : kSse2Kernels;
-        case InstructionSet::Plain: break;
-    }
-    return kPlainKernels;
+    const auto level = static_cast<host::CpuLevel>(set);
+    return host::TableOfLevel(stores == Stores::Streaming ? kStreamingKernelsPerLevel : kKernelsPerLevel, level);
 }
 
 }  // namespace pixelmemory
