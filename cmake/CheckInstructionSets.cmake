@@ -6,7 +6,7 @@
 # no SSE or SSE2 instruction (none that names an xmm register, nor the few of them that name none) may
 # run on a processor without them. On x86-64, which always has SSE2, they start at SSE3. A function is
 # a level's own when its name (the function's own, not the template arguments or parameters it
-# mentions) lies in a namespace named after the level, `sse2`, `ssse3` or `avx2` at any depth
+# mentions) lies in a namespace named after the level, `sse2`, `ssse3`, `avx2` or `avx512` at any depth
 # (composer::avx2::CopyRow, texttools::markup_simd::ssse3::RemoveTagBlocks, the unnamed namespaces and
 # lambdas within them), or when it is a template instantiated for something private to a level's file
 # (a type of an unnamed namespace within a level's namespace, a lambda of a level's function): no other
@@ -45,6 +45,15 @@ list(JOIN ssse3_mnemonics "|" ssse3_pattern)
 list(JOIN sse4_mnemonics "|" sse4_pattern)
 # Every VEX- or EVEX-encoded instruction is written with a leading v (AT&T syntax, as objdump prints).
 set(avx_pattern "v[a-z0-9]+")
+# AVX-512 shows in its 64-byte registers, its mask registers, the upper sixteen vector registers, and the
+# instructions that exist only EVEX-encoded, on any register width.
+set(avx512_mnemonics "vpternlog[dq]" "vperm[it]2[a-z0-9]+" "vperm[bw]" "vpmovu?s?(qd|qw|qb|dw|db|wb)"
+                     "vshuf[if](32x4|64x2)" "v(insert|extract)[if](32x4|64x2|32x8|64x4)" "valign[dq]"
+                     "vpcompress[bwdq]" "vpexpand[bwdq]" "vpro[lr]v?[dq]" "vps[lr]lvw" "vpsravw" "vpmultishiftqb"
+                     "vpconflict[dq]" "vplzcnt[dq]" "vpabsq" "vp(min|max)[su]q" "vpmullq" "vpopcnt[bwdq]"
+                     "vpmovm2[bwdq]" "vpmov[bwdq]2m" "vpbroadcastm[a-z0-9]+" "vdbpsadbw" "k[a-z]+[bwdq]")
+list(JOIN avx512_mnemonics "|" avx512_pattern)
+set(avx512_registers "%zmm[0-9]+|%[xy]mm(1[6-9]|2[0-9]|3[01])|%k[0-7]")
 
 run_tool(dump "${OBJDUMP}" -d -C --no-show-raw-insn)
 string(REPLACE ";" "," dump "${dump}")
@@ -59,7 +68,7 @@ endif()
 # instruction of a level (its mnemonic after the address's tab, or an operand in a register of the
 # level: 128 bits in a 32-bit library, 256 or 512 bits).
 string(REGEX MATCHALL
-  "\n[0-9a-f]+ <[^\n]*>:\n|:\t(${avx_pattern}|${sse4_pattern}|${ssse3_pattern}|${sse3_pattern})[ \n]|%[yz]mm[0-9]+${sse2_items}"
+  "\n[0-9a-f]+ <[^\n]*>:\n|:\t(${avx_pattern}|${sse4_pattern}|${ssse3_pattern}|${sse3_pattern})[ \n]|%[xyz]mm[0-9]+|%k[0-7]${sse2_items}"
   items "${dump}")
 string(REGEX MATCHALL "\n[0-9a-f]+ <[^\n]*>:\n" headings "${dump}")
 list(LENGTH headings function_count)
@@ -70,8 +79,10 @@ endif()
 
 # rank_of(<out> <item>): the rank of an instruction or register that the pass picked out.
 function(rank_of out_variable item)
-  if(item MATCHES "^%zmm")
+  if(item MATCHES "^(${avx512_registers})$" OR item MATCHES "^:\t(${avx512_pattern})[ \n]$")
     set(rank 6)
+  elseif(item MATCHES "^%xmm" AND NOT sse2_items)
+    set(rank 0)
   elseif(item MATCHES "^%ymm" OR item MATCHES "^:\t${avx_pattern}[ \n]$")
     set(rank 5)
   elseif(item MATCHES "^:\t(${sse4_pattern})[ \n]$")
@@ -103,7 +114,9 @@ function(level_of out_variable name)
   string(REGEX REPLACE "( const| volatile| &&| &)+ *$" "" name "${name}")
   string(REGEX REPLACE "^.* " "" name "${name}")
   set(level 0)
-  if(name MATCHES "(^|::)avx2::")
+  if(name MATCHES "(^|::)avx512::")
+    set(level 6)
+  elseif(name MATCHES "(^|::)avx2::")
     set(level 5)
   elseif(name MATCHES "(^|::)ssse3::")
     set(level 3)
@@ -114,7 +127,9 @@ function(level_of out_variable name)
     # function, which no file but the level's own names.
     set(word_start "(^|[^A-Za-z0-9_])")
     set(private_of_level "::([A-Za-z0-9_]+::)*({anonymous}::|[A-Za-z0-9_]+\\([^()]*\\)( const)?::({lambda|\\$_))")
-    if(full_name MATCHES "${word_start}avx2${private_of_level}")
+    if(full_name MATCHES "${word_start}avx512${private_of_level}")
+      set(level 6)
+    elseif(full_name MATCHES "${word_start}avx2${private_of_level}")
       set(level 5)
     elseif(full_name MATCHES "${word_start}ssse3${private_of_level}")
       set(level 3)
@@ -125,6 +140,7 @@ function(level_of out_variable name)
   set(${out_variable} ${level} PARENT_SCOPE)
 endfunction()
 
+set(kernels_avx512 0)
 set(kernels_avx2 0)
 set(kernels_ssse3 0)
 set(kernels_sse2 0)
@@ -143,6 +159,8 @@ macro(finish_function)
         list(GET rank_names ${allowed} level_name)
         fault("${function}: ${found_name} (${function_example}) in a kernel of the ${level_name} level")
       endif()
+    elseif(allowed EQUAL 6)
+      math(EXPR kernels_avx512 "${kernels_avx512} + 1")
     elseif(allowed EQUAL 5)
       math(EXPR kernels_avx2 "${kernels_avx2} + 1")
     elseif(allowed EQUAL 3)
@@ -176,4 +194,5 @@ else()
 endif()
 report_faults(" instructions above ${baseline} outside their level's kernels:")
 message(STATUS "${PLUGIN}: ${function_count} functions, nothing above ${baseline} outside the kernels of its "
-               "level (${kernels_sse2} SSE2, ${kernels_ssse3} SSSE3 and ${kernels_avx2} AVX2 kernels use theirs)")
+               "level (${kernels_sse2} SSE2, ${kernels_ssse3} SSSE3, ${kernels_avx2} AVX2 and ${kernels_avx512} "
+               "AVX-512 kernels use theirs)")

@@ -11,16 +11,16 @@ function(qzr_plugin_code target)
 endfunction()
 
 # qzr_simd_sources(<file>...): the kernel files of the instruction-set levels, one level per file, named
-# <name>_sse2.cpp, <name>_ssse3.cpp or <name>_avx2.cpp, in the calling directory. Each is compiled for
-# SSE2 (-msse2), its functions in its level's namespace; an SSSE3 or AVX2 file raises its own region above
+# <name>_sse2.cpp, <name>_ssse3.cpp, <name>_avx2.cpp or <name>_avx512.cpp, in the calling directory. Each is
+# compiled for SSE2 (-msse2), its functions in its level's namespace; a file of a higher level raises its own region above
 # that (host/simd_target.h), so that the header code it compiles stays at SSE2. The kernels run only from
-# the tables of a level that the processor (and for AVX2 the operating system) reports (host/cpu_level.h),
+# the tables of a level that the processor (and for AVX2 and AVX-512 the operating system) reports (host/cpu_level.h),
 # and the binary check instruction_sets.<library> holds every function outside a level's namespace to the
 # plain level (on x86-64, to SSE2).
 function(qzr_simd_sources)
   foreach(file IN LISTS ARGN)
-    if(NOT file MATCHES "_(sse2|ssse3|avx2)\\.cpp$")
-      message(FATAL_ERROR "qzr_simd_sources(${file}): a kernel file is named after its level (_sse2.cpp, _ssse3.cpp, _avx2.cpp)")
+    if(NOT file MATCHES "_(sse2|ssse3|avx2|avx512)\\.cpp$")
+      message(FATAL_ERROR "qzr_simd_sources(${file}): a kernel file is named after its level (_sse2.cpp, _ssse3.cpp, _avx2.cpp, _avx512.cpp)")
     endif()
   endforeach()
   set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -msse2)

@@ -1,14 +1,15 @@
-// The blend arithmetic of the SSSE3 and AVX2 kernels, written once for either vector width. A width is
-// a type (Lanes128, Lanes256) whose static functions are the few instructions the blends use, both
-// made by one macro from the intrinsics' names; AVX2's
-// 256-bit forms work within each 128-bit half, so every helper below gives, half by half, exactly what
-// the 128-bit form gives, and one proof of exactness (row_kernels_ssse3.cpp) covers both.
+// The blend arithmetic of the SSSE3, AVX2 and AVX-512 kernels, written once for every vector width. A
+// width is a type (Lanes128, Lanes256, Lanes512) whose static functions are the few instructions the
+// blends use, all made by one macro from the intrinsics' names; the 256- and 512-bit forms work within
+// each 128-bit lane, so every helper below gives, lane by lane, exactly what the 128-bit form gives, and
+// one proof of exactness (row_kernels_ssse3.cpp) covers them all.
 //
 // A kernel file includes this inside its level's namespace and target region (host/simd_target.h),
 // after its own includes (<immintrin.h>, <cstdint>, exact_division.h, row_kernels.h), so that each file
 // compiles its own copy for its own instruction set, named in its level's namespace: no SSSE3 kernel can
 // end up calling a copy compiled for AVX2, nor plain code one compiled for either. The 256-bit width
-// exists only where the file asks for it with COMPOSER_BLEND_WITH_256_BITS.
+// exists only where the file asks for it with COMPOSER_BLEND_WITH_256_BITS, the 512-bit one with
+// COMPOSER_BLEND_WITH_512_BITS.
 #pragma once
 
 namespace blend {
@@ -22,7 +23,7 @@ namespace {
         static Vector Bytes(char b) { return prefix##_set1_epi8(b); }                                        \
         static Vector Words(short w) { return prefix##_set1_epi16(w); }                                      \
         static Vector Dwords(int d) { return prefix##_set1_epi32(d); }                                       \
-        static Vector EachHalf(__m128i pattern);                                                             \
+        static Vector EachLane(__m128i pattern);                                                             \
         static Vector Xor(Vector a, Vector b) { return prefix##_xor_##whole(a, b); }                         \
         static Vector And(Vector a, Vector b) { return prefix##_and_##whole(a, b); }                         \
         static Vector AddWords(Vector a, Vector b) { return prefix##_add_epi16(a, b); }                      \
@@ -36,12 +37,17 @@ namespace {
     };
 
 COMPOSER_BLEND_LANES(Lanes128, __m128i, _mm, si128)
-// A 16-byte pattern in every 128-bit half.
-inline __m128i Lanes128::EachHalf(__m128i pattern) { return pattern; }
+// A 16-byte pattern in every 128-bit lane.
+inline __m128i Lanes128::EachLane(__m128i pattern) { return pattern; }
 
 #ifdef COMPOSER_BLEND_WITH_256_BITS
 COMPOSER_BLEND_LANES(Lanes256, __m256i, _mm256, si256)
-inline __m256i Lanes256::EachHalf(__m128i pattern) { return _mm256_setr_m128i(pattern, pattern); }
+inline __m256i Lanes256::EachLane(__m128i pattern) { return _mm256_setr_m128i(pattern, pattern); }
+#endif
+
+#ifdef COMPOSER_BLEND_WITH_512_BITS
+COMPOSER_BLEND_LANES(Lanes512, __m512i, _mm512, si512)
+inline __m512i Lanes512::EachLane(__m128i pattern) { return _mm512_broadcast_i32x4(pattern); }
 #endif
 
 #undef COMPOSER_BLEND_LANES
@@ -75,7 +81,7 @@ typename W::Vector EveryLaneBias() {
 }
 template <class W>
 typename W::Vector ColourLaneBias() {
-    return W::EachHalf(_mm_setr_epi16(32641, 32641, 32641, 0, 32641, 32641, 32641, 0));
+    return W::EachLane(_mm_setr_epi16(32641, 32641, 32641, 0, 32641, 32641, 32641, 0));
 }
 
 // The multiplier of the division (see BlendPairs): in every 16-bit lane, or in the lanes of colour bytes
@@ -88,7 +94,7 @@ typename W::Vector EveryLaneMultiplier() {
 template <class W>
 typename W::Vector ColourLaneMultiplier() {
     constexpr short m = static_cast<short>(kDivide255AfterOneMultiplier);
-    return W::EachHalf(_mm_setr_epi16(m, m, m, 0, m, m, m, 0));
+    return W::EachLane(_mm_setr_epi16(m, m, m, 0, m, m, m, 0));
 }
 
 // (w * k + (255 - w) * t) / 255 in 16-bit lanes, from `weights`, the byte pairs (w, 255 - w), and
@@ -166,7 +172,7 @@ typename W::Vector ConstantBlendPixels(typename W::Vector weightPairs, typename 
                                BlendPairs<W>(weightPairs, W::InterleaveHighBytes(k, t), bias, multiplier));
 }
 
-// The weight pairs (G, 255 - G) of the pixels' grey levels G = (I0 + I1 + I2) / 3: per 128-bit half,
+// The weight pairs (G, 255 - G) of the pixels' grey levels G = (I0 + I1 + I2) / 3: per 128-bit lane,
 // for its low two pixels and its high two, one pair per channel and (0, 0) for the fourth byte.
 template <class W>
 struct GreyWeights {
@@ -182,10 +188,10 @@ GreyWeights<W> GreyWeightPairs(typename W::Vector image) {
     const V scaled = W::MultiplyAddWords(pairSums, W::Words(static_cast<short>(kDivide3HighMultiplier)));
     // The level into both bytes of each channel's pair, the second then flipped to 255 - G; the fourth
     // byte's pair (0, 0).
-    const V lowPixels = W::EachHalf(_mm_setr_epi8(2, 2, 2, 2, 2, 2, -128, -128, 6, 6, 6, 6, 6, 6, -128, -128));
+    const V lowPixels = W::EachLane(_mm_setr_epi8(2, 2, 2, 2, 2, 2, -128, -128, 6, 6, 6, 6, 6, 6, -128, -128));
     const V highPixels =
-        W::EachHalf(_mm_setr_epi8(10, 10, 10, 10, 10, 10, -128, -128, 14, 14, 14, 14, 14, 14, -128, -128));
-    const V flip = W::EachHalf(_mm_setr_epi8(0, -1, 0, -1, 0, -1, 0, 0, 0, -1, 0, -1, 0, -1, 0, 0));
+        W::EachLane(_mm_setr_epi8(10, 10, 10, 10, 10, 10, -128, -128, 14, 14, 14, 14, 14, 14, -128, -128));
+    const V flip = W::EachLane(_mm_setr_epi8(0, -1, 0, -1, 0, -1, 0, 0, 0, -1, 0, -1, 0, -1, 0, 0));
     return {W::Xor(W::ShuffleBytes(scaled, lowPixels), flip), W::Xor(W::ShuffleBytes(scaled, highPixels), flip)};
 }
 

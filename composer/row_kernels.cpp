@@ -77,11 +77,24 @@ constexpr RowKernels WithAvx2(RowKernels k) {
 }
 #undef COMPOSER_PUT_BETWEEN_DEPTHS_AND_BLENDS
 
+// AVX-512: the all-32-bit blends, the 24/24/24 mask combine and the copies from 32 bits, sixteen pixels
+// a block; the rest stays AVX2's, whose rows of other depths shuffle more than they compute.
+constexpr RowKernels WithAvx512(RowKernels k) {
+    k.copy[k4][k3] = avx512::CopyRow32To24;
+    k.copy[k4][k4] = avx512::CopyRow32To32;
+    k.mask[k3][k3][k3] = avx512::MaskRow24Bytes;
+    k.mask[k4][k4][k4] = avx512::MaskRow32;
+    k.foreColour[k4][k4] = avx512::ForeColourRow32;
+    k.maskColour[k4][k4] = avx512::MaskColourRow32;
+    return k;
+}
+
 constexpr RowKernels kSse2Kernels = WithSse2(kPlainKernels);
 constexpr RowKernels kSsse3Kernels = WithSsse3(kSse2Kernels);
 constexpr RowKernels kAvx2Kernels = WithAvx2(kSsse3Kernels);
+constexpr RowKernels kAvx512Kernels = WithAvx512(kAvx2Kernels);
 constexpr host::TablePerLevel<RowKernels> kKernelsPerLevel = {&kPlainKernels, &kSse2Kernels, &kSsse3Kernels,
-                                                              &kAvx2Kernels};
+                                                              &kAvx2Kernels, &kAvx512Kernels};
 
 }  // namespace
 

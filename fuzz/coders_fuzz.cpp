@@ -192,7 +192,7 @@ void SameAtEveryLevel(const char* what, Run run) {
         host::CapCpuLevel(level);
         if (run() != expected) Fail(std::string(what) + ": a SIMD level differs from the plain one");
     }
-    host::CapCpuLevel(CpuLevel::Avx2);
+    host::CapCpuLevel(host::kHighestCpuLevel);
 }
 
 void MarkupCoders(FuzzInput& input) {

@@ -1,8 +1,8 @@
 // The instruction-set level that the three libraries' kernels may use, one for all of them. A library
 // keeps one kernel table per level (each level's kernels laid over those of the levels below) and picks
 // the table of UsableCpuLevel() once per call. Plain code is built for any x86 processor that runs the
-// host; only a kernel of a level's namespace (sse2, ssse3, avx2) has that level's instructions, and it
-// runs only from a table that this level allows.
+// host; only a kernel of a level's namespace (sse2, ssse3, avx2, avx512) has that level's instructions,
+// and it runs only from a table that this level allows.
 #pragma once
 
 #include <atomic>
@@ -10,10 +10,15 @@
 namespace host {
 
 // Each level includes the ones before it: SSE2, then SSSE3's byte shuffle, then AVX2's 32-byte
-// registers (which also need the operating system to save them).
-enum class CpuLevel : int { Plain = 0, Sse2 = 1, Ssse3 = 2, Avx2 = 3 };
-inline constexpr CpuLevel kCpuLevels[] = {CpuLevel::Plain, CpuLevel::Sse2, CpuLevel::Ssse3, CpuLevel::Avx2};
-inline constexpr int kCpuLevelCount = 4;
+// registers, then AVX-512's 64-byte ones with their byte and word instructions, their 16- and 32-byte
+// forms and their byte permutes (its F, BW, VL and VBMI parts: Ice Lake and Zen 4 onwards; the first
+// AVX-512 processors, whose clock slowed for 64-byte instructions, have no VBMI and stay at AVX2). Both
+// vector levels also need the operating system to save their registers.
+enum class CpuLevel : int { Plain = 0, Sse2 = 1, Ssse3 = 2, Avx2 = 3, Avx512 = 4 };
+inline constexpr CpuLevel kCpuLevels[] = {CpuLevel::Plain, CpuLevel::Sse2, CpuLevel::Ssse3, CpuLevel::Avx2,
+                                          CpuLevel::Avx512};
+inline constexpr int kCpuLevelCount = 5;
+inline constexpr CpuLevel kHighestCpuLevel = CpuLevel::Avx512;
 
 // A library's kernel tables, one per level in the order of the levels, and the one of `level`.
 template <typename Table>
@@ -23,7 +28,7 @@ constexpr const Table& TableOfLevel(const TablePerLevel<Table>& tables, CpuLevel
     return *tables[static_cast<int>(level)];
 }
 
-// "plain", "sse2", "ssse3" or "avx2": the namespace of the level's kernels, and its name in
+// "plain", "sse2", "ssse3", "avx2" or "avx512": the namespace of the level's kernels, and its name in
 // kCpuLevelCapVariable.
 const char* NameOf(CpuLevel level);
 
@@ -45,7 +50,7 @@ inline CpuLevel UsableCpuLevel() {
 CpuLevel ProcessorCpuLevel();
 
 // The cap, for tests that run every level this processor has: the usable level becomes the lower of
-// `highest` and the processor's (a cap never raises it). CapCpuLevel(CpuLevel::Avx2) lifts the cap.
+// `highest` and the processor's (a cap never raises it). CapCpuLevel(kHighestCpuLevel) lifts the cap.
 void CapCpuLevel(CpuLevel highest);
 
 // The environment variable read at the first call: a level's name caps the level from the start, so

@@ -95,10 +95,10 @@ constexpr Kernels kAvx2StreamingKernels =
     Streaming(WithAvx2(WithSsse3(WithSse2(kAvx2Kernels, Stores::Streaming), Stores::Streaming), Stores::Streaming));
 
 // The plain level has no streaming forms: its streaming entry is its cached table.
-constexpr host::TablePerLevel<Kernels> kKernelsPerLevel = {&kPlainKernels, &kSse2Kernels, &kSsse3Kernels,
+constexpr host::TablePerLevel<Kernels> kKernelsPerLevel = {&kPlainKernels, &kSse2Kernels, &kSsse3Kernels, &kAvx2Kernels,
                                                            &kAvx2Kernels};
-constexpr host::TablePerLevel<Kernels> kStreamingKernelsPerLevel = {&kPlainKernels, &kSse2StreamingKernels,
-                                                                    &kSsse3StreamingKernels, &kAvx2StreamingKernels};
+constexpr host::TablePerLevel<Kernels> kStreamingKernelsPerLevel = {
+    &kPlainKernels, &kSse2StreamingKernels, &kSsse3StreamingKernels, &kAvx2StreamingKernels, &kAvx2StreamingKernels};
 
 }  // namespace
 
@@ -108,6 +108,7 @@ const char* NameOf(InstructionSet set) {
         case InstructionSet::SSE2: return "SSE2";
         case InstructionSet::SSSE3: return "SSSE3";
         case InstructionSet::AVX2: return "AVX2";
+        case InstructionSet::AVX512: return "AVX-512";
     }
     return "?";
 }
@@ -116,7 +117,8 @@ const char* NameOf(InstructionSet set) {
 static_assert(static_cast<int>(InstructionSet::Plain) == static_cast<int>(host::CpuLevel::Plain) &&
               static_cast<int>(InstructionSet::SSE2) == static_cast<int>(host::CpuLevel::Sse2) &&
               static_cast<int>(InstructionSet::SSSE3) == static_cast<int>(host::CpuLevel::Ssse3) &&
-              static_cast<int>(InstructionSet::AVX2) == static_cast<int>(host::CpuLevel::Avx2));
+              static_cast<int>(InstructionSet::AVX2) == static_cast<int>(host::CpuLevel::Avx2) &&
+              static_cast<int>(InstructionSet::AVX512) == static_cast<int>(host::CpuLevel::Avx512));
 InstructionSet DetectedInstructionSet() { return static_cast<InstructionSet>(host::UsableCpuLevel()); }
 
 const char* NameOf(Stores stores) { return stores == Stores::Streaming ? "streaming" : "cached"; }

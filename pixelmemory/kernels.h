@@ -48,9 +48,11 @@ struct Kernels {
     bool streaming;          // some kernel stores past the caches: the pass ends with a fence
 };
 
-enum class InstructionSet { Plain, SSE2, SSSE3, AVX2 };
-inline constexpr InstructionSet kInstructionSets[] = {InstructionSet::Plain, InstructionSet::SSE2,
-                                                      InstructionSet::SSSE3, InstructionSet::AVX2};
+// The processor levels (host/cpu_level.h), in their order. AVX-512 has no kernels of its own here: its
+// tables are AVX2's.
+enum class InstructionSet { Plain, SSE2, SSSE3, AVX2, AVX512 };
+inline constexpr InstructionSet kInstructionSets[] = {
+    InstructionSet::Plain, InstructionSet::SSE2, InstructionSet::SSSE3, InstructionSet::AVX2, InstructionSet::AVX512};
 const char* NameOf(InstructionSet set);
 
 // How the SIMD kernels store: through the caches, or streaming past them. A result larger than the

@@ -1,5 +1,8 @@
 // Natively a picture's pixels are a buffer of padded rows between canary bytes, and its bitmap handle is
-// the address of the NativeBitmap record that describes them.
+// the address of the NativeBitmap record that describes them. Row 0 starts a page, as a DIB section's
+// pixels do on Windows, so that the plug-ins meet the alignments they meet there (their speed depends on
+// them); a guarded picture's rows instead end at the guard page.
+#include <cstdint>
 #include <new>
 
 #include "testhost/pictures.h"
@@ -8,6 +11,7 @@ namespace testhost {
 namespace {
 constexpr std::size_t kTailBytes = 16;
 constexpr std::size_t kHeadBytes = 16;
+constexpr std::size_t kPageBytes = 4096;
 // The most pixel memory one picture gets, as a host's allocation fails beyond what the machine has.
 constexpr std::int64_t kLargestPixelBytes = std::int64_t{1} << 31;
 }  // namespace
@@ -22,8 +26,11 @@ bool PictureBitmap::Create(std::int32_t pixelsPerRow, std::int32_t rows, std::in
     if (guarded) {
         memory = os::MapEndingAtGuardPage(size, mapping_);
     } else {
-        heap_.reset(new (std::nothrow) unsigned char[size]);
-        memory = heap_.get();
+        heap_.reset(new (std::nothrow) unsigned char[size + kPageBytes]);
+        if (heap_ != nullptr) {
+            const auto start = reinterpret_cast<std::uintptr_t>(heap_.get()) + kHeadBytes;
+            memory = heap_.get() + (kPageBytes - start % kPageBytes) % kPageBytes;
+        }
     }
     if (memory == nullptr) return false;
     bits = memory + kHeadBytes;

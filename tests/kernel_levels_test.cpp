@@ -67,7 +67,7 @@ TEST(CpuLevel, TheCapLowersTheLevelAndNeverRaisesIt) {
         EXPECT_EQ(host::UsableCpuLevel(), Lower(cap, processor)) << host::NameOf(cap);
         EXPECT_EQ(host::ProcessorCpuLevel(), processor);
     }
-    host::CapCpuLevel(host::CpuLevel::Avx2);
+    host::CapCpuLevel(host::kHighestCpuLevel);
     EXPECT_EQ(host::UsableCpuLevel(), processor);
 }
 

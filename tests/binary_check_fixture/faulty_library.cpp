@@ -1,8 +1,8 @@
 // A library built like a plug-in but with the faults the binary checks exist to find: a function-local
 // static with a dynamic initialiser, which the compiler guards, on Windows an import that Windows XP
-// does not have, instructions above SSE2 in code that runs on every processor (file_wide_avx2.cpp), and
-// in the 32-bit library SSE2 in a function of no level (this file is compiled for SSE2). It is never
-// loaded.
+// does not have, instructions above SSE2 in code that runs on every processor (file_wide_avx2.cpp), an
+// AVX-512 instruction in an AVX2 kernel (file_wide_avx512.cpp), and in the 32-bit library SSE2 in a
+// function of no level (this file is compiled for SSE2). It is never loaded.
 #include <emmintrin.h>
 
 #include <cstdint>
@@ -39,10 +39,14 @@ int SumOfLanesAvx2(const int* values);
 namespace fixture::ssse3 {
 int Widest(const int* values);
 }  // namespace fixture::ssse3
+namespace fixture::avx2 {
+int Majority(const int* values);
+}  // namespace fixture::avx2
 
 extern "C" FIXTURE_EXPORT std::uint64_t REALPluginMain() {
     static const std::uint64_t first = Now();
     const int values[8] = {1, 2, 3, 4, 5, 6, 7, static_cast<int>(first)};
-    return first + static_cast<std::uint64_t>(SumOfLanes(values) + SumOfLanesAvx2(values) +
-                                              fixture::ssse3::Widest(values) + PlainSumOfTwoLanes(values));
+    return first +
+           static_cast<std::uint64_t>(SumOfLanes(values) + SumOfLanesAvx2(values) + fixture::ssse3::Widest(values) +
+                                      fixture::avx2::Majority(values) + PlainSumOfTwoLanes(values));
 }

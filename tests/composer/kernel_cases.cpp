@@ -60,9 +60,8 @@ std::vector<KernelCase> AllKernelCases() {
 
 std::vector<composer::SimdLevel> SimdLevelsHere() {
     std::vector<composer::SimdLevel> levels;
-    for (composer::SimdLevel level :
-         {composer::SimdLevel::Sse2, composer::SimdLevel::Ssse3, composer::SimdLevel::Avx2}) {
-        if (level <= host::ProcessorCpuLevel()) levels.push_back(level);
+    for (composer::SimdLevel level : host::kCpuLevels) {
+        if (level != composer::SimdLevel::Plain && level <= host::ProcessorCpuLevel()) levels.push_back(level);
     }
     return levels;
 }

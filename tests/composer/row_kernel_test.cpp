@@ -23,7 +23,7 @@ using composer::PlainKernels;
 using composer::SimdLevel;
 
 constexpr std::int32_t kMaxWidth = 67;
-constexpr int kAlignments = 32;  // AVX2 aligns its loads or stores to 32 bytes
+constexpr int kAlignments = 64;  // AVX-512 aligns its loads or stores to 64 bytes
 
 // A small deterministic generator: the same bytes on every run and platform.
 class Bytes {

@@ -93,7 +93,7 @@ class KernelTest : public testing::TestWithParam<CpuLevel> {
         if (GetParam() > host::ProcessorCpuLevel()) GTEST_SKIP() << "this processor lacks the level";
         host::CapCpuLevel(GetParam());
     }
-    void TearDown() override { host::CapCpuLevel(CpuLevel::Avx2); }
+    void TearDown() override { host::CapCpuLevel(host::kHighestCpuLevel); }
 };
 
 // --- Code pages ------------------------------------------------------------------------------------------

@@ -79,10 +79,10 @@ constexpr ByteKernelTable kAvx2Kernels = WithAvx2(kSsse3Kernels);
 
 #if defined(QZR_HAVE_SSE2_KERNELS)
 constexpr host::TablePerLevel<ByteKernelTable> kByteKernelsPerLevel = {&kPlainKernels, &kSse2Kernels, &kSsse3Kernels,
-                                                                       &kAvx2Kernels};
+                                                                       &kAvx2Kernels, &kAvx2Kernels};
 #else
 constexpr host::TablePerLevel<ByteKernelTable> kByteKernelsPerLevel = {&kPlainKernels, &kPlainKernels, &kPlainKernels,
-                                                                       &kPlainKernels};
+                                                                       &kPlainKernels, &kPlainKernels};
 #endif
 
 namespace plain {

@@ -61,10 +61,10 @@ constexpr CodePageKernelTable WithSsse3(CodePageKernelTable table) {
 }
 constexpr CodePageKernelTable kSsse3Kernels = WithSsse3(kSse2Kernels);
 constexpr host::TablePerLevel<CodePageKernelTable> kTablePerLevel = {&kPlainKernels, &kSse2Kernels, &kSsse3Kernels,
-                                                                     &kSsse3Kernels};
+                                                                     &kSsse3Kernels, &kSsse3Kernels};
 #else
 constexpr host::TablePerLevel<CodePageKernelTable> kTablePerLevel = {&kPlainKernels, &kPlainKernels, &kPlainKernels,
-                                                                     &kPlainKernels};
+                                                                     &kPlainKernels, &kPlainKernels};
 #endif
 
 // The inverse of a code page as a unit map to a candidate byte: the lowest byte that holds the unit, or,

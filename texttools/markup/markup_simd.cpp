@@ -82,10 +82,10 @@ constexpr MarkupKernelTable kAvx2Kernels = WithRemoval(kSsse3Kernels, &avx2::Rem
 
 #if defined(QZR_HAVE_MARKUP_SIMD_KERNELS)
 constexpr host::TablePerLevel<MarkupKernelTable> kKernelsPerLevel = {&kPlainKernels, &kSse2Kernels, &kSsse3Kernels,
-                                                                     &kAvx2Kernels};
+                                                                     &kAvx2Kernels, &kAvx2Kernels};
 #else
 constexpr host::TablePerLevel<MarkupKernelTable> kKernelsPerLevel = {&kPlainKernels, &kPlainKernels, &kPlainKernels,
-                                                                     &kPlainKernels};
+                                                                     &kPlainKernels, &kPlainKernels};
 #endif
 
 }  // namespace texttools::markup_simd
