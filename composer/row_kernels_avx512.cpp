@@ -43,7 +43,9 @@ inline std::int32_t LeadPixels(const std::uint8_t* row, std::int32_t width) {
 
 // As the blends' asking ahead in the AVX2 kernels: 256 pixels ahead of each input.
 constexpr std::int32_t kPrefetchBytes = 256 * 4;
-inline void Prefetch(const std::uint8_t* p) { _mm_prefetch(reinterpret_cast<const char*>(p + kPrefetchBytes), _MM_HINT_T0); }
+inline void Prefetch(const std::uint8_t* p) {
+    _mm_prefetch(reinterpret_cast<const char*>(p + kPrefetchBytes), _MM_HINT_T0);
+}
 
 // The byte indices that narrow 64 pixels (four 64-byte loads) into three 64-byte stores of 3-byte
 // pixels: output `i` takes its bytes from loads i and i + 1 (an index's bit 6 picks the second), byte p
@@ -60,7 +62,8 @@ constexpr ByteIndices NarrowingIndices(int output) {
     return indices;
 }
 constexpr ByteIndices kNarrowing[3] = {NarrowingIndices(0), NarrowingIndices(1), NarrowingIndices(2)};
-static_assert(kNarrowing[2].bytes[63] == 126 && kNarrowing[1].bytes[0] == 21, "each output's bytes lie in its two loads");
+static_assert(kNarrowing[2].bytes[63] == 126 && kNarrowing[1].bytes[0] == 21,
+              "each output's bytes lie in its two loads");
 
 }  // namespace
 
@@ -137,7 +140,8 @@ void MaskRow24Bytes(const std::uint8_t* image, const std::uint8_t* mask, std::ui
         Prefetch(image + i);
         Prefetch(mask + i);
         Prefetch(destination + i);
-        Store64(destination + i, blend::MaskBlendBytes<W>(Load64(mask + i), Load64(destination + i), Load64(image + i)));
+        Store64(destination + i,
+                blend::MaskBlendBytes<W>(Load64(mask + i), Load64(destination + i), Load64(image + i)));
     }
     ssse3::MaskBytes(image + i, mask + i, destination + i, bytes - i);
 }

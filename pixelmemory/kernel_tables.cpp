@@ -108,7 +108,7 @@ const char* NameOf(InstructionSet set) {
         case InstructionSet::SSE2: return "SSE2";
         case InstructionSet::SSSE3: return "SSSE3";
         case InstructionSet::AVX2: return "AVX2";
-        case InstructionSet::AVX512: return "AVX-512";
+        case InstructionSet::AVX512: return "AVX512";
     }
     return "?";
 }
