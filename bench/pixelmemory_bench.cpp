@@ -303,16 +303,20 @@ int main(int argc, char** argv) {
     Shared();
 
     const std::vector<Conversion> conversions = Conversions();
-    const InstructionSet best = pixelmemory::DetectedInstructionSet();
-    // Every set's cached kernels, and the best set's streaming ones.
+    // Every set's cached kernels, and the best set's streaming ones; a set whose tables are those of the
+    // set below it (AVX-512 has no pixel kernels of its own) adds nothing.
     struct Contender {
         InstructionSet set;
         pixelmemory::Stores stores;
         std::string name;
     };
     std::vector<Contender> contenders;
+    InstructionSet best = InstructionSet::Plain;
     for (InstructionSet set : pixelmemory::kInstructionSets) {
-        if (set <= best) contenders.push_back({set, pixelmemory::Stores::Cached, pixelmemory::NameOf(set)});
+        if (set > pixelmemory::DetectedInstructionSet()) break;
+        if (set != InstructionSet::Plain && &pixelmemory::KernelsFor(set) == &pixelmemory::KernelsFor(best)) continue;
+        contenders.push_back({set, pixelmemory::Stores::Cached, pixelmemory::NameOf(set)});
+        best = set;
     }
     contenders.push_back({best, pixelmemory::Stores::Streaming, std::string(pixelmemory::NameOf(best)) + "-streaming"});
     for (const Size& size : kSizes) {
