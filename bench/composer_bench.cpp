@@ -105,7 +105,9 @@ void Walk(benchmark::State& state, Operation operation, Depths depths, Size size
     Picture mask(size.width, size.height, depths.mask != 0 ? depths.mask : 4, 2);
     Picture destination(size.width, size.height, depths.destination, 3);
     const composer::Placement placement{0, 0, 0, 0, size.width, size.height};
-    const composer::RowKernels& kernels = composer::KernelsFor(host::UsableCpuLevel());
+    // As the frame chooses them for the rectangle.
+    const composer::RowKernels& kernels = composer::KernelsForRectangle(
+        host::UsableCpuLevel(), std::int64_t{size.width} * size.height * depths.destination);
     const auto from = composer::DepthOf(depths.image), to = composer::DepthOf(depths.destination);
     const composer::PixelRows imageRows = image.Rows(), maskRows = mask.Rows(), destinationRows = destination.Rows();
     for (auto _ : state) {

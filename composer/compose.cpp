@@ -67,15 +67,16 @@ bool Compose(Rule rule, void* destinationPicture, void* imagePicture, void* mask
     // not the rectangle).
     if (mask != nullptr && (mask->width != image->width || mask->height != image->height)) return false;
 
-    // Once per call: the processor's kernels for these depths.
-    const RowKernels& kernels = KernelsFor(host::UsableCpuLevel());
+    // Once per call: the processor's kernels for the rectangle's size and these depths.
+    const std::int64_t destinationBytes = placement.width * placement.height * destination->bytesPerPixel;
+    const RowKernels& kernels = KernelsForRectangle(host::UsableCpuLevel(), destinationBytes);
     const Depth from = DepthOf(image->bytesPerPixel);
     const Depth to = DepthOf(destination->bytesPerPixel);
     const PixelRows destinationRows = RowsOf(*destination);
     const PixelRows imageRows = RowsOf(*image);
     switch (rule) {
         case Rule::Copy: {
-            const bool large = placement.width * placement.height * destination->bytesPerPixel >= kStreamingCopyBytes;
+            const bool large = destinationBytes >= kStreamingCopyBytes;
             CopyRow* kernel = large ? kernels.streamingCopy[from][to] : kernels.copy[from][to];
             WalkRectangle(destinationRows, imageRows, nullptr, placement,
                           [kernel](const std::uint8_t* in, const std::uint8_t*, std::uint8_t* out, std::int32_t n) {

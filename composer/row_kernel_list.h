@@ -69,7 +69,6 @@ void StreamingCopyRow24To24(const std::uint8_t* source, std::uint8_t* destinatio
 // pixels of a row run through AVX2's.
 namespace avx512 {
 void CopyRow32To24(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width);
-void CopyRow32To32(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width);
 void MaskRow32(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination, std::int32_t width);
 void MaskRow24Bytes(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination, std::int32_t width);
 void ForeColourRow32(const std::uint8_t* image, std::uint8_t* destination, std::int32_t width, ChannelWeights colour);

@@ -77,11 +77,11 @@ constexpr RowKernels WithAvx2(RowKernels k) {
 }
 #undef COMPOSER_PUT_BETWEEN_DEPTHS_AND_BLENDS
 
-// AVX-512: the all-32-bit blends, the 24/24/24 mask combine and the copies from 32 bits, sixteen pixels
-// a block; the rest stays AVX2's, whose rows of other depths shuffle more than they compute.
+// AVX-512: the all-32-bit blends, the 24/24/24 mask combine and the copy from 32 bits to 24, sixteen
+// pixels a block; the rest stays AVX2's (rows of other depths shuffle more than they compute, and the
+// 32-bit copy already runs at memcpy's rate). For rectangles in the caches only: KernelsForRectangle.
 constexpr RowKernels WithAvx512(RowKernels k) {
     k.copy[k4][k3] = avx512::CopyRow32To24;
-    k.copy[k4][k4] = avx512::CopyRow32To32;
     k.mask[k3][k3][k3] = avx512::MaskRow24Bytes;
     k.mask[k4][k4][k4] = avx512::MaskRow32;
     k.foreColour[k4][k4] = avx512::ForeColourRow32;
@@ -101,5 +101,10 @@ constexpr host::TablePerLevel<RowKernels> kKernelsPerLevel = {&kPlainKernels, &k
 const RowKernels& PlainKernels() { return kPlainKernels; }
 
 const RowKernels& KernelsFor(SimdLevel level) { return host::TableOfLevel(kKernelsPerLevel, level); }
+
+const RowKernels& KernelsForRectangle(SimdLevel level, std::int64_t destinationBytes) {
+    const bool large = destinationBytes >= kAvx512LargestBytes;
+    return KernelsFor(large && level > SimdLevel::Avx2 ? SimdLevel::Avx2 : level);
+}
 
 }  // namespace composer

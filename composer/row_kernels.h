@@ -55,11 +55,22 @@ using SimdLevel = host::CpuLevel;
 // current processors hold, where stores that bypass them save reading the destination in.
 inline constexpr std::int64_t kStreamingCopyBytes = std::int64_t{8} << 20;
 
+// Destination bytes below which a rectangle is composed by AVX-512's kernels where the processor has
+// them. They pay while the pictures are in the caches (at 256 x 256 the blends take 0.6 of AVX2's
+// time); past them the loops wait on memory, and there AVX-512's 64-byte loads fall behind AVX2's,
+// more so where the rows are not 64-byte aligned (the mask combine on three 32 MiB pictures: 2.6 to
+// 3.6 ms against 2.3). With three pictures of 2 MiB the work still fits the caches of current
+// processors; larger rectangles take the AVX2 table.
+inline constexpr std::int64_t kAvx512LargestBytes = std::int64_t{2} << 20;
+
 // The complete table of plain kernels.
 const RowKernels& PlainKernels();
 // The kernels for `level`: the plain table with the SIMD kernels of that level and the levels below it
 // put in where they pay. A level above host::UsableCpuLevel() must not be run; the frame reads that once
 // per call.
 const RowKernels& KernelsFor(SimdLevel level);
+// The kernels for a rectangle of `destinationBytes` at `level`: KernelsFor(level), but AVX2's for a
+// rectangle of kAvx512LargestBytes or more.
+const RowKernels& KernelsForRectangle(SimdLevel level, std::int64_t destinationBytes);
 
 }  // namespace composer

@@ -1,10 +1,11 @@
 // AVX-512 kernels for the rows where 64-byte registers pay: the all-32-bit blends, the 24/24/24 mask
-// combine on its bytes, and the copies from 32 bits. The blends are the SSSE3 arithmetic
+// combine on its bytes, and the copy from 32 bits to 24. The blends are the SSSE3 arithmetic
 // (blend_vectors.h, row_kernels_ssse3.cpp says why it is exact) on sixteen pixels a block, each 128-bit
 // lane holding four, laid out exactly as an SSSE3 block. At 256 x 256 in the caches the AVX2 forms
 // are held back by the number of vector instructions, not by the caches; here each instruction does
-// twice the pixels. The pixels before the destination's (for a copy the source's) next 64-byte
-// boundary and the last ones go through the AVX2 kernels.
+// twice the pixels (the 32-bit copy, which AVX2 already runs at memcpy's rate, gains nothing). The
+// pixels before the destination's (for the copy the source's) next 64-byte boundary and the last ones
+// go through the AVX2 kernels. The frame uses them for rectangles in the caches only (row_kernels.h).
 #include <immintrin.h>
 
 #include <cstdint>
@@ -86,26 +87,6 @@ void CopyRow32To24(const std::uint8_t* source, std::uint8_t* destination, std::i
         destination += 192;
     }
     avx2::CopyRow<4, 3>(source, destination, width - x);
-}
-
-void CopyRow32To32(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width) {
-    // As CopyRow32To24: from the source's 64-byte boundary, four blocks a step, all loaded before any is
-    // stored, so that a destination at or before its source in the same memory is copied correctly.
-    std::int32_t x = LeadPixels(source, width);
-    avx2::CopyRow<4, 4>(source, destination, x);
-    source += x * 4;
-    destination += x * 4;
-    const __m512i colour = blend::ColourBytes<W>();
-    for (; x + 4 * kBlockPixels <= width; x += 4 * kBlockPixels) {
-        const __m512i a = Load64(source), b = Load64(source + 64), c = Load64(source + 128), d = Load64(source + 192);
-        Store64(destination, _mm512_and_si512(a, colour));
-        Store64(destination + 64, _mm512_and_si512(b, colour));
-        Store64(destination + 128, _mm512_and_si512(c, colour));
-        Store64(destination + 192, _mm512_and_si512(d, colour));
-        source += 256;
-        destination += 256;
-    }
-    avx2::CopyRow<4, 4>(source, destination, width - x);
 }
 
 void MaskRow32(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination, std::int32_t width) {

@@ -79,6 +79,19 @@ TEST(RowKernels, EachSimdLevelAddsKernels) {
     for (SimdLevel level : SimdLevelsHere()) EXPECT_FALSE(OwnCases(level).empty()) << NameOf(level);
 }
 
+// A rectangle too large for the caches is composed by AVX2's kernels even where AVX-512 is present;
+// every other level keeps its own table at every size.
+TEST(RowKernels, LargeRectanglesLeaveAvx512ForAvx2) {
+    using composer::KernelsForRectangle;
+    constexpr std::int64_t kLarge = composer::kAvx512LargestBytes;
+    EXPECT_EQ(&KernelsFor(SimdLevel::Avx512), &KernelsForRectangle(SimdLevel::Avx512, kLarge - 1));
+    EXPECT_EQ(&KernelsFor(SimdLevel::Avx2), &KernelsForRectangle(SimdLevel::Avx512, kLarge));
+    EXPECT_NE(&KernelsFor(SimdLevel::Avx512), &KernelsFor(SimdLevel::Avx2));
+    for (SimdLevel level : {SimdLevel::Plain, SimdLevel::Sse2, SimdLevel::Ssse3, SimdLevel::Avx2}) {
+        EXPECT_EQ(&KernelsFor(level), &KernelsForRectangle(level, INT64_MAX)) << NameOf(level);
+    }
+}
+
 // Widths 0 to kMaxWidth, and a few rows long enough for the paths that only long rows take (a 24-bit
 // copy of 2048 bytes or more goes through the processor's string copy).
 std::vector<std::int32_t> WidthsToTry() {
