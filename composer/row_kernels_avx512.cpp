@@ -42,12 +42,6 @@ inline std::int32_t LeadPixels(const std::uint8_t* row, std::int32_t width) {
     return width >= 4 * kBlockPixels ? PixelsTo64ByteBoundary32(row) : 0;
 }
 
-// As the blends' asking ahead in the AVX2 kernels: 256 pixels ahead of each input.
-constexpr std::int32_t kPrefetchBytes = 256 * 4;
-inline void Prefetch(const std::uint8_t* p) {
-    _mm_prefetch(reinterpret_cast<const char*>(p + kPrefetchBytes), _MM_HINT_T0);
-}
-
 // The byte indices that narrow 64 pixels (four 64-byte loads) into three 64-byte stores of 3-byte
 // pixels: output `i` takes its bytes from loads i and i + 1 (an index's bit 6 picks the second), byte p
 // of the 192 output bytes being byte p % 3 of pixel p / 3.
@@ -91,16 +85,13 @@ void CopyRow32To24(const std::uint8_t* source, std::uint8_t* destination, std::i
 
 void MaskRow32(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination, std::int32_t width) {
     // From the destination's 64-byte boundary (it is read and written), one block and one cache line of
-    // each input a step.
+    // each input a step. No prefetching: the rectangles these kernels get are in the caches already.
     std::int32_t x = LeadPixels(destination, width);
     avx2::MaskRow<4, 4, 4>(image, mask, destination, x);
     image += x * 4;
     mask += x * 4;
     destination += x * 4;
     for (; x + kBlockPixels <= width; x += kBlockPixels) {
-        Prefetch(image);
-        Prefetch(mask);
-        Prefetch(destination);
         Store64(destination, blend::MaskBlendPixels<W, 4>(Load64(mask), Load64(destination), Load64(image)));
         image += 64;
         mask += 64;
@@ -118,9 +109,6 @@ void MaskRow24Bytes(const std::uint8_t* image, const std::uint8_t* mask, std::ui
     std::size_t i = bytes >= 256 ? (64 - (reinterpret_cast<std::uintptr_t>(destination) & 63)) & 63 : 0;
     ssse3::MaskBytes(image, mask, destination, i);
     for (; i + 64 <= bytes; i += 64) {
-        Prefetch(image + i);
-        Prefetch(mask + i);
-        Prefetch(destination + i);
         Store64(destination + i,
                 blend::MaskBlendBytes<W>(Load64(mask + i), Load64(destination + i), Load64(image + i)));
     }
@@ -147,10 +135,14 @@ void MaskColourRow32(const std::uint8_t* image, std::uint8_t* destination, std::
     avx2::MaskColourRow<4, 4>(image, destination, x, colour);
     image += x * 4;
     destination += x * 4;
-    for (; x + kBlockPixels <= width; x += kBlockPixels) {
-        Store64(destination, blend::ConstantBlendPixels<W>(weightPairs, Load64(destination), Load64(image)));
-        image += 64;
-        destination += 64;
+    // Two blocks a step, both loaded before either is stored.
+    for (; x + 2 * kBlockPixels <= width; x += 2 * kBlockPixels) {
+        const __m512i first = blend::ConstantBlendPixels<W>(weightPairs, Load64(destination), Load64(image));
+        const __m512i second = blend::ConstantBlendPixels<W>(weightPairs, Load64(destination + 64), Load64(image + 64));
+        Store64(destination, first);
+        Store64(destination + 64, second);
+        image += 128;
+        destination += 128;
     }
     avx2::MaskColourRow<4, 4>(image, destination, width - x, colour);
 }
