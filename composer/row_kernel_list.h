@@ -68,6 +68,7 @@ void StreamingCopyRow24To24(const std::uint8_t* source, std::uint8_t* destinatio
 // 64-byte blocks where they pay, for processors with AVX-512 (host/cpu_level.h); the first and last
 // pixels of a row run through AVX2's.
 namespace avx512 {
+void CopyRow24To32(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width);
 void CopyRow32To24(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width);
 void MaskRow32(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination, std::int32_t width);
 void MaskRow24Bytes(const std::uint8_t* image, const std::uint8_t* mask, std::uint8_t* destination, std::int32_t width);

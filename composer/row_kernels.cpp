@@ -77,10 +77,11 @@ constexpr RowKernels WithAvx2(RowKernels k) {
 }
 #undef COMPOSER_PUT_BETWEEN_DEPTHS_AND_BLENDS
 
-// AVX-512: the all-32-bit blends, the 24/24/24 mask combine and the copy from 32 bits to 24, sixteen
+// AVX-512: the all-32-bit blends, the 24/24/24 mask combine and the copies between 24 and 32 bits, sixteen
 // pixels a block; the rest stays AVX2's (rows of other depths shuffle more than they compute, and the
 // 32-bit copy already runs at memcpy's rate). For rectangles in the caches only: KernelsForRectangle.
 constexpr RowKernels WithAvx512(RowKernels k) {
+    k.copy[k3][k4] = avx512::CopyRow24To32;
     k.copy[k4][k3] = avx512::CopyRow32To24;
     k.mask[k3][k3][k3] = avx512::MaskRow24Bytes;
     k.mask[k4][k4][k4] = avx512::MaskRow32;

@@ -1,11 +1,12 @@
 // AVX-512 kernels for the rows where 64-byte registers pay: the all-32-bit blends, the 24/24/24 mask
-// combine on its bytes, and the copy from 32 bits to 24. The blends are the SSSE3 arithmetic
+// combine on its bytes, and the copies between 24 and 32 bits. The blends are the SSSE3 arithmetic
 // (blend_vectors.h, row_kernels_ssse3.cpp says why it is exact) on sixteen pixels a block, each 128-bit
 // lane holding four, laid out exactly as an SSSE3 block. At 256 x 256 in the caches the AVX2 forms
 // are held back by the number of vector instructions, not by the caches; here each instruction does
 // twice the pixels (the 32-bit copy, which AVX2 already runs at memcpy's rate, gains nothing). The
-// pixels before the destination's (for the copy the source's) next 64-byte boundary and the last ones
-// go through the AVX2 kernels. The frame uses them for rectangles in the caches only (row_kernels.h).
+// pixels before the next 64-byte boundary (of the destination, or for the copy from 32 bits of the
+// source) and the last ones go through the AVX2 kernels. The frame uses these kernels for rectangles
+// in the caches only (row_kernels.h).
 #include <immintrin.h>
 
 #include <cstdint>
@@ -60,7 +61,42 @@ constexpr ByteIndices kNarrowing[3] = {NarrowingIndices(0), NarrowingIndices(1),
 static_assert(kNarrowing[2].bytes[63] == 126 && kNarrowing[1].bytes[0] == 21,
               "each output's bytes lie in its two loads");
 
+// The byte indices that widen 16 pixels of 3 bytes (the first 48 bytes of a vector) to 4 bytes; the
+// fourth byte of each pixel is cleared by the permute's mask instead.
+constexpr ByteIndices WideningIndices() {
+    ByteIndices indices{};
+    for (int p = 0; p < 64; ++p) indices.bytes[p] = static_cast<std::uint8_t>(p % 4 == 3 ? 0 : p / 4 * 3 + p % 4);
+    return indices;
+}
+constexpr ByteIndices kWidening = WideningIndices();
+constexpr __mmask64 kColourBytesOfPixels = 0x7777777777777777;  // bytes 0-2 of every 4
+constexpr __mmask64 kFirst48Bytes = 0x0000FFFFFFFFFFFF;
+
 }  // namespace
+
+void CopyRow24To32(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width) {
+    // From the destination's 64-byte boundary (its stores are the larger stream), four blocks a step,
+    // every load before any store. The loads take exactly each block's 48 bytes: the mask keeps them
+    // from touching (and faulting on) the bytes after the row.
+    std::int32_t x = LeadPixels(destination, width);
+    avx2::CopyRow<3, 4>(source, destination, x);
+    source += x * 3;
+    destination += x * 4;
+    const __m512i widening = Load64(kWidening.bytes);
+    const auto widen = [&](const std::uint8_t* p) {
+        return _mm512_maskz_permutexvar_epi8(kColourBytesOfPixels, widening, _mm512_maskz_loadu_epi8(kFirst48Bytes, p));
+    };
+    for (; x + 4 * kBlockPixels <= width; x += 4 * kBlockPixels) {
+        const __m512i a = widen(source), b = widen(source + 48), c = widen(source + 96), d = widen(source + 144);
+        Store64(destination, a);
+        Store64(destination + 64, b);
+        Store64(destination + 128, c);
+        Store64(destination + 192, d);
+        source += 192;
+        destination += 256;
+    }
+    avx2::CopyRow<3, 4>(source, destination, width - x);
+}
 
 void CopyRow32To24(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width) {
     // From the source's 64-byte boundary, so that no load straddles two cache lines; then 64 pixels a
