@@ -83,7 +83,8 @@ struct Channel {
 }  // namespace ssse3
 
 // Eight pixels a shuffle, through the caches: out of them the wider shuffle gains nothing, so SSSE3's
-// streaming forms stay.
+// streaming forms stay. The layouts that keep the block's fourth byte store through the caches in both
+// forms: the form for a pass past the streaming size reads the picture differently.
 namespace avx2 {
 template <Layout L, bool = LayoutOf(L).readableFromBlock>
 struct Unpack {};
@@ -91,9 +92,13 @@ template <Layout L>
 struct Unpack<L, true> {
     static UnpackRow Cached;
 };
-template <Layout L>
+template <Layout L, bool = KindOf(L) == LayoutKind::FourKeeping>
 struct Pack {
     static PackRow Cached;
+};
+template <Layout L>
+struct Pack<L, true> {
+    static PackRow Cached, Streaming;
 };
 struct Grey {
     static GreyRow Cached, Streaming;

@@ -5,9 +5,14 @@
 // restores, the picture prefetched ahead of them, and blocks of 3-byte pixels loaded as overlapping
 // halves, one per lane, and shuffled eight pixels at a time. Streaming, the packed layouts stay with
 // SSSE3: out of the caches the wider shuffle gains nothing, while in them (below the streaming size) it
-// halves the instructions per pixel. 32 pixels per step, unaligned loads; the stores unaligned, or streaming to a destination made aligned
-// first (simd_stores.h). The rest of a row goes through the plain kernel.
+// halves the instructions per pixel. 32 pixels per step, unaligned loads; the stores unaligned, or
+// streaming to a destination made aligned first (simd_stores.h). The X layouts, which read the block
+// where they write it, align their loop to the block, and in the caches the picture's vectors to it as
+// well. The rest of a row goes through the plain kernel.
 #include <immintrin.h>
+
+#include <algorithm>
+#include <optional>
 
 #include "pixelmemory/kernel_list.h"
 #include "pixelmemory/shuffle_masks.h"
@@ -34,17 +39,23 @@ __m256i Load(const masks::Mask& mask) {
 
 constexpr std::size_t kStep = 32;
 
-// An X layout: colours shuffled into place, the kept byte of each pixel taken from the block by a byte
-// blend. The block must be read for its kept bytes, so this pass moves 12 bytes a pixel where a plain
-// repacking moves 8.
+// The X layouts: colours shuffled into place, the kept byte of each pixel taken from the block by a
+// byte blend. The block must be read for its kept bytes, so this pass moves 12 bytes a pixel where a
+// plain repacking moves 8. The four layouts differ only in their masks and plain kernel, so their loops
+// are one copy for all of them, handed a layout's.
+struct KeepingLayout {
+    masks::Mask pack, kept;
+    PackRow* plain;  // the layout's plain kernel, for the pixels the loops leave
+};
 template <Layout L>
-void PackKeeping(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, std::uint8_t alpha) {
-    constexpr PackedLayout layout = LayoutOf(L);
-    static_assert(layout.bytesPerPixel == 4 && !LayoutHasAlpha(layout));
-    static constexpr masks::Mask kMask = masks::Pack(layout);
-    static constexpr masks::Mask kKept = masks::BytesHolding(layout, BlockByte::Kept);
-    const __m256i shuffle = Load(kMask);
-    const __m256i kept = Load(kKept);
+constexpr KeepingLayout kKeeping = {masks::Pack(LayoutOf(L)), masks::BytesHolding(LayoutOf(L), BlockByte::Kept),
+                                    &plain::Pack<L>::Cached};
+
+// Unaligned loads and stores, 32 pixels a loop turn; the rest through the plain kernel.
+void KeepingUnaligned(const KeepingLayout& layout, const std::uint8_t* picture, std::uint8_t* block, std::size_t count,
+                      std::uint8_t alpha) {
+    const __m256i shuffle = Load(layout.pack);
+    const __m256i kept = Load(layout.kept);
     const std::size_t whole = count / kStep * kStep;
     for (std::size_t i = 0; i < whole; i += kStep, picture += kStep * 4, block += kStep * 4) {
         for (int q = 0; q < 4; ++q) {
@@ -52,7 +63,85 @@ void PackKeeping(const std::uint8_t* picture, std::uint8_t* block, std::size_t c
             Store<false>(block + 32 * q, _mm256_blendv_epi8(colours, Load(block + 32 * q), kept));
         }
     }
-    plain::Pack<L>::Cached(picture, block, count - whole, alpha);
+    layout.plain(picture, block, count - whole, alpha);
+}
+
+// The loop for a 32-byte aligned block and a picture `Offset` pixels past a 32-byte boundary (1 to 7):
+// each picture vector is made of two aligned ones, the last 8 - Offset pixels of one and the first
+// Offset of the next, by a dword blend and a dword rotation; each aligned vector is loaded once. The
+// first vector, whose aligned one would start before the run, is loaded unaligned, and the loop stops
+// while the next aligned vector still lies inside the run, so no byte outside it is read. Returns the
+// pixels done (0 for a run too short); the rest is the caller's.
+template <int Offset>
+std::size_t KeepingRealigned(const KeepingLayout& layout, const std::uint8_t* picture, std::uint8_t* block,
+                             std::size_t count) {
+    static_assert(Offset > 0 && Offset < 8);
+    constexpr std::size_t kVector = 8;  // pixels
+    // Past `done` pixels, a loop turn reads the aligned vectors up to 32 + 8 - Offset pixels further.
+    constexpr std::size_t kTurnReach = kStep + kVector - Offset;
+    if (count < kVector + kTurnReach) return 0;
+    const __m256i shuffle = Load(layout.pack);
+    const __m256i kept = Load(layout.kept);
+    // Result dword d is dword d + Offset of the blend (mod 8); the blend takes dwords 0 to Offset - 1
+    // from the next aligned vector.
+    const __m256i rotation = _mm256_setr_epi32(Offset, (Offset + 1) % 8, (Offset + 2) % 8, (Offset + 3) % 8,
+                                               (Offset + 4) % 8, (Offset + 5) % 8, (Offset + 6) % 8, (Offset + 7) % 8);
+    constexpr int kFromNext = (1 << Offset) - 1;
+    const auto write = [&](std::uint8_t* to, __m256i pixels) {
+        const __m256i colours = _mm256_shuffle_epi8(pixels, shuffle);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(to),
+                           _mm256_blendv_epi8(colours, _mm256_load_si256(reinterpret_cast<const __m256i*>(to)), kept));
+    };
+    write(block, Load(picture));
+    std::size_t done = kVector;
+    // The aligned vector that holds the first pixels of the vector at `done`.
+    const std::uint8_t* aligned = picture + 4 * (done - Offset);
+    __m256i current = _mm256_load_si256(reinterpret_cast<const __m256i*>(aligned));
+    for (; done + kTurnReach <= count; done += kStep, aligned += kStep * 4) {
+        for (int q = 0; q < 4; ++q) {
+            const __m256i next = _mm256_load_si256(reinterpret_cast<const __m256i*>(aligned + 32 * (q + 1)));
+            write(block + 4 * done + 32 * q,
+                  _mm256_permutevar8x32_epi32(_mm256_blend_epi32(current, next, kFromNext), rotation));
+            current = next;
+        }
+    }
+    return done;
+}
+
+// The X layouts read the block where they write it, and an unaligned 32-byte load and store of the same
+// bytes cross a cache line every other time: at 256 x 256 a block 8, 16 or 24 bytes past a 32-byte
+// boundary (the heaps' blocks are 8- or 16-byte aligned) took 1.5 times as long as a block and picture
+// both aligned. So the pixels before the block's first 32-byte boundary go through the plain kernel (all
+// of them through the unaligned loop when none starts there); the picture's unaligned loads that remain
+// still took 1.3 times as long. With `realign`, for a pass in the caches, the picture's vectors are then
+// built from aligned loads when the picture is a whole number of pixels off its own boundary: 1.2 times
+// as long. Out of the caches that was up to 4 % slower than the unaligned loads, which stay there. Not
+// inlined: one copy for the four layouts.
+[[gnu::noinline]] void PackKeeping(const KeepingLayout& layout, const std::uint8_t* picture, std::uint8_t* block,
+                                   std::size_t count, std::uint8_t alpha, bool realign) {
+    const std::optional<std::size_t> head = PixelsBeforeAlignment(block, 4, 32);
+    if (!head) {
+        KeepingUnaligned(layout, picture, block, count, alpha);
+        return;
+    }
+    const std::size_t before = std::min(*head, count);
+    layout.plain(picture, block, before, alpha);
+    picture += 4 * before, block += 4 * before, count -= before;
+    const std::uintptr_t misalignment = reinterpret_cast<std::uintptr_t>(picture) % 32;
+    std::size_t done = 0;
+    if (realign && misalignment % 4 == 0) {
+        switch (misalignment / 4) {
+            case 1: done = KeepingRealigned<1>(layout, picture, block, count); break;
+            case 2: done = KeepingRealigned<2>(layout, picture, block, count); break;
+            case 3: done = KeepingRealigned<3>(layout, picture, block, count); break;
+            case 4: done = KeepingRealigned<4>(layout, picture, block, count); break;
+            case 5: done = KeepingRealigned<5>(layout, picture, block, count); break;
+            case 6: done = KeepingRealigned<6>(layout, picture, block, count); break;
+            case 7: done = KeepingRealigned<7>(layout, picture, block, count); break;
+            default: break;  // aligned as the block: the unaligned loop's loads are aligned
+        }
+    }
+    KeepingUnaligned(layout, picture + 4 * done, block + 4 * done, count - done, alpha);
 }
 
 // A 4-byte layout with an alpha byte or none kept, eight pixels a shuffle: into the picture, or from it
@@ -231,15 +320,24 @@ void Unpack<L, true>::Cached(const std::uint8_t* block, std::uint8_t* picture, s
     }
 }
 
-template <Layout L>
-void Pack<L>::Cached(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, std::uint8_t alpha) {
+template <Layout L, bool Keeps>
+void Pack<L, Keeps>::Cached(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, std::uint8_t alpha) {
     if constexpr (KindOf(L) == LayoutKind::ThreeBytes) {
         Pack3<L>(picture, block, count, alpha);
-    } else if constexpr (KindOf(L) == LayoutKind::FourWithAlpha) {
-        Pack4<L>(picture, block, count, alpha);
     } else {
-        PackKeeping<L>(picture, block, count, alpha);
+        Pack4<L>(picture, block, count, alpha);
     }
+}
+
+// In the caches with the picture's vectors realigned; out of them without (see PackKeeping).
+template <Layout L>
+void Pack<L, true>::Cached(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, std::uint8_t alpha) {
+    PackKeeping(kKeeping<L>, picture, block, count, alpha, /*realign=*/true);
+}
+
+template <Layout L>
+void Pack<L, true>::Streaming(const std::uint8_t* picture, std::uint8_t* block, std::size_t count, std::uint8_t alpha) {
+    PackKeeping(kKeeping<L>, picture, block, count, alpha, /*realign=*/false);
 }
 
 void Grey::Cached(const std::uint8_t* grey, std::uint8_t* picture, std::size_t count) {

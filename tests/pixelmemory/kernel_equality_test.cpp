@@ -20,9 +20,13 @@ using pixelmemory::Kernels;
 using pixelmemory::Layout;
 using pixelmemory::Stores;
 
-constexpr std::size_t kMaxWidth = 67;
-constexpr std::size_t kAlignments = 16;
-constexpr std::size_t kRoom = kMaxWidth * 4 + kAlignments;
+// The widths and start placements of a sweep: every width up to `maxWidth` pixels, each run ending 0 to
+// `alignments` - 1 bytes before the guard page, source and destination independently.
+struct Sweep {
+    std::size_t maxWidth = 67;
+    std::size_t alignments = 16;
+    std::size_t Room() const { return maxWidth * 4 + alignments; }
+};
 
 struct Tables {
     InstructionSet set;
@@ -41,7 +45,9 @@ std::vector<Tables> SupportedSimdTables() {
 // Runs `simd` and `plain` on the same random source and the same random destination contents, for
 // every width and every pair of placements, and compares the whole room of both destinations.
 template <typename Run>
-void ExpectSameAsPlain(std::size_t sourceBytesPerPixel, std::size_t destinationBytesPerPixel, Run run) {
+void ExpectSameAsPlain(std::size_t sourceBytesPerPixel, std::size_t destinationBytesPerPixel, Run run,
+                       Sweep sweep = {}) {
+    const std::size_t kRoom = sweep.Room();
     support::GuardedBuffer source(kRoom), destination(kRoom);
     // Random bytes, drawn once; each case takes its contents from a different place in them.
     std::vector<std::uint8_t> pool(4 * kRoom);
@@ -49,9 +55,9 @@ void ExpectSameAsPlain(std::size_t sourceBytesPerPixel, std::size_t destinationB
     for (std::uint8_t& byte : pool) byte = static_cast<std::uint8_t>(random());
     std::vector<std::uint8_t> expected(kRoom);
     std::size_t draw = 0;
-    for (std::size_t width = 0; width <= kMaxWidth; ++width) {
-        for (std::size_t sourceAfter = 0; sourceAfter < kAlignments; ++sourceAfter) {
-            for (std::size_t destinationAfter = 0; destinationAfter < kAlignments; ++destinationAfter) {
+    for (std::size_t width = 0; width <= sweep.maxWidth; ++width) {
+        for (std::size_t sourceAfter = 0; sourceAfter < sweep.alignments; ++sourceAfter) {
+            for (std::size_t destinationAfter = 0; destinationAfter < sweep.alignments; ++destinationAfter) {
                 draw = (draw + 131) % (pool.size() - 2 * kRoom);
                 std::memcpy(source.Room(), pool.data() + draw, kRoom);
                 std::uint8_t* const room = destination.Room();
@@ -101,6 +107,22 @@ TEST_P(KernelEquality, PackEveryLayout) {
     }
 }
 
+// The layouts that keep the block's fourth byte align their loop to the block's 32-byte boundaries and
+// build the picture's vectors from aligned loads, one loop turn carrying into the next: runs long enough
+// for several turns after up to seven pixels before the boundary, every placement modulo 32 of both sides.
+TEST_P(KernelEquality, PackKeepingLayoutsOverSeveralLoopTurns) {
+    for (std::size_t l = 0; l < pixelmemory::kLayoutCount; ++l) {
+        if (pixelmemory::KindOf(static_cast<Layout>(l)) != pixelmemory::LayoutKind::FourKeeping) continue;
+        SCOPED_TRACE(pixelmemory::kLayouts[l].name);
+        ExpectSameAsPlain(
+            4, 4,
+            [&](bool simd, const std::uint8_t* from, std::uint8_t* to, std::size_t n) {
+                (simd ? this->simd() : plain()).pack[l](from, to, n, 0x80);
+            },
+            Sweep{.maxWidth = 140, .alignments = 32});
+    }
+}
+
 TEST_P(KernelEquality, GreyLevels) {
     ExpectSameAsPlain(1, 4, [&](bool simd, const std::uint8_t* from, std::uint8_t* to, std::size_t n) {
         (simd ? this->simd() : plain()).grey(from, to, n);
@@ -146,11 +168,13 @@ TEST(KernelTables, EverySetIsCompleteAndStreamsWhereItsSetsDo) {
     const Kernels& ssse3Streaming = pixelmemory::KernelsFor(InstructionSet::SSSE3, Stores::Streaming);
     const Kernels& avx2Cached = pixelmemory::KernelsFor(InstructionSet::AVX2, Stores::Cached);
     // AVX2 has only cached kernels for the packed layouts: SSSE3's streaming ones stay in its streaming
-    // table, while a layout that keeps the block's bytes never streams.
+    // table, while a layout that keeps the block's bytes never streams (its large-pass form is AVX2's
+    // own, storing through the caches too).
     EXPECT_EQ(avx2Streaming.unpack[index(Layout::BGRA)], ssse3Streaming.unpack[index(Layout::BGRA)]);
     EXPECT_NE(avx2Streaming.unpack[index(Layout::BGRA)], avx2Cached.unpack[index(Layout::BGRA)]);
     EXPECT_EQ(avx2Streaming.pack[index(Layout::RGB)], ssse3Streaming.pack[index(Layout::RGB)]);
-    EXPECT_EQ(avx2Streaming.pack[index(Layout::XRGB)], avx2Cached.pack[index(Layout::XRGB)]);
+    EXPECT_NE(avx2Streaming.pack[index(Layout::XRGB)], avx2Cached.pack[index(Layout::XRGB)]);
+    EXPECT_NE(avx2Streaming.pack[index(Layout::XRGB)], ssse3Streaming.pack[index(Layout::XRGB)]);
     EXPECT_EQ(avx2Streaming.unpack[index(Layout::RGB)], ssse3Streaming.unpack[index(Layout::RGB)]);
     EXPECT_NE(avx2Cached.unpack[index(Layout::RGB)],
               pixelmemory::KernelsFor(InstructionSet::SSSE3, Stores::Cached).unpack[index(Layout::RGB)]);
