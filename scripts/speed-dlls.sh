@@ -4,11 +4,14 @@
 # default); prints the medians as the page's Markdown tables (scripts/speed_dlls.py).
 #   scripts/speed-dlls.sh ratios   the method's time over memcpy's at 256 x 256 / 4 KiB and 3840 x 2160 / 16 MiB
 #   scripts/speed-dlls.sh small    one call's time and the host's share of it on 16 x 16 and 64 x 64 pictures
+#   scripts/speed-dlls.sh pixelmemory   each round's native time / DLL time of PixelMemoryPlugin's methods that
+#                                       write a memory block, at 256 x 256 and 3840 x 2160
 set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-[[ "${1:-}" == ratios || "${1:-}" == small ]] || qzr_die "usage: scripts/speed-dlls.sh ratios|small"
+[[ "${1:-}" == ratios || "${1:-}" == small || "${1:-}" == pixelmemory ]] ||
+    qzr_die "usage: scripts/speed-dlls.sh ratios|small|pixelmemory"
 "$QZR_ROOT/scripts/setup.sh" native windows >&2
 qzr_build bench qzrhost qzr_plugins >&2
 qzr_build windows qzrhost qzr_plugins >&2

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """The speed page's tables of `qzrhost time` (run by scripts/speed-dlls.sh, which builds both trees first).
 
-    python3 scripts/speed_dlls.py ratios|small <build folder> <processor>
+    python3 scripts/speed_dlls.py ratios|small|pixelmemory <build folder> <processor>
 
 Runs each call natively (build/bench/bin/qzrhost) and with the DLLs under Wine
 (build/windows/bin/qzrhost.exe), three times taken in turn, pinned to the processor, and prints the medians
 as Markdown tables: `ratios`, the method's time over memcpy's (fastest batches) at 256 x 256 / 4 KiB and
 3840 x 2160 / 16 MiB; `small`, one call's time and the host services' share of it on 16 x 16 and 64 x 64.
+`pixelmemory` prints no medians but each of the three rounds: for every PixelMemoryPlugin method that writes
+a memory block, native time / DLL time (fastest batches) at 256 x 256 and 3840 x 2160.
 """
 import os
 import re
@@ -47,6 +49,31 @@ def picture_calls(width, height):
     }
 
 
+def block_writing_calls(width, height):
+    """label: (library, declaration, arguments) for each picture method that writes a block, as timed by the
+    `pixelmemory` table; the overloaded CopyARGBtoMemoryblockQZR is told apart by its arguments."""
+    p32, pixels = picture(width, height), width * height
+    calls = {}
+    for layout in ("RGB", "BGR"):
+        calls[f"picture to {layout} block"] = (PIXELMEMORY, f"Copy{layout}toMemoryblockQZR",
+                                               [p32, f"block:{3 * pixels}", "0"])
+    for layout in ("ARGB", "ABGR", "RGBA", "BGRA"):
+        calls[f"picture to {layout} block"] = (PIXELMEMORY, f"Copy{layout}toMemoryblockQZR",
+                                               [p32, f"block:{4 * pixels}", "0", "255"])
+    for layout in ("XRGB", "XBGR", "RGBX", "BGRX"):
+        calls[f"picture to {layout} block"] = (PIXELMEMORY, f"Copy{layout}toMemoryblockQZR",
+                                               [p32, f"block:{4 * pixels}", "0"])
+    calls["ARGB by endianness, big, kept"] = (PIXELMEMORY, "CopyARGBtoMemoryblockQZR",
+                                              [p32, f"block:{4 * pixels}", "0", "false", "-1"])
+    calls["ARGB by endianness, little, alpha"] = (PIXELMEMORY, "CopyARGBtoMemoryblockQZR",
+                                                  [p32, f"block:{4 * pixels}", "0", "true", "255"])
+    for channel in ("R", "G", "B"):
+        calls[f"{channel} channel, 1 byte apart"] = (PIXELMEMORY, f"Copy{channel}toMemoryblockQZR",
+                                                     [p32, f"block:{pixels}", "0", "1"])
+    calls["R channel, 4 bytes apart"] = (PIXELMEMORY, "CopyRtoMemoryblockQZR", [p32, f"block:{4 * pixels}", "0", "4"])
+    return calls
+
+
 def text_calls(size):
     text = f"text:{size}"
     return {
@@ -81,14 +108,20 @@ def time_call(build, processor, tree, library, declaration, arguments):
             float(host.group(1)) * UNITS[host.group(2)] if host else None)
 
 
-def medians(build, processor, calls):
-    """(label, tree): the median of each of time_call's figures over RUNS runs, the calls taken in turn."""
+def rounds(build, processor, calls):
+    """(label, tree): time_call's figures of each of RUNS rounds, the calls taken in turn in each."""
     runs = {}
     for _ in range(RUNS):
         for label, (library, declaration, arguments) in calls.items():
             for tree in ("native", "windows"):
                 figures = time_call(build, processor, tree, library, declaration, arguments)
                 runs.setdefault((label, tree), []).append(figures)
+    return runs
+
+
+def medians(build, processor, calls):
+    """(label, tree): the median of each of time_call's figures over RUNS runs, the calls taken in turn."""
+    runs = rounds(build, processor, calls)
     result = {}
     for key, figures in runs.items():
         timed = [f for f in figures if f]
@@ -110,11 +143,32 @@ def time_text(seconds):
     return f"{seconds * 1e9:.0f} ns" if seconds < 1e-6 else f"{seconds * 1e6:.2f} µs"
 
 
+def print_dll_rounds(build, processor):
+    """The `pixelmemory` table: each round's native time / DLL time, and the times of the slowest round."""
+    sizes = [(256, 256), (3840, 2160)]
+    runs = {size: rounds(build, processor, block_writing_calls(*size)) for size in sizes}
+    print("| method | 256 × 256: native / DLL, rounds 1-3 | native, DLL | 3840 × 2160: native / DLL, rounds 1-3 "
+          "| native, DLL |")
+    print("|---|---|---|---|---|")
+    for label in block_writing_calls(*sizes[0]):
+        cells = []
+        for size in sizes:
+            pairs = list(zip(runs[size][(label, "native")], runs[size][(label, "windows")]))
+            ratios = [n[0] / w[0] if n and w else None for n, w in pairs]
+            cells.append(" ".join(ratio_text(r) for r in ratios))
+            timed = [(r, n[0], w[0]) for r, (n, w) in zip(ratios, pairs) if r is not None]
+            slowest = min(timed) if timed else None
+            cells.append(f"{time_text(slowest[1])}, {time_text(slowest[2])}" if slowest else "—")
+        print(f"| {label} | " + " | ".join(cells) + " |")
+
+
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ("ratios", "small"):
+    if len(sys.argv) != 4 or sys.argv[1] not in ("ratios", "small", "pixelmemory"):
         sys.exit(__doc__)
     table, build, processor = sys.argv[1:]
-    if table == "ratios":
+    if table == "pixelmemory":
+        print_dll_rounds(build, processor)
+    elif table == "ratios":
         labels = ["copy 32-bit to 32-bit", "mask combine, 32/32/32", "fore colour, 32-bit", "mask colour, 32-bit",
                   "picture to BGRA block", "picture to RGB block", "RGB block to new picture"]
         pictures = lambda width, height: {l: c for l, c in picture_calls(width, height).items() if l in labels}
