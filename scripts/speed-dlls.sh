@@ -6,12 +6,13 @@
 #   scripts/speed-dlls.sh small    one call's time and the host's share of it on 16 x 16 and 64 x 64 pictures
 #   scripts/speed-dlls.sh pixelmemory   each round's native time / DLL time of PixelMemoryPlugin's methods that
 #                                       write a memory block, at 256 x 256 and 3840 x 2160
+#   scripts/speed-dlls.sh composer      the same for ComposerPlugin's copies and combines
 set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-[[ "${1:-}" == ratios || "${1:-}" == small || "${1:-}" == pixelmemory ]] ||
-    qzr_die "usage: scripts/speed-dlls.sh ratios|small|pixelmemory"
+[[ "${1:-}" == ratios || "${1:-}" == small || "${1:-}" == pixelmemory || "${1:-}" == composer ]] ||
+    qzr_die "usage: scripts/speed-dlls.sh ratios|small|pixelmemory|composer"
 "$QZR_ROOT/scripts/setup.sh" native windows >&2
 qzr_build bench qzrhost qzr_plugins >&2
 qzr_build windows qzrhost qzr_plugins >&2

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """The speed page's tables of `qzrhost time` (run by scripts/speed-dlls.sh, which builds both trees first).
 
-    python3 scripts/speed_dlls.py ratios|small|pixelmemory <build folder> <processor>
+    python3 scripts/speed_dlls.py ratios|small|pixelmemory|composer <build folder> <processor>
 
 Runs each call natively (build/bench/bin/qzrhost) and with the DLLs under Wine
 (build/windows/bin/qzrhost.exe), three times taken in turn, pinned to the processor, and prints the medians
 as Markdown tables: `ratios`, the method's time over memcpy's (fastest batches) at 256 x 256 / 4 KiB and
 3840 x 2160 / 16 MiB; `small`, one call's time and the host services' share of it on 16 x 16 and 64 x 64.
 `pixelmemory` prints no medians but each of the three rounds: for every PixelMemoryPlugin method that writes
-a memory block, native time / DLL time (fastest batches) at 256 x 256 and 3840 x 2160.
+a memory block, native time / DLL time (fastest batches) at 256 x 256 and 3840 x 2160; `composer` the same
+for ComposerPlugin's calls of the `ratios` table.
 """
 import os
 import re
@@ -143,14 +144,20 @@ def time_text(seconds):
     return f"{seconds * 1e9:.0f} ns" if seconds < 1e-6 else f"{seconds * 1e6:.2f} µs"
 
 
-def print_dll_rounds(build, processor):
-    """The `pixelmemory` table: each round's native time / DLL time, and the times of the slowest round."""
+def composer_calls(width, height):
+    """ComposerPlugin's calls of picture_calls, for the `composer` table."""
+    return {label: call for label, call in picture_calls(width, height).items() if call[0] == COMPOSER}
+
+
+def print_dll_rounds(build, processor, calls_of_size):
+    """The `pixelmemory` or `composer` table: each round's native time / DLL time, and the times of the
+    slowest round."""
     sizes = [(256, 256), (3840, 2160)]
-    runs = {size: rounds(build, processor, block_writing_calls(*size)) for size in sizes}
+    runs = {size: rounds(build, processor, calls_of_size(*size)) for size in sizes}
     print("| method | 256 × 256: native / DLL, rounds 1-3 | native, DLL | 3840 × 2160: native / DLL, rounds 1-3 "
           "| native, DLL |")
     print("|---|---|---|---|---|")
-    for label in block_writing_calls(*sizes[0]):
+    for label in calls_of_size(*sizes[0]):
         cells = []
         for size in sizes:
             pairs = list(zip(runs[size][(label, "native")], runs[size][(label, "windows")]))
@@ -163,11 +170,13 @@ def print_dll_rounds(build, processor):
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ("ratios", "small", "pixelmemory"):
+    if len(sys.argv) != 4 or sys.argv[1] not in ("ratios", "small", "pixelmemory", "composer"):
         sys.exit(__doc__)
     table, build, processor = sys.argv[1:]
     if table == "pixelmemory":
-        print_dll_rounds(build, processor)
+        print_dll_rounds(build, processor, block_writing_calls)
+    elif table == "composer":
+        print_dll_rounds(build, processor, composer_calls)
     elif table == "ratios":
         labels = ["copy 32-bit to 32-bit", "mask combine, 32/32/32", "fore colour, 32-bit", "mask colour, 32-bit",
                   "picture to BGRA block", "picture to RGB block", "RGB block to new picture"]
