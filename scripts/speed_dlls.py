@@ -141,7 +141,9 @@ def ratio_text(value):
 def time_text(seconds):
     if seconds is None:
         return "—"
-    return f"{seconds * 1e9:.0f} ns" if seconds < 1e-6 else f"{seconds * 1e6:.2f} µs"
+    if seconds < 1e-6:
+        return f"{seconds * 1e9:.0f} ns"
+    return f"{seconds * 1e6:.2f} µs" if seconds < 1e-3 else f"{seconds * 1e3:.2f} ms"
 
 
 def composer_calls(width, height):
