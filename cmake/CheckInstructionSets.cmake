@@ -70,7 +70,7 @@ endif()
 string(REGEX MATCHALL
   "\n[0-9a-f]+ <[^\n]*>:\n|:\t(${avx_pattern}|${sse4_pattern}|${ssse3_pattern}|${sse3_pattern})[ \n]|%[xyz]mm[0-9]+|%k[0-7]${sse2_items}"
   items "${dump}")
-string(REGEX MATCHALL "\n[0-9a-f]+ <[^\n]*>:\n" headings "${dump}")
+string(REGEX MATCHALL "\n[0-9a-f]+ <([^.\n]|\\.[^L\n])[^\n]*>:\n" headings "${dump}")
 list(LENGTH headings function_count)
 if(function_count EQUAL 0)
   message(FATAL_ERROR "${PLUGIN}: the disassembly names no function (stripped?): the check needs the "
@@ -172,7 +172,10 @@ macro(finish_function)
 endmacro()
 
 foreach(item IN LISTS items)
-  if(item MATCHES "^\n[0-9a-f]+ <(.*)>:\n$")
+  if(item MATCHES "^\n[0-9a-f]+ <\\.L[^>]*>:\n$")
+    # An assembler's local label inside a function (a jump table's target in 32-bit position-independent
+    # code keeps its symbol for the relocation): the function goes on.
+  elseif(item MATCHES "^\n[0-9a-f]+ <(.*)>:\n$")
     set(next "${CMAKE_MATCH_1}")
     finish_function()
     set(function "${next}")
